@@ -1,0 +1,96 @@
+#include "des/base64/base64.h"
+
+#include <array>
+#include <cstddef>
+#include <limits>
+
+namespace textdes {
+
+namespace {
+
+constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// The value of each alphabet character, and 64 for every other byte. 64 has
+// only bit 6 set, which the masks of the decoder clear, so it adds no bits.
+constexpr std::array<std::uint8_t, 256> makeDecodeTable()
+{
+    std::array<std::uint8_t, 256> table{};
+    for (auto& entry : table)
+        entry = 64;
+    for (std::uint8_t value = 0; value < 64; ++value)
+        table[static_cast<unsigned char>(alphabet[value])] = value;
+    return table;
+}
+constexpr std::array<std::uint8_t, 256> decodeTable = makeDecodeTable();
+
+static_assert(decodeTable['A'] == 0 && decodeTable['/'] == 63 && decodeTable['='] == 64);
+
+constexpr std::int32_t toSize(std::int64_t size)
+{
+    return size > std::numeric_limits<std::int32_t>::max() ? -1 : static_cast<std::int32_t>(size);
+}
+
+} // namespace
+
+std::int32_t base64EncodedSize(const ByteVector& bytes)
+{
+    const auto n = static_cast<std::int64_t>(bytes.size());
+    return toSize(4 * ((n + 2) / 3) + 1);
+}
+
+std::int32_t base64DecodedSize(const ByteVector& text)
+{
+    const auto n = static_cast<std::int64_t>(text.size());
+    return n > std::numeric_limits<std::int32_t>::max() ? -1 : toSize(3 * (n / 4) + 1);
+}
+
+ByteVector base64Encode(const ByteVector& bytes)
+{
+    ByteVector text = makeByteVector(base64EncodedSize(bytes));
+    const std::size_t n = bytes.size();
+    const std::size_t whole = n - n % 3;
+    std::uint8_t* out = text.data();
+    const auto put = [&out](unsigned value) { *out++ = static_cast<std::uint8_t>(alphabet[value & 63]); };
+
+    for (std::size_t i = 0; i < whole; i += 3) {
+        const unsigned group = unsigned{bytes[i]} << 16 | unsigned{bytes[i + 1]} << 8 | bytes[i + 2];
+        put(group >> 18);
+        put(group >> 12);
+        put(group >> 6);
+        put(group);
+    }
+    if (n % 3 == 1) {
+        put(bytes[whole] >> 2);
+        put((bytes[whole] & 3u) << 4);
+        *out++ = '=';
+        *out++ = '=';
+    } else if (n % 3 == 2) {
+        put(bytes[whole] >> 2);
+        put((bytes[whole] & 3u) << 4 | bytes[whole + 1] >> 4);
+        put((bytes[whole + 1] & 15u) << 2);
+        *out++ = '=';
+    }
+    return text; // the zero fill supplies the terminator
+}
+
+ByteVector base64Decode(const ByteVector& text, std::int32_t& decodedSize)
+{
+    decodedSize = base64DecodedSize(text);
+    ByteVector bytes = makeByteVector(decodedSize);
+    const std::size_t groups = text.size() / 4;
+    const std::uint8_t* in = text.data();
+    std::uint8_t* out = bytes.data();
+
+    for (std::size_t g = 0; g < groups; ++g, in += 4, out += 3) {
+        const unsigned e0 = decodeTable[in[0]];
+        const unsigned e1 = decodeTable[in[1]];
+        const unsigned e2 = decodeTable[in[2]];
+        const unsigned e3 = decodeTable[in[3]];
+        out[0] = static_cast<std::uint8_t>(((e0 << 2) & 255u) | ((e1 >> 4) & 3u));
+        out[1] = static_cast<std::uint8_t>(((e1 << 4) & 255u) | ((e2 >> 2) & 15u));
+        out[2] = static_cast<std::uint8_t>(((e2 << 6) & 255u) | (e3 & 63u));
+    }
+    return bytes; // the last byte is never written and stays zero
+}
+
+} // namespace textdes

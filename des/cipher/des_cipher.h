@@ -1,0 +1,28 @@
+#pragma once
+
+#include "des/byte_vector.h"
+#include "des/cipher/cipher_types.h"
+
+namespace textdes {
+
+// Enciphers or deciphers `input` into `output` with DES, padding when
+// encrypting and, after decrypting with PKCS5Padding, taking the padding off.
+//
+// The key's length picks the cipher: 8..15 bytes single DES (bytes 0..7),
+// 16..23 two-key Triple-DES (K1, K2, K1), 24 or more three-key Triple-DES
+// (bytes 0..23); bytes behind those are ignored and parity is not checked.
+// In CBC mode the first 8 IV bytes start the chain; ECB never reads the IV.
+// When decrypting, bytes behind the last whole block are not deciphered.
+//
+// Returns false, leaving `output` exactly as it was, when the key has fewer
+// than 8 bytes, the scheme is unknown, the input is empty or 2^32 - 8 bytes or
+// longer, or a CBC call has an IV under 8 bytes. On success `output` holds only
+// the result. Allocates the working copy and the result buffer; a failed
+// allocation leaves through std::bad_alloc with `output` untouched.
+//
+// Not constant-time: the S-box lookups are indexed by key and data bits.
+bool desCipher(CipherDirection direction, ChainMode mode, PaddingScheme scheme,
+               const ByteVector& iv, const ByteVector& input, ByteVector& output,
+               const ByteVector& key);
+
+} // namespace textdes

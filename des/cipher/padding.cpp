@@ -1,0 +1,52 @@
+#include "des/cipher/padding.h"
+
+#include <algorithm>
+
+namespace textdes {
+
+std::optional<std::uint32_t> applyPadding(CipherDirection direction, PaddingScheme scheme,
+                                          const std::uint8_t* source, std::uint32_t length,
+                                          std::uint8_t* destination)
+{
+    if (static_cast<std::uint32_t>(scheme) > 2 || length == 0)
+        return std::nullopt;
+
+    std::copy_n(source, length, destination);
+    if (direction == CipherDirection::Decrypt)
+        return length;
+
+    const std::uint32_t remainder = length % 8;
+    const std::uint32_t padLength = 8 - remainder;
+    std::uint8_t* pad = destination + length;
+    switch (scheme) {
+    case PaddingScheme::ZeroPadding:
+        std::fill_n(pad, padLength, std::uint8_t{0x00});
+        break;
+    case PaddingScheme::BitPadding:
+        pad[0] = 0x80;
+        std::fill_n(pad + 1, padLength - 1, std::uint8_t{0x00});
+        break;
+    case PaddingScheme::PKCS5Padding:
+        std::fill_n(pad, padLength, static_cast<std::uint8_t>(padLength));
+        break;
+    }
+    return length + padLength;
+}
+
+void removePkcs5Padding(ByteVector& buffer, std::uint32_t wholeBlocks)
+{
+    buffer.resize(std::min<std::size_t>(buffer.size(), std::size_t{wholeBlocks} * 8));
+
+    if (!buffer.empty()) {
+        const std::uint8_t n = buffer.back();
+        const auto isPad = [n](std::uint8_t byte) { return byte == n; };
+        if (n >= 1 && n <= 8 && buffer.size() >= n && std::all_of(buffer.end() - n, buffer.end(), isPad)) {
+            buffer.resize(buffer.size() - n);
+            return;
+        }
+    }
+    while (!buffer.empty() && buffer.back() <= 8)
+        buffer.pop_back();
+}
+
+} // namespace textdes

@@ -1,0 +1,65 @@
+#pragma once
+
+#include <des/textdes_export.h>
+
+#include <QMutex>
+#include <QString>
+
+#include <atomic>
+
+// The base of DES: no data, nothing to do, and nothing exported of its own.
+class DESBase
+{
+public:
+    DESBase() = default;
+    DESBase(const DESBase&) = default;
+    DESBase& operator=(const DESBase&) = default;
+    virtual ~DESBase() = default;
+};
+
+// Text encryption with DES in CBC mode and PKCS#5 padding, written as Base64,
+// byte for byte what OpenSSL's des-cbc and Java's "DES/CBC/PKCS5Padding" give
+// for the same key and IV bytes.
+//
+// Keys and IVs are texts: their bytes are the local 8-bit form of the text
+// (toLocal8Bit), as many bytes as the text has UTF-16 code units, extended with
+// zero bytes to 8. A key of 8 to 15 units is single DES on its first 8 bytes,
+// 16 to 23 two-key Triple-DES, 24 or more three-key Triple-DES. The IV's first
+// 8 bytes start the chain.
+//
+// The members keep no state and use nothing of the object they are called on:
+// any object, and any thread, gives the same results. Failures are not
+// reported: an operation that cannot work returns the empty string, and a
+// wrong key or IV simply gives other text. Nothing is thrown of the library's
+// own; std::bad_alloc (and std::length_error for a ciphertext beyond 1.5 GiB
+// of Base64) pass through with every buffer released.
+//
+// DES itself is weak: a 56-bit key can be searched exhaustively and CBC without
+// a MAC can be altered undetected. Use it to speak with systems that require it.
+class TEXTDES_EXPORT DES : public DESBase
+{
+public:
+    DES();
+    DES(const DES& other);
+    ~DES() override;
+    DES& operator=(const DES& other);
+
+    // The process-wide instance, created on first use and never deleted. Never
+    // null; the same pointer on every call from every thread.
+    static DES* getInstance();
+
+    // The Base64 ciphertext of the UTF-8 bytes of `text` (not trimmed), on one
+    // line with "=" padding; the empty string for an empty text. `flag` has no
+    // effect.
+    QString DESEncrypt(QString key, QString iv, bool flag, QString text);
+
+    // The plaintext of a Base64 ciphertext as DESEncrypt writes it, with white
+    // space around it ignored. The decoder is lenient: characters outside the
+    // Base64 alphabet count as zero bits and are not reported. The empty string
+    // for an empty text; `flag` has no effect.
+    QString DESDecrypt(QString key, QString iv, bool flag, QString text);
+
+protected:
+    static std::atomic<DES*> m_instance;
+    static QMutex m_mutex;
+};
