@@ -25,23 +25,24 @@ constexpr std::array<std::uint8_t, 256> decodeTable = makeDecodeTable();
 
 static_assert(decodeTable['A'] == 0 && decodeTable['/'] == 63 && decodeTable['='] == 64);
 
-constexpr std::int32_t toSize(std::int64_t size)
+constexpr std::uint64_t maximumSize = std::numeric_limits<std::int32_t>::max();
+
+constexpr std::int32_t toSize(std::uint64_t size)
 {
-    return size > std::numeric_limits<std::int32_t>::max() ? -1 : static_cast<std::int32_t>(size);
+    return size > maximumSize ? -1 : static_cast<std::int32_t>(size);
 }
 
 } // namespace
 
-std::int32_t base64EncodedSize(const ByteVector& bytes)
+// Both rules work in 64 bits on lengths already known to fit 32, so nothing wraps.
+std::int32_t base64EncodedSize(std::size_t length)
 {
-    const auto n = static_cast<std::int64_t>(bytes.size());
-    return toSize(4 * ((n + 2) / 3) + 1);
+    return length > maximumSize ? -1 : toSize(4 * ((std::uint64_t{length} + 2) / 3) + 1);
 }
 
-std::int32_t base64DecodedSize(const ByteVector& text)
+std::int32_t base64DecodedSize(std::size_t length)
 {
-    const auto n = static_cast<std::int64_t>(text.size());
-    return n > std::numeric_limits<std::int32_t>::max() ? -1 : toSize(3 * (n / 4) + 1);
+    return length > maximumSize ? -1 : toSize(3 * (std::uint64_t{length} / 4) + 1);
 }
 
 ByteVector base64Encode(const ByteVector& bytes)

@@ -1,0 +1,25 @@
+# The two commands of the quick start. Both install missing system packages
+# first (cmake/install-deps.sh), then configure and build Release.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+CMAKE_FLAGS ?=
+
+.PHONY: demo test setup configure build clean
+
+demo: build
+	$(BUILD_DIR)/examples/textdes_demo
+
+test: build
+	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
+
+setup:
+	@bash cmake/install-deps.sh
+
+configure: setup
+	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DTEXTDES_WARNINGS_AS_ERRORS=ON $(CMAKE_FLAGS)
+
+build: configure
+	cmake --build $(BUILD_DIR) --parallel $(JOBS)
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing textdes need, when any
+# is missing. As root it runs apt-get itself; otherwise it prints the command
+# to run and fails, so nothing half-configured is built.
+set -euo pipefail
+
+packages=(
+  cmake g++ make       # toolchain
+  qtbase5-dev          # Qt 5 Core, the library's one dependency
+  libgtest-dev libgmock-dev  # tests
+  libssl-dev           # OpenSSL libcrypto, the tests' independent oracle
+)
+
+missing=()
+for package in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
+  [[ $status == "install ok installed" ]] || missing+=("$package")
+done
+[[ ${#missing[@]} -eq 0 ]] && exit 0
+
+if [[ $(id -u) -ne 0 ]]; then
+  echo "textdes needs these Debian packages: ${missing[*]}" >&2
+  echo "Install them with:" >&2
+  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  exit 1
+fi
+
+echo "Installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -q
+apt-get install -y -q --no-install-recommends "${missing[@]}"

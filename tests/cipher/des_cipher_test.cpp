@@ -1,0 +1,302 @@
+// The engine's own rules: padding, key slices, chaining, the exact padding
+// removal and the refusals. Ciphertexts themselves are checked against
+// published vectors and OpenSSL elsewhere.
+#include "des/cipher/des_cipher.h"
+#include "des/cipher/padding.h"
+#include "support/hex.h"
+#include "support/openssl_oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include <string>
+
+namespace textdes {
+namespace {
+
+using testing::bytesOf;
+using testing::fromHex;
+using testing::OpenSslPadding;
+using testing::opensslCipher;
+using testing::toHex;
+
+const ByteVector key8 = fromHex("0123456789ABCDEF");
+const ByteVector iv8 = fromHex("1234567890ABCDEF");
+
+ByteVector sequence(std::size_t length, std::uint8_t first = 0x41)
+{
+    ByteVector bytes;
+    for (std::size_t i = 0; i < length; ++i)
+        bytes.push_back(static_cast<std::uint8_t>(first + i));
+    return bytes;
+}
+
+ByteVector run(CipherDirection direction, ChainMode mode, PaddingScheme scheme,
+               const ByteVector& iv, const ByteVector& input, const ByteVector& key)
+{
+    ByteVector output;
+    EXPECT_TRUE(desCipher(direction, mode, scheme, iv, input, output, key));
+    return output;
+}
+
+ByteVector encrypt(const ByteVector& input, PaddingScheme scheme = PaddingScheme::PKCS5Padding,
+                   ChainMode mode = ChainMode::CBC, const ByteVector& key = key8, const ByteVector& iv = iv8)
+{
+    return run(CipherDirection::Encrypt, mode, scheme, iv, input, key);
+}
+
+ByteVector decrypt(const ByteVector& input, PaddingScheme scheme = PaddingScheme::PKCS5Padding,
+                   ChainMode mode = ChainMode::CBC, const ByteVector& key = key8, const ByteVector& iv = iv8)
+{
+    return run(CipherDirection::Decrypt, mode, scheme, iv, input, key);
+}
+
+ByteVector block(const ByteVector& bytes, std::size_t index)
+{
+    return ByteVector(bytes.begin() + 8 * index, bytes.begin() + 8 * (index + 1));
+}
+
+// --- Padding ---------------------------------------------------------------
+
+struct PaddingCase {
+    PaddingScheme scheme;
+    std::size_t length;
+    std::string pad;
+
+    friend void PrintTo(const PaddingCase& c, std::ostream* out) { *out << "scheme " << static_cast<int>(c.scheme) << ", " << c.length << " bytes"; }
+};
+
+class PaddingTest : public ::testing::TestWithParam<PaddingCase> {};
+
+// Deciphering with ZeroPadding removes nothing, so it shows the padding written.
+TEST_P(PaddingTest, WritesOneToEightBytesBehindTheInput)
+{
+    const PaddingCase& c = GetParam();
+    const ByteVector input = sequence(c.length);
+    const ByteVector ciphertext = encrypt(input, c.scheme, ChainMode::ECB);
+    ASSERT_EQ(ciphertext.size() % 8, 0u);
+    ASSERT_EQ(ciphertext.size(), c.length + c.pad.size() / 2);
+
+    const ByteVector padded = decrypt(ciphertext, PaddingScheme::ZeroPadding, ChainMode::ECB);
+    EXPECT_EQ(toHex(padded), toHex(input) + c.pad);
+}
+
+INSTANTIATE_TEST_SUITE_P(Schemes, PaddingTest, ::testing::Values(
+    PaddingCase{PaddingScheme::PKCS5Padding, 1, "07070707070707"},
+    PaddingCase{PaddingScheme::PKCS5Padding, 7, "01"},
+    PaddingCase{PaddingScheme::PKCS5Padding, 8, "0808080808080808"},
+    PaddingCase{PaddingScheme::PKCS5Padding, 13, "030303"},
+    PaddingCase{PaddingScheme::PKCS5Padding, 16, "0808080808080808"},
+    PaddingCase{PaddingScheme::ZeroPadding, 1, "00000000000000"},
+    PaddingCase{PaddingScheme::ZeroPadding, 8, "0000000000000000"},
+    PaddingCase{PaddingScheme::ZeroPadding, 15, "00"},
+    PaddingCase{PaddingScheme::BitPadding, 7, "80"},
+    PaddingCase{PaddingScheme::BitPadding, 8, "8000000000000000"},
+    PaddingCase{PaddingScheme::BitPadding, 12, "80000000"},
+    PaddingCase{PaddingScheme::BitPadding, 23, "80"}));
+
+TEST(PaddingRemovalTest, ZeroAndBitPaddingAreKeptWhenDecrypting)
+{
+    for (PaddingScheme scheme : {PaddingScheme::ZeroPadding, PaddingScheme::BitPadding}) {
+        const ByteVector ciphertext = encrypt(sequence(5), scheme);
+        EXPECT_EQ(decrypt(ciphertext, scheme).size(), ciphertext.size());
+    }
+}
+
+struct RemovalCase {
+    const char* name;
+    std::string deciphered; // the whole blocks the cipher gives back
+    std::string plain;      // what remains once the padding is removed
+
+    friend void PrintTo(const RemovalCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class PkcsRemovalTest : public ::testing::TestWithParam<RemovalCase> {};
+
+// Well-formed padding comes off exactly, so a plaintext ending in bytes
+// 0x00..0x08 keeps them; anything else loses every trailing byte 0x00..0x08.
+TEST_P(PkcsRemovalTest, RemovesExactlyTheWellFormedPadding)
+{
+    const RemovalCase& c = GetParam();
+    const ByteVector ciphertext = encrypt(fromHex(c.deciphered), PaddingScheme::ZeroPadding);
+    ByteVector trimmed(ciphertext.begin(), ciphertext.end() - 8); // drop the zero block again
+    EXPECT_EQ(toHex(decrypt(trimmed)), c.plain);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, PkcsRemovalTest, ::testing::Values(
+    RemovalCase{"Pkcs5OfText", "6162630505050505", "616263"},
+    RemovalCase{"PlainEndsInPadValue", "6162630101030303", "6162630101"},
+    RemovalCase{"PlainEndsInZero", "6162630004040404", "61626300"},
+    RemovalCase{"WholePadBlock", "0102030405060708" "0808080808080808", "0102030405060708"},
+    RemovalCase{"MalformedFallsBackToLenientRule", "6162636465020303", "6162636465"},
+    RemovalCase{"ZeroPaddedByPeer", "6162636465666700", "61626364656667"},
+    RemovalCase{"PadLongerThanBlockIsMalformed", "0909090909090909", "0909090909090909"},
+    RemovalCase{"OnlySmallBytes", "0001020304050607", ""}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PaddingRemovalTest, PlaintextsEndingInSmallBytesComeBackWhole)
+{
+    for (const char* plain : {"00", "08", "616263000102", "0808080808080808", "07"}) {
+        for (std::size_t keyLength : {8u, 16u, 24u}) {
+            const ByteVector key = sequence(keyLength, 1);
+            for (ChainMode mode : {ChainMode::ECB, ChainMode::CBC}) {
+                const ByteVector ciphertext = encrypt(fromHex(plain), PaddingScheme::PKCS5Padding, mode, key);
+                EXPECT_EQ(toHex(decrypt(ciphertext, PaddingScheme::PKCS5Padding, mode, key)), plain);
+            }
+        }
+    }
+}
+
+// The Base64 decoder hands over the ciphertext followed by one to three zero
+// bytes; they are not deciphered and go with the padding.
+TEST(PaddingRemovalTest, BytesBehindTheLastBlockAreDroppedFirst)
+{
+    ByteVector input = encrypt(bytesOf("abc"));
+    input.insert(input.end(), {0x00, 0x00});
+    EXPECT_EQ(toHex(decrypt(input)), toHex(bytesOf("abc")));
+    EXPECT_EQ(decrypt(input, PaddingScheme::ZeroPadding).size(), 10u);
+}
+
+TEST(PaddingRemovalTest, InputWithoutAWholeBlockDecryptsToNothing)
+{
+    for (std::size_t length = 1; length < 8; ++length) {
+        EXPECT_TRUE(decrypt(sequence(length)).empty());
+        EXPECT_EQ(decrypt(sequence(length), PaddingScheme::ZeroPadding), ByteVector(length));
+    }
+}
+
+// --- Keys ------------------------------------------------------------------
+
+// The key length picks single DES, two-key or three-key Triple-DES; bytes
+// behind the slices used make no difference.
+TEST(KeyTest, LengthSelectsTheNumberOfDesKeys)
+{
+    const ByteVector plain = sequence(20);
+    for (auto [length, used] : {std::pair{8, 8}, {15, 8}, {16, 16}, {23, 16}, {24, 24}, {40, 24}}) {
+        const ByteVector key = sequence(static_cast<std::size_t>(length), 0x31);
+        const ByteVector slices(key.begin(), key.begin() + used);
+        SCOPED_TRACE(length);
+        EXPECT_EQ(toHex(encrypt(plain, PaddingScheme::PKCS5Padding, ChainMode::CBC, key)),
+                  toHex(opensslCipher(true, true, OpenSslPadding::Pkcs5, slices, iv8, plain)));
+    }
+}
+
+TEST(KeyTest, EqualSlicesFallBackToSingleDes)
+{
+    const ByteVector plain = sequence(17);
+    const ByteVector single = encrypt(plain);
+    ByteVector twoKeys = key8;
+    twoKeys.insert(twoKeys.end(), key8.begin(), key8.end());
+    ByteVector threeKeys = twoKeys;
+    threeKeys.insert(threeKeys.end(), key8.begin(), key8.end());
+    EXPECT_EQ(encrypt(plain, PaddingScheme::PKCS5Padding, ChainMode::CBC, twoKeys), single);
+    EXPECT_EQ(encrypt(plain, PaddingScheme::PKCS5Padding, ChainMode::CBC, threeKeys), single);
+}
+
+TEST(KeyTest, ParityBitsAreIgnored)
+{
+    ByteVector flipped = key8;
+    for (std::uint8_t& byte : flipped)
+        byte ^= 1;
+    EXPECT_EQ(encrypt(sequence(9), PaddingScheme::PKCS5Padding, ChainMode::CBC, flipped), encrypt(sequence(9)));
+}
+
+// --- Chaining --------------------------------------------------------------
+
+TEST(ChainTest, EcbNeverReadsTheIv)
+{
+    const ByteVector plain = sequence(16);
+    const ByteVector withIv = encrypt(plain, PaddingScheme::PKCS5Padding, ChainMode::ECB);
+    EXPECT_EQ(encrypt(plain, PaddingScheme::PKCS5Padding, ChainMode::ECB, key8, ByteVector{}), withIv);
+    EXPECT_EQ(decrypt(withIv, PaddingScheme::PKCS5Padding, ChainMode::ECB, key8, ByteVector{}), plain);
+}
+
+TEST(ChainTest, EqualBlocksDifferOnlyInCbc)
+{
+    ByteVector plain = sequence(8);
+    const ByteVector half = plain;
+    plain.insert(plain.end(), half.begin(), half.end());
+    const ByteVector ecb = encrypt(plain, PaddingScheme::PKCS5Padding, ChainMode::ECB);
+    const ByteVector cbc = encrypt(plain);
+    EXPECT_EQ(block(ecb, 0), block(ecb, 1));
+    EXPECT_NE(block(cbc, 0), block(cbc, 1));
+}
+
+TEST(ChainTest, IvChangesEveryBlockWhenEncryptingButOnlyTheFirstWhenDecrypting)
+{
+    ByteVector otherIv = iv8;
+    otherIv[7] ^= 0x10;
+    const ByteVector plain = sequence(24);
+    const ByteVector a = encrypt(plain, PaddingScheme::ZeroPadding);
+    const ByteVector b = encrypt(plain, PaddingScheme::ZeroPadding, ChainMode::CBC, key8, otherIv);
+    for (std::size_t i = 0; i < a.size() / 8; ++i)
+        EXPECT_NE(block(a, i), block(b, i)) << "block " << i;
+
+    const ByteVector c = decrypt(a, PaddingScheme::ZeroPadding, ChainMode::CBC, key8, otherIv);
+    ByteVector expected = decrypt(a, PaddingScheme::ZeroPadding);
+    expected[7] ^= 0x10;
+    EXPECT_EQ(toHex(c), toHex(expected));
+}
+
+TEST(ChainTest, EveryNonzeroModeIsCbc)
+{
+    const ByteVector plain = sequence(19);
+    EXPECT_EQ(encrypt(plain, PaddingScheme::PKCS5Padding, static_cast<ChainMode>(7)), encrypt(plain));
+}
+
+// --- Calls -----------------------------------------------------------------
+
+TEST(CallTest, OutputHoldsOnlyTheResult)
+{
+    ByteVector output(40, 0xEE);
+    ASSERT_TRUE(desCipher(CipherDirection::Encrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv8,
+                          sequence(3), output, key8));
+    EXPECT_EQ(output, encrypt(sequence(3)));
+}
+
+TEST(CallTest, InputMayBeTheOutput)
+{
+    ByteVector data = sequence(11);
+    ASSERT_TRUE(desCipher(CipherDirection::Encrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv8,
+                          data, data, key8));
+    ASSERT_TRUE(desCipher(CipherDirection::Decrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv8,
+                          data, data, key8));
+    EXPECT_EQ(data, sequence(11));
+}
+
+struct RefusalCase {
+    const char* name;
+    PaddingScheme scheme;
+    ChainMode mode;
+    ByteVector iv;
+    ByteVector input;
+    ByteVector key;
+
+    friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(RefusalTest, ReturnsFalseAndLeavesTheOutputAlone)
+{
+    const RefusalCase& c = GetParam();
+    for (CipherDirection direction : {CipherDirection::Encrypt, CipherDirection::Decrypt}) {
+        ByteVector output = bytesOf("untouched");
+        EXPECT_FALSE(desCipher(direction, c.mode, c.scheme, c.iv, c.input, output, c.key));
+        EXPECT_EQ(output, bytesOf("untouched"));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, RefusalTest, ::testing::Values(
+    RefusalCase{"ShortKey", PaddingScheme::PKCS5Padding, ChainMode::CBC, iv8, sequence(8), sequence(7)},
+    RefusalCase{"EmptyKey", PaddingScheme::PKCS5Padding, ChainMode::ECB, iv8, sequence(8), {}},
+    RefusalCase{"UnknownScheme", static_cast<PaddingScheme>(3), ChainMode::CBC, iv8, sequence(8), key8},
+    RefusalCase{"NegativeScheme", static_cast<PaddingScheme>(-1), ChainMode::CBC, iv8, sequence(8), key8},
+    RefusalCase{"EmptyInput", PaddingScheme::PKCS5Padding, ChainMode::CBC, iv8, {}, key8},
+    RefusalCase{"ShortIvInCbc", PaddingScheme::PKCS5Padding, ChainMode::CBC, sequence(7), sequence(8), key8},
+    RefusalCase{"EmptyIvInCbc", PaddingScheme::ZeroPadding, ChainMode::CBC, {}, sequence(8), key8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace textdes

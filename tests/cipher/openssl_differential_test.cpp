@@ -1,0 +1,86 @@
+// The engine against OpenSSL's libcrypto on random keys, IVs and inputs:
+// single DES, two- and three-key Triple-DES, ECB and CBC, both directions.
+#include "des/cipher/des_cipher.h"
+#include "support/hex.h"
+#include "support/openssl_oracle.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace textdes {
+namespace {
+
+using testing::OpenSslPadding;
+using testing::opensslCipher;
+using testing::toHex;
+
+class OpenSslDifferentialTest : public ::testing::Test {
+protected:
+    ByteVector randomBytes(std::size_t length)
+    {
+        ByteVector bytes(length);
+        for (std::uint8_t& byte : bytes)
+            byte = static_cast<std::uint8_t>(m_random());
+        return bytes;
+    }
+
+    std::size_t randomBelow(std::size_t bound) { return m_random() % bound; }
+
+    // What OpenSSL, which only pads with PKCS#5, is given for the other schemes.
+    static ByteVector padded(ByteVector bytes, PaddingScheme scheme)
+    {
+        const std::size_t padLength = 8 - bytes.size() % 8;
+        if (scheme == PaddingScheme::ZeroPadding) {
+            bytes.insert(bytes.end(), padLength, 0x00);
+        } else {
+            bytes.push_back(0x80);
+            bytes.insert(bytes.end(), padLength - 1, 0x00);
+        }
+        return bytes;
+    }
+
+    std::mt19937 m_random{20261222};
+};
+
+TEST_F(OpenSslDifferentialTest, RandomInputsMatchOpenSsl)
+{
+    constexpr int rounds = 3000;
+    for (int round = 0; round < rounds; ++round) {
+        const std::size_t keyLength = 8 * (1 + randomBelow(3));
+        const ByteVector key = randomBytes(keyLength);
+        const ByteVector iv = randomBytes(8);
+        const bool cbc = randomBelow(2) == 1;
+        const ChainMode mode = cbc ? ChainMode::CBC : ChainMode::ECB;
+        const ByteVector plain = randomBytes(randomBelow(101));
+        SCOPED_TRACE("round " + std::to_string(round) + ", key " + toHex(key) + ", iv " + toHex(iv)
+                     + (cbc ? ", CBC" : ", ECB") + ", plaintext " + toHex(plain));
+
+        ByteVector ours;
+        if (plain.empty()) {
+            EXPECT_FALSE(desCipher(CipherDirection::Encrypt, mode, PaddingScheme::PKCS5Padding, iv, plain, ours, key));
+            continue;
+        }
+
+        // PKCS#5 both ways: our ciphertext is OpenSSL's, and each side reads the other's.
+        ASSERT_TRUE(desCipher(CipherDirection::Encrypt, mode, PaddingScheme::PKCS5Padding, iv, plain, ours, key));
+        const ByteVector theirs = opensslCipher(true, cbc, OpenSslPadding::Pkcs5, key, iv, plain);
+        ASSERT_EQ(toHex(ours), toHex(theirs));
+        ByteVector deciphered;
+        ASSERT_TRUE(desCipher(CipherDirection::Decrypt, mode, PaddingScheme::PKCS5Padding, iv, theirs, deciphered, key));
+        ASSERT_EQ(toHex(deciphered), toHex(plain));
+
+        // The other two schemes are OpenSSL without padding on the padded text.
+        const PaddingScheme scheme = randomBelow(2) == 0 ? PaddingScheme::ZeroPadding : PaddingScheme::BitPadding;
+        ASSERT_TRUE(desCipher(CipherDirection::Encrypt, mode, scheme, iv, plain, ours, key));
+        ASSERT_EQ(toHex(ours), toHex(opensslCipher(true, cbc, OpenSslPadding::None, key, iv, padded(plain, scheme))));
+
+        // Deciphering any whole blocks without padding removal is OpenSSL's raw decryption.
+        const ByteVector blocks = randomBytes(8 * (1 + randomBelow(12)));
+        ASSERT_TRUE(desCipher(CipherDirection::Decrypt, mode, scheme, iv, blocks, deciphered, key));
+        ASSERT_EQ(toHex(deciphered), toHex(opensslCipher(false, cbc, OpenSslPadding::None, key, iv, blocks)));
+    }
+}
+
+} // namespace
+} // namespace textdes

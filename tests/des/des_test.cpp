@@ -1,0 +1,327 @@
+// The exported class: text encryption against OpenSSL and FIPS 81, the rules
+// for key and IV texts, trimming, the empty results, and the instance.
+#include <des/des.h>
+
+#include "support/hex.h"
+#include "support/openssl_oracle.h"
+#include "support/qt_printing.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QTextCodec>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <random>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using textdes::ByteVector;
+using textdes::testing::OpenSslPadding;
+using textdes::testing::opensslCipher;
+
+ByteVector bytes(const QByteArray& array)
+{
+    return ByteVector(array.cbegin(), array.cend());
+}
+
+// The Base64 text that OpenSSL's DES-CBC (or Triple-DES, by key length) gives.
+QString opensslEncrypt(const ByteVector& key, const ByteVector& iv, const QString& text)
+{
+    const ByteVector ciphertext = opensslCipher(true, true, OpenSslPadding::Pkcs5, key, iv, bytes(text.toUtf8()));
+    const ByteVector base64 = textdes::testing::opensslBase64(ciphertext);
+    return QString::fromLatin1(reinterpret_cast<const char*>(base64.data()), static_cast<int>(base64.size()));
+}
+
+// Key and IV bytes of ASCII texts as the class takes them: zero-extended, and
+// for the key the slices that its length selects.
+ByteVector keyOf(const QString& key)
+{
+    ByteVector k = bytes(key.toLatin1());
+    const std::size_t used = k.size() >= 24 ? 24 : k.size() >= 16 ? 16 : 8;
+    k.resize(used);
+    return k;
+}
+
+ByteVector ivOf(const QString& iv)
+{
+    ByteVector v = bytes(iv.toLatin1());
+    v.resize(8);
+    return v;
+}
+
+QString characters(std::initializer_list<char32_t> codePoints)
+{
+    const std::u32string text(codePoints);
+    return QString::fromUcs4(text.data(), static_cast<int>(text.size()));
+}
+
+void setLocalEncoding(const char* name)
+{
+    QTextCodec* codec = QTextCodec::codecForName(name);
+    ASSERT_NE(codec, nullptr) << name;
+    QTextCodec::setCodecForLocale(codec);
+}
+
+class DesTest : public ::testing::Test {
+protected:
+    void SetUp() override { setLocalEncoding("UTF-8"); }
+    void TearDown() override { QTextCodec::setCodecForLocale(nullptr); }
+
+    QString encrypt(const QString& key, const QString& iv, const QString& text)
+    {
+        return des.DESEncrypt(key, iv, false, text);
+    }
+    QString decrypt(const QString& key, const QString& iv, const QString& text)
+    {
+        return des.DESDecrypt(key, iv, false, text);
+    }
+
+    DES& des = *DES::getInstance();
+    const QString key = QStringLiteral("8bytekey");
+    const QString iv = QStringLiteral("initvect");
+};
+
+// FIPS 81's CBC example, with key and IV texts whose Latin-1 bytes are the
+// standard's. A whole block of PKCS#5 padding follows the three blocks.
+TEST_F(DesTest, ReproducesTheFips81CbcExample)
+{
+    setLocalEncoding("ISO-8859-1");
+    const QString fipsKey = QString::fromLatin1("\x01\x23\x45\x67\x89\xAB\xCD\xEF");
+    const QString fipsIv = QString::fromLatin1("\x12\x34\x56\x78\x90\xAB\xCD\xEF");
+    const QString result = encrypt(fipsKey, fipsIv, QStringLiteral("Now is the time for all "));
+    const QByteArray ciphertext = QByteArray::fromBase64(result.toLatin1());
+    EXPECT_EQ(ciphertext.size(), 32);
+    EXPECT_EQ(ciphertext.left(24).toHex().toStdString(),
+              "e5c7cdde872bf27c43e934008c389c0f683788499a7c05f6");
+    EXPECT_EQ(result, opensslEncrypt(keyOf(fipsKey), ivOf(fipsIv), QStringLiteral("Now is the time for all ")));
+}
+
+// Random texts of any characters, with ASCII keys of every length from 0 to 30
+// and IVs of 0 to 12 characters: the ciphertext is OpenSSL's and every text,
+// whatever it ends in, decrypts back whole.
+TEST_F(DesTest, MatchesOpenSslAndRoundTripsRandomTexts)
+{
+    std::mt19937 random(81);
+    const auto randomAscii = [&random](int length) {
+        QString text;
+        for (int i = 0; i < length; ++i)
+            text += QChar(static_cast<char16_t>(0x20 + random() % 95));
+        return text;
+    };
+    const auto randomText = [&random](int length) {
+        std::u32string codePoints;
+        for (int i = 0; i < length; ++i) {
+            switch (random() % 4) {
+            case 0: codePoints += static_cast<char32_t>(random() % 0x80); break;       // ASCII, controls included
+            case 1: codePoints += static_cast<char32_t>(0xA0 + random() % 0x700); break;
+            case 2: codePoints += static_cast<char32_t>(0xE000 + random() % 0x1000); break;
+            default: codePoints += static_cast<char32_t>(0x10000 + random() % 0xF0000); break;
+            }
+        }
+        return QString::fromUcs4(codePoints.data(), static_cast<int>(codePoints.size()));
+    };
+
+    for (int round = 0; round < 310; ++round) {
+        const QString k = randomAscii(round % 31);
+        const QString v = randomAscii(static_cast<int>(random() % 13));
+        const QString text = randomText(1 + static_cast<int>(random() % 40));
+        SCOPED_TRACE(("key \"" + k + "\", iv \"" + v + "\", text " + text.toUtf8().toHex()).toStdString());
+
+        const QString ciphertext = encrypt(k, v, text);
+        ASSERT_EQ(ciphertext, opensslEncrypt(keyOf(k), ivOf(v), text));
+        ASSERT_EQ(decrypt(k, v, ciphertext), text);
+    }
+}
+
+TEST_F(DesTest, CiphertextLengthFollowsTheBlockCount)
+{
+    const struct {
+        int utf8Bytes;
+        int length;
+        int pads;
+    } cases[] = {{1, 12, 1}, {7, 12, 1}, {8, 24, 2}, {15, 24, 2}, {16, 32, 0}, {23, 32, 0}};
+    for (const auto& c : cases) {
+        const QString result = encrypt(key, iv, QString(c.utf8Bytes, QLatin1Char('x')));
+        EXPECT_EQ(result.size(), c.length) << c.utf8Bytes;
+        EXPECT_EQ(result.count(QLatin1Char('=')), c.pads) << c.utf8Bytes;
+        EXPECT_TRUE(result.endsWith(QString(c.pads, QLatin1Char('=')))) << c.utf8Bytes;
+    }
+    // Length counts UTF-8 bytes: four two-byte characters fill a block.
+    EXPECT_EQ(encrypt(key, iv, characters({U'é', U'é', U'é', U'é'})).size(), 24);
+}
+
+TEST_F(DesTest, EmptyTextsGiveTheEmptyString)
+{
+    EXPECT_TRUE(encrypt(key, iv, QString()).isEmpty());
+    EXPECT_TRUE(encrypt(key, iv, QStringLiteral("")).isEmpty());
+    for (const char* text : {"", " ", " \t\r\n "})
+        EXPECT_TRUE(decrypt(key, iv, QString::fromLatin1(text)).isEmpty()) << text;
+}
+
+TEST_F(DesTest, FlagAndObjectMakeNoDifference)
+{
+    const QString text = QStringLiteral("the same for every object");
+    const QString expected = encrypt(key, iv, text);
+    DES made;
+    DES copy(made);
+    DES assigned;
+    assigned = copy;
+    for (DES* object : {&des, &made, &copy, &assigned}) {
+        for (bool flag : {false, true}) {
+            EXPECT_EQ(object->DESEncrypt(key, iv, flag, text), expected);
+            EXPECT_EQ(object->DESDecrypt(key, iv, flag, expected), text);
+        }
+    }
+}
+
+TEST_F(DesTest, EncryptKeepsWhiteSpaceAndDecryptTrimsOnlyItsEnds)
+{
+    const QString text = QStringLiteral(" padded text\n");
+    const QString ciphertext = encrypt(key, iv, text);
+    EXPECT_NE(ciphertext, encrypt(key, iv, text.trimmed()));
+    EXPECT_EQ(decrypt(key, iv, QStringLiteral("\r\n  ") + ciphertext + QStringLiteral("\t\n")), text);
+
+    QString broken = ciphertext;
+    broken.insert(8, QLatin1Char(' '));
+    EXPECT_NE(decrypt(key, iv, broken), text);
+}
+
+// The decoder reads "=" and any other foreign character as zero bits.
+TEST_F(DesTest, DecryptReadsForeignCharactersAsZeroBits)
+{
+    const QString text = QStringLiteral("abc");
+    QString ciphertext = encrypt(key, iv, text);
+    ASSERT_TRUE(ciphertext.endsWith(QLatin1Char('=')));
+    ciphertext.back() = QLatin1Char('*');
+    EXPECT_EQ(decrypt(key, iv, ciphertext), text);
+}
+
+TEST_F(DesTest, OnlyTheFirstEightBytesOfShortKeysAndIvsCount)
+{
+    const QString text = QStringLiteral("ninth character");
+    const QString expected = encrypt(key, iv, text);
+    for (const char* suffix : {"9", "9abcde", "9abcdef"}) { // up to 15 characters: single DES
+        EXPECT_EQ(encrypt(key + QLatin1String(suffix), iv, text), expected) << suffix;
+        EXPECT_EQ(decrypt(key + QLatin1String(suffix), iv, expected), text) << suffix;
+    }
+    EXPECT_EQ(encrypt(key, iv + QLatin1Char('9'), text), expected);
+    EXPECT_EQ(encrypt(key, iv + QLatin1String("9abcdefgh"), text), expected);
+}
+
+// Short keys and IVs are extended with zero bytes, and decrypt with the key
+// and IV they were encrypted with.
+TEST_F(DesTest, ShortKeysAndIvsAreZeroExtendedBothWays)
+{
+    const QString text = QStringLiteral("short key");
+    for (int length = 0; length < 8; ++length) {
+        const QString shortText = key.left(length);
+        const QString extended = shortText + QString(8 - length, QChar(0));
+        const QString ciphertext = encrypt(shortText, shortText, text);
+        EXPECT_EQ(ciphertext, encrypt(extended, extended, text)) << length;
+        EXPECT_EQ(decrypt(shortText, shortText, ciphertext), text) << length;
+    }
+}
+
+TEST_F(DesTest, TextsEndingInSmallCharactersComeBackWhole)
+{
+    for (const QString& text : {characters({U'a', U'b', U'c', 0x01}), characters({0x00}),
+                                characters({U'x', 0x08, 0x08}), characters({1, 2, 3, 4, 5, 6, 7, 8}),
+                                characters({U'é', 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00})}) {
+        EXPECT_EQ(decrypt(key, iv, encrypt(key, iv, text)), text) << text.toUtf8().toHex().constData();
+    }
+}
+
+TEST_F(DesTest, WrongKeyOrIvGivesOtherText)
+{
+    const QString text = QStringLiteral("first 8 bytes, then the rest");
+    const QString ciphertext = encrypt(key, iv, text);
+    const QString wrongKey = decrypt(QStringLiteral("8bytekez"), iv, ciphertext);
+    EXPECT_NE(wrongKey, text);
+    EXPECT_FALSE(wrongKey.contains(QStringLiteral("the rest")));
+
+    const QString wrongIv = decrypt(key, QStringLiteral("initvecu"), ciphertext);
+    EXPECT_NE(wrongIv, text);
+    EXPECT_TRUE(wrongIv.endsWith(text.mid(8))) << wrongIv.toStdString();
+}
+
+// A local 8-bit encoding that writes nothing for characters outside ASCII, so
+// a text can convert to fewer bytes than it has UTF-16 code units.
+constexpr char asciiOnlyName[] = "x-textdes-test-ascii-only";
+
+class AsciiOnlyCodec : public QTextCodec
+{
+public:
+    QByteArray name() const override { return asciiOnlyName; }
+    int mibEnum() const override { return 4242; }
+
+protected:
+    QString convertToUnicode(const char* in, int length, ConverterState*) const override
+    {
+        return QString::fromLatin1(in, length);
+    }
+    QByteArray convertFromUnicode(const QChar* in, int length, ConverterState*) const override
+    {
+        QByteArray out;
+        for (int i = 0; i < length; ++i) {
+            if (in[i].unicode() < 0x80)
+                out += static_cast<char>(in[i].unicode());
+        }
+        return out;
+    }
+};
+
+// The key's bytes are its local 8-bit form, as many as it has UTF-16 code
+// units, and only the bytes that the conversion gave.
+TEST_F(DesTest, KeyBytesComeFromTheLocalEightBitForm)
+{
+    static const QTextCodec* const asciiOnly = new AsciiOnlyCodec; // Qt owns registered codecs
+    ASSERT_NE(asciiOnly, nullptr);
+    const struct {
+        const char* encoding;
+        QString key;
+        const char* bytes; // hexadecimal, the bytes the key gives
+    } cases[] = {
+        {"UTF-8", characters({U'é', U'é', U'é', U'é', U'é', U'é', U'é', U'é'}), "C3A9C3A9C3A9C3A9"},
+        {"ISO-8859-1", characters({U'é', U'é', U'é', U'é', U'é', U'é', U'é', U'é'}), "E9E9E9E9E9E9E9E9"},
+        {"ISO-8859-15", characters({U'€', U'a', U'b', U'c', U'd', U'e', U'f', U'g'}), "A461626364656667"},
+        {asciiOnlyName, characters({U'a', U'b', U'c', U'd', U'é', U'f', U'g', U'h'}), "6162636466676800"},
+    };
+    const QString text = QStringLiteral("local bytes");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        setLocalEncoding(c.encoding);
+        const QString ciphertext = encrypt(c.key, iv, text);
+        EXPECT_EQ(ciphertext, opensslEncrypt(textdes::testing::fromHex(c.bytes), ivOf(iv), text));
+        EXPECT_EQ(decrypt(c.key, iv, ciphertext), text);
+    }
+}
+
+TEST(DesInstanceTest, ManyThreadsCreateOneInstance)
+{
+    constexpr int threadCount = 32;
+    std::atomic<int> waiting{threadCount};
+    std::vector<DES*> seen(threadCount);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < threadCount; ++i) {
+        threads.emplace_back([&, i] {
+            waiting.fetch_sub(1);
+            while (waiting.load() > 0)
+                std::this_thread::yield(); // all first calls at once
+            seen[static_cast<std::size_t>(i)] = DES::getInstance();
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    EXPECT_NE(seen.front(), nullptr);
+    EXPECT_EQ(std::set<DES*>(seen.begin(), seen.end()).size(), 1u);
+    EXPECT_EQ(DES::getInstance(), seen.front());
+}
+
+} // namespace

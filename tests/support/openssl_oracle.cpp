@@ -1,0 +1,74 @@
+#include "support/openssl_oracle.h"
+
+#include <openssl/evp.h>
+#include <openssl/provider.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace textdes::testing {
+
+namespace {
+
+void loadProviders()
+{
+    static const bool loaded = [] {
+        return OSSL_PROVIDER_load(nullptr, "legacy") != nullptr
+            && OSSL_PROVIDER_load(nullptr, "default") != nullptr;
+    }();
+    if (!loaded)
+        throw std::runtime_error("OpenSSL's legacy provider could not be loaded");
+}
+
+const char* cipherName(std::size_t keyLength, bool cbc)
+{
+    switch (keyLength) {
+    case 8:
+        return cbc ? "DES-CBC" : "DES-ECB";
+    case 16:
+        return cbc ? "DES-EDE-CBC" : "DES-EDE-ECB";
+    case 24:
+        return cbc ? "DES-EDE3-CBC" : "DES-EDE3-ECB";
+    }
+    throw std::invalid_argument("key length must be 8, 16 or 24 bytes");
+}
+
+} // namespace
+
+ByteVector opensslCipher(bool encrypt, bool cbc, OpenSslPadding padding, const ByteVector& key,
+                         const ByteVector& iv, const ByteVector& input)
+{
+    loadProviders();
+    const char* name = cipherName(key.size(), cbc);
+    std::unique_ptr<EVP_CIPHER, decltype(&EVP_CIPHER_free)> cipher(
+        EVP_CIPHER_fetch(nullptr, name, nullptr), &EVP_CIPHER_free);
+    std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
+                                                                             &EVP_CIPHER_CTX_free);
+    if (!cipher || !context)
+        throw std::runtime_error(std::string("OpenSSL has no ") + name);
+    if (EVP_CipherInit_ex2(context.get(), cipher.get(), key.data(), cbc ? iv.data() : nullptr,
+                           encrypt ? 1 : 0, nullptr) != 1)
+        throw std::runtime_error("EVP_CipherInit_ex2 failed");
+    EVP_CIPHER_CTX_set_padding(context.get(), padding == OpenSslPadding::Pkcs5 ? 1 : 0);
+
+    ByteVector output(input.size() + 16);
+    int written = 0;
+    int finalWritten = 0;
+    if (EVP_CipherUpdate(context.get(), output.data(), &written, input.data(),
+                         static_cast<int>(input.size())) != 1
+        || EVP_CipherFinal_ex(context.get(), output.data() + written, &finalWritten) != 1)
+        throw std::runtime_error("OpenSSL refused the input");
+    output.resize(static_cast<std::size_t>(written + finalWritten));
+    return output;
+}
+
+ByteVector opensslBase64(const ByteVector& bytes)
+{
+    ByteVector text(4 * ((bytes.size() + 2) / 3) + 1);
+    const int length = EVP_EncodeBlock(text.data(), bytes.data(), static_cast<int>(bytes.size()));
+    text.resize(static_cast<std::size_t>(length));
+    return text;
+}
+
+} // namespace textdes::testing

@@ -1,0 +1,24 @@
+#pragma once
+
+// OpenSSL's libcrypto as an independent oracle for the tests. Single DES lives
+// in OpenSSL 3's legacy provider, which is loaded (with the default one) on
+// first use.
+
+#include "des/byte_vector.h"
+
+#include <cstddef>
+
+namespace textdes::testing {
+
+enum class OpenSslPadding { None, Pkcs5 };
+
+// Encrypts or decrypts with DES (8-byte key), two-key (16) or three-key (24)
+// Triple-DES, ECB or CBC. Throws std::runtime_error when OpenSSL fails, for
+// instance on bad padding.
+ByteVector opensslCipher(bool encrypt, bool cbc, OpenSslPadding padding, const ByteVector& key,
+                         const ByteVector& iv, const ByteVector& input);
+
+// EVP_EncodeBlock: Base64 on one line with "=" padding.
+ByteVector opensslBase64(const ByteVector& bytes);
+
+} // namespace textdes::testing
