@@ -152,9 +152,9 @@ TEST(PaddingRemovalTest, PlaintextsEndingInSmallBytesComeBackWhole)
 // bytes; they are not deciphered and go with the padding.
 TEST(PaddingRemovalTest, BytesBehindTheLastBlockAreDroppedFirst)
 {
-    ByteVector input = encrypt(bytesOf("abc"));
+    ByteVector input = encrypt(fromHex("61626301"));
     input.insert(input.end(), {0x00, 0x00});
-    EXPECT_EQ(toHex(decrypt(input)), toHex(bytesOf("abc")));
+    EXPECT_EQ(toHex(decrypt(input)), "61626301");
     EXPECT_EQ(decrypt(input, PaddingScheme::ZeroPadding).size(), 10u);
 }
 
