@@ -11,13 +11,36 @@ namespace textdes::testing {
 
 namespace {
 
+// Loaded once, unloaded at exit so that leak checkers see a clean process.
+class Providers
+{
+public:
+    Providers()
+        : m_legacy(OSSL_PROVIDER_load(nullptr, "legacy"))
+        , m_default(OSSL_PROVIDER_load(nullptr, "default"))
+    {
+    }
+    ~Providers()
+    {
+        if (m_default != nullptr)
+            OSSL_PROVIDER_unload(m_default);
+        if (m_legacy != nullptr)
+            OSSL_PROVIDER_unload(m_legacy);
+    }
+    Providers(const Providers&) = delete;
+    Providers& operator=(const Providers&) = delete;
+
+    bool loaded() const { return m_legacy != nullptr && m_default != nullptr; }
+
+private:
+    OSSL_PROVIDER* m_legacy;
+    OSSL_PROVIDER* m_default;
+};
+
 void loadProviders()
 {
-    static const bool loaded = [] {
-        return OSSL_PROVIDER_load(nullptr, "legacy") != nullptr
-            && OSSL_PROVIDER_load(nullptr, "default") != nullptr;
-    }();
-    if (!loaded)
+    static const Providers providers;
+    if (!providers.loaded())
         throw std::runtime_error("OpenSSL's legacy provider could not be loaded");
 }
 
