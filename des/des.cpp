@@ -77,8 +77,8 @@ QString DES::DESEncrypt(QString key, QString iv, bool /*flag*/, QString text)
     const ByteVector keyBuffer = keyBytes(key, 9);
     const ByteVector ivBuffer = keyBytes(iv, 9);
     ByteVector ciphertext;
-    textdes::desCipher(CipherDirection::Encrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding,
-                       ivBuffer, input, ciphertext, keyBuffer);
+    textdes::desCipher(CipherDirection::Encrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, ivBuffer, input,
+                       ciphertext, keyBuffer);
 
     const ByteVector encoded = textdes::base64Encode(ciphertext);
     return QString::fromUtf8(reinterpret_cast<const char*>(encoded.data()), -1);
@@ -94,8 +94,8 @@ QString DES::DESDecrypt(QString key, QString iv, bool /*flag*/, QString text)
     std::int32_t decodedSize = 0;
     const ByteVector ciphertext = textdes::base64Decode(textBytes, decodedSize);
     ByteVector plaintext;
-    textdes::desCipher(CipherDirection::Decrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding,
-                       ivBuffer, ciphertext, plaintext, keyBuffer);
+    textdes::desCipher(CipherDirection::Decrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, ivBuffer,
+                       ciphertext, plaintext, keyBuffer);
 
     return QString::fromUtf8(reinterpret_cast<const char*>(plaintext.data()),
                              static_cast<int>(plaintext.size()));

@@ -8,8 +8,7 @@
 #include <atomic>
 
 // The base of DES: no data, nothing to do, and nothing exported of its own.
-class DESBase
-{
+class DESBase {
 public:
     DESBase() = default;
     DESBase(const DESBase&) = default;
@@ -36,8 +35,7 @@ public:
 //
 // DES itself is weak: a 56-bit key can be searched exhaustively and CBC without
 // a MAC can be altered undetected. Use it to speak with systems that require it.
-class TEXTDES_EXPORT DES : public DESBase
-{
+class TEXTDES_EXPORT DES : public DESBase {
 public:
     DES();
     DES(const DES& other);

@@ -13,12 +13,18 @@ namespace textdes {
 // byte. Negative when that does not fit a signed 32-bit size, that is for
 // inputs over 1,610,612,733 bytes.
 std::int32_t base64EncodedSize(std::size_t length);
-inline std::int32_t base64EncodedSize(const ByteVector& bytes) { return base64EncodedSize(bytes.size()); }
+inline std::int32_t base64EncodedSize(const ByteVector& bytes)
+{
+    return base64EncodedSize(bytes.size());
+}
 
 // 3 * floor(n / 4) + 1 for n text bytes: three bytes per whole group of four
 // characters and one zero byte more. Negative for texts of 2^31 bytes or more.
 std::int32_t base64DecodedSize(std::size_t length);
-inline std::int32_t base64DecodedSize(const ByteVector& text) { return base64DecodedSize(text.size()); }
+inline std::int32_t base64DecodedSize(const ByteVector& text)
+{
+    return base64DecodedSize(text.size());
+}
 
 // The Base64 text of `bytes` followed by one zero byte, so the result reads as
 // a C string; an empty input gives just that zero byte. Throws

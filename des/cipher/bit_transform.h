@@ -36,8 +36,8 @@ constexpr void bitsToBytes(const std::uint8_t* bits, std::size_t bitCount, std::
 
 // destination[i] = source[table[i] - 1]. Gathers into a temporary first, so the
 // destination may be the source itself.
-constexpr void permute(std::uint8_t* destination, const std::uint8_t* source,
-                       const std::uint8_t* table, std::size_t count)
+constexpr void permute(std::uint8_t* destination, const std::uint8_t* source, const std::uint8_t* table,
+                       std::size_t count)
 {
     if (destination == nullptr)
         return;
@@ -113,8 +113,8 @@ constexpr KeySchedule buildKeySchedule(const std::uint8_t* key)
 
 // One block. Decrypt runs the inverse transform (subkeys K16 down to K1). The
 // input is wholly read before the output is written, so both may be one buffer.
-constexpr void desBlock(const std::uint8_t* input, const KeySchedule& schedule,
-                        CipherDirection direction, std::uint8_t* output)
+constexpr void desBlock(const std::uint8_t* input, const KeySchedule& schedule, CipherDirection direction,
+                        std::uint8_t* output)
 {
     std::uint8_t block[64] = {};
     bytesToBits(input, 64, block);

@@ -24,8 +24,7 @@ enum class PaddingScheme : std::int32_t {
 
 constexpr CipherDirection opposite(CipherDirection direction)
 {
-    return direction == CipherDirection::Encrypt ? CipherDirection::Decrypt
-                                                 : CipherDirection::Encrypt;
+    return direction == CipherDirection::Encrypt ? CipherDirection::Decrypt : CipherDirection::Encrypt;
 }
 
 } // namespace textdes

@@ -37,8 +37,7 @@ static_assert(referenceTransformKnownAnswer(), "DES must reproduce its known ans
 
 // The cipher step of one block: single DES, or Triple-DES in EDE form with
 // the middle pass running the other way and the key order reversed to decrypt.
-class BlockCipher
-{
+class BlockCipher {
 public:
     BlockCipher(CipherDirection direction, const ByteVector& key)
         : m_direction(direction)
@@ -77,9 +76,8 @@ void xorBlock(std::uint8_t* target, const std::uint8_t* other)
 
 } // namespace
 
-bool desCipher(CipherDirection direction, ChainMode mode, PaddingScheme scheme,
-               const ByteVector& iv, const ByteVector& input, ByteVector& output,
-               const ByteVector& key)
+bool desCipher(CipherDirection direction, ChainMode mode, PaddingScheme scheme, const ByteVector& iv,
+               const ByteVector& input, ByteVector& output, const ByteVector& key)
 {
     const bool cbc = mode != ChainMode::ECB;
     // Lengths are 32-bit counts that must still hold the input plus a padding block.
@@ -89,8 +87,8 @@ bool desCipher(CipherDirection direction, ChainMode mode, PaddingScheme scheme,
 
     const auto inputLength = static_cast<std::uint32_t>(input.size());
     ByteVector working(input.size() + 8);
-    const std::optional<std::uint32_t> paddedLength =
-        applyPadding(direction, scheme, input.data(), inputLength, working.data());
+    const std::optional<std::uint32_t> paddedLength
+        = applyPadding(direction, scheme, input.data(), inputLength, working.data());
     if (!paddedLength)
         return false;
 

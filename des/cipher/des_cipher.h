@@ -21,8 +21,7 @@ namespace textdes {
 // allocation leaves through std::bad_alloc with `output` untouched.
 //
 // Not constant-time: the S-box lookups are indexed by key and data bits.
-bool desCipher(CipherDirection direction, ChainMode mode, PaddingScheme scheme,
-               const ByteVector& iv, const ByteVector& input, ByteVector& output,
-               const ByteVector& key);
+bool desCipher(CipherDirection direction, ChainMode mode, PaddingScheme scheme, const ByteVector& iv,
+               const ByteVector& input, ByteVector& output, const ByteVector& key);
 
 } // namespace textdes

@@ -3,6 +3,7 @@
 #include "des/base64/base64.h"
 #include "support/hex.h"
 #include "support/openssl_oracle.h"
+#include "support/table_test.h"
 
 #include <gtest/gtest.h>
 
@@ -55,21 +56,23 @@ TEST_P(EncodeTest, WritesStandardBase64)
 }
 
 // RFC 4648 section 10, then bytes that reach both ends of the alphabet.
-INSTANTIATE_TEST_SUITE_P(Vectors, EncodeTest, ::testing::Values(
-    EncodeCase{"Rfc4648_empty", "", ""},
-    EncodeCase{"Rfc4648_f", "66", "Zg=="},
-    EncodeCase{"Rfc4648_fo", "666F", "Zm8="},
-    EncodeCase{"Rfc4648_foo", "666F6F", "Zm9v"},
-    EncodeCase{"Rfc4648_foob", "666F6F62", "Zm9vYg=="},
-    EncodeCase{"Rfc4648_fooba", "666F6F6261", "Zm9vYmE="},
-    EncodeCase{"Rfc4648_foobar", "666F6F626172", "Zm9vYmFy"},
-    EncodeCase{"a", "61", "YQ=="},
-    EncodeCase{"ab", "6162", "YWI="},
-    EncodeCase{"abc", "616263", "YWJj"},
-    EncodeCase{"abcd", "61626364", "YWJjZA=="},
-    EncodeCase{"HighBytes", "FFFEFD", "//79"},
-    EncodeCase{"Zero", "00", "AA=="}),
-    [](const auto& info) { return std::string(info.param.name); });
+const EncodeCase encodeCases[] = {
+    {"Rfc4648_empty", "", ""},
+    {"Rfc4648_f", "66", "Zg=="},
+    {"Rfc4648_fo", "666F", "Zm8="},
+    {"Rfc4648_foo", "666F6F", "Zm9v"},
+    {"Rfc4648_foob", "666F6F62", "Zm9vYg=="},
+    {"Rfc4648_fooba", "666F6F6261", "Zm9vYmE="},
+    {"Rfc4648_foobar", "666F6F626172", "Zm9vYmFy"},
+    {"a", "61", "YQ=="},
+    {"ab", "6162", "YWI="},
+    {"abc", "616263", "YWJj"},
+    {"abcd", "61626364", "YWJjZA=="},
+    {"HighBytes", "FFFEFD", "//79"},
+    {"Zero", "00", "AA=="},
+};
+
+INSTANTIATE_TEST_SUITE_P(Vectors, EncodeTest, ::testing::ValuesIn(encodeCases), testing::caseName);
 
 struct DecodeCase {
     const char* name;
@@ -87,33 +90,35 @@ TEST_P(DecodeTest, DecodesEveryWholeGroupWithoutRefusing)
     EXPECT_EQ(toHex(decoded(c.text)), c.bytes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, DecodeTest, ::testing::Values(
-    DecodeCase{"Empty", "", "00"},
-    DecodeCase{"ShorterThanAGroup", "YWJ", "00"},
-    DecodeCase{"Rfc4648_foobar", "Zm9vYmFy", "666F6F62617200"},
-    DecodeCase{"Rfc4648_fooba", "Zm9vYmE=", "666F6F62610000"},
-    DecodeCase{"Rfc4648_foob", "Zm9vYg==", "666F6F62000000"},
-    DecodeCase{"WholeGroup", "YWJj", "61626300"},
-    DecodeCase{"OnePad", "YWI=", "61620000"},
-    DecodeCase{"TwoPads", "YQ==", "61000000"},
-    DecodeCase{"TwoGroups", "YWJjZA==", "61626364000000"},
-    DecodeCase{"LoneLastSymbolUnread", "YWJjZ", "61626300"},
-    DecodeCase{"SpaceInside", "YW Jj", "61600900"},
-    DecodeCase{"LineBreakInside", "YW\r\nJj", "61600000"},
-    DecodeCase{"NonzeroBitsUnderPad", "YWJ=", "61624000"},
-    DecodeCase{"PadInsideText", "YQ==YWJj", "61000061626300"},
-    DecodeCase{"AllZero", "AAAA", "00000000"},
-    DecodeCase{"AllPads", "====", "00000000"},
-    DecodeCase{"AllForeign", "----", "00000000"},
-    DecodeCase{"UrlSafeAlphabetIsForeign", "YW-_", "61600000"},
-    DecodeCase{"HighBytesAreForeign", "YW\xC3\xA9", "61600000"},
-    DecodeCase{"AllOnes", "////", "FFFFFF00"}),
-    [](const auto& info) { return std::string(info.param.name); });
+const DecodeCase decodeCases[] = {
+    {"Empty", "", "00"},
+    {"ShorterThanAGroup", "YWJ", "00"},
+    {"Rfc4648_foobar", "Zm9vYmFy", "666F6F62617200"},
+    {"Rfc4648_fooba", "Zm9vYmE=", "666F6F62610000"},
+    {"Rfc4648_foob", "Zm9vYg==", "666F6F62000000"},
+    {"WholeGroup", "YWJj", "61626300"},
+    {"OnePad", "YWI=", "61620000"},
+    {"TwoPads", "YQ==", "61000000"},
+    {"TwoGroups", "YWJjZA==", "61626364000000"},
+    {"LoneLastSymbolUnread", "YWJjZ", "61626300"},
+    {"SpaceInside", "YW Jj", "61600900"},
+    {"LineBreakInside", "YW\r\nJj", "61600000"},
+    {"NonzeroBitsUnderPad", "YWJ=", "61624000"},
+    {"PadInsideText", "YQ==YWJj", "61000061626300"},
+    {"AllZero", "AAAA", "00000000"},
+    {"AllPads", "====", "00000000"},
+    {"AllForeign", "----", "00000000"},
+    {"UrlSafeAlphabetIsForeign", "YW-_", "61600000"},
+    {"HighBytesAreForeign", "YW\xC3\xA9", "61600000"},
+    {"AllOnes", "////", "FFFFFF00"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Texts, DecodeTest, ::testing::ValuesIn(decodeCases), testing::caseName);
 
 TEST(Base64SizeTest, FollowsTheSizeRules)
 {
     const std::pair<std::size_t, std::pair<int, int>> sizes[] = {
-        {0, {1, 1}}, {1, {5, 1}}, {2, {5, 1}}, {3, {5, 1}}, {4, {9, 4}}, {5, {9, 4}},
+        {0, {1, 1}},  {1, {5, 1}},  {2, {5, 1}},    {3, {5, 1}},    {4, {9, 4}},    {5, {9, 4}},
         {7, {13, 4}}, {8, {13, 7}}, {12, {17, 10}}, {16, {25, 13}}, {24, {33, 19}},
     };
     for (const auto& [n, expected] : sizes) {

@@ -5,6 +5,7 @@
 #include "des/cipher/padding.h"
 #include "support/hex.h"
 #include "support/openssl_oracle.h"
+#include "support/table_test.h"
 
 #include <gtest/gtest.h>
 
@@ -32,8 +33,8 @@ ByteVector sequence(std::size_t length, std::uint8_t first = 0x41)
     return bytes;
 }
 
-ByteVector run(CipherDirection direction, ChainMode mode, PaddingScheme scheme,
-               const ByteVector& iv, const ByteVector& input, const ByteVector& key)
+ByteVector run(CipherDirection direction, ChainMode mode, PaddingScheme scheme, const ByteVector& iv,
+               const ByteVector& input, const ByteVector& key)
 {
     ByteVector output;
     EXPECT_TRUE(desCipher(direction, mode, scheme, iv, input, output, key));
@@ -64,7 +65,10 @@ struct PaddingCase {
     std::size_t length;
     std::string pad;
 
-    friend void PrintTo(const PaddingCase& c, std::ostream* out) { *out << "scheme " << static_cast<int>(c.scheme) << ", " << c.length << " bytes"; }
+    friend void PrintTo(const PaddingCase& c, std::ostream* out)
+    {
+        *out << "scheme " << static_cast<int>(c.scheme) << ", " << c.length << " bytes";
+    }
 };
 
 class PaddingTest : public ::testing::TestWithParam<PaddingCase> {};
@@ -82,19 +86,22 @@ TEST_P(PaddingTest, WritesOneToEightBytesBehindTheInput)
     EXPECT_EQ(toHex(padded), toHex(input) + c.pad);
 }
 
-INSTANTIATE_TEST_SUITE_P(Schemes, PaddingTest, ::testing::Values(
-    PaddingCase{PaddingScheme::PKCS5Padding, 1, "07070707070707"},
-    PaddingCase{PaddingScheme::PKCS5Padding, 7, "01"},
-    PaddingCase{PaddingScheme::PKCS5Padding, 8, "0808080808080808"},
-    PaddingCase{PaddingScheme::PKCS5Padding, 13, "030303"},
-    PaddingCase{PaddingScheme::PKCS5Padding, 16, "0808080808080808"},
-    PaddingCase{PaddingScheme::ZeroPadding, 1, "00000000000000"},
-    PaddingCase{PaddingScheme::ZeroPadding, 8, "0000000000000000"},
-    PaddingCase{PaddingScheme::ZeroPadding, 15, "00"},
-    PaddingCase{PaddingScheme::BitPadding, 7, "80"},
-    PaddingCase{PaddingScheme::BitPadding, 8, "8000000000000000"},
-    PaddingCase{PaddingScheme::BitPadding, 12, "80000000"},
-    PaddingCase{PaddingScheme::BitPadding, 23, "80"}));
+const PaddingCase paddingCases[] = {
+    {PaddingScheme::PKCS5Padding, 1, "07070707070707"},
+    {PaddingScheme::PKCS5Padding, 7, "01"},
+    {PaddingScheme::PKCS5Padding, 8, "0808080808080808"},
+    {PaddingScheme::PKCS5Padding, 13, "030303"},
+    {PaddingScheme::PKCS5Padding, 16, "0808080808080808"},
+    {PaddingScheme::ZeroPadding, 1, "00000000000000"},
+    {PaddingScheme::ZeroPadding, 8, "0000000000000000"},
+    {PaddingScheme::ZeroPadding, 15, "00"},
+    {PaddingScheme::BitPadding, 7, "80"},
+    {PaddingScheme::BitPadding, 8, "8000000000000000"},
+    {PaddingScheme::BitPadding, 12, "80000000"},
+    {PaddingScheme::BitPadding, 23, "80"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Schemes, PaddingTest, ::testing::ValuesIn(paddingCases));
 
 TEST(PaddingRemovalTest, ZeroAndBitPaddingAreKeptWhenDecrypting)
 {
@@ -124,16 +131,18 @@ TEST_P(PkcsRemovalTest, RemovesExactlyTheWellFormedPadding)
     EXPECT_EQ(toHex(decrypt(trimmed)), c.plain);
 }
 
-INSTANTIATE_TEST_SUITE_P(Endings, PkcsRemovalTest, ::testing::Values(
-    RemovalCase{"Pkcs5OfText", "6162630505050505", "616263"},
-    RemovalCase{"PlainEndsInPadValue", "6162630101030303", "6162630101"},
-    RemovalCase{"PlainEndsInZero", "6162630004040404", "61626300"},
-    RemovalCase{"WholePadBlock", "0102030405060708" "0808080808080808", "0102030405060708"},
-    RemovalCase{"MalformedFallsBackToLenientRule", "6162636465020303", "6162636465"},
-    RemovalCase{"ZeroPaddedByPeer", "6162636465666700", "61626364656667"},
-    RemovalCase{"PadLongerThanBlockIsMalformed", "0909090909090909", "0909090909090909"},
-    RemovalCase{"OnlySmallBytes", "0001020304050607", ""}),
-    [](const auto& info) { return std::string(info.param.name); });
+const RemovalCase removalCases[] = {
+    {"Pkcs5OfText", "6162630505050505", "616263"},
+    {"PlainEndsInPadValue", "6162630101030303", "6162630101"},
+    {"PlainEndsInZero", "6162630004040404", "61626300"},
+    {"WholePadBlock", "01020304050607080808080808080808", "0102030405060708"},
+    {"MalformedFallsBackToLenientRule", "6162636465020303", "6162636465"},
+    {"ZeroPaddedByPeer", "6162636465666700", "61626364656667"},
+    {"PadLongerThanBlockIsMalformed", "0909090909090909", "0909090909090909"},
+    {"OnlySmallBytes", "0001020304050607", ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Endings, PkcsRemovalTest, ::testing::ValuesIn(removalCases), testing::caseName);
 
 TEST(PaddingRemovalTest, PlaintextsEndingInSmallBytesComeBackWhole)
 {
@@ -199,7 +208,8 @@ TEST(KeyTest, ParityBitsAreIgnored)
     ByteVector flipped = key8;
     for (std::uint8_t& byte : flipped)
         byte ^= 1;
-    EXPECT_EQ(encrypt(sequence(9), PaddingScheme::PKCS5Padding, ChainMode::CBC, flipped), encrypt(sequence(9)));
+    EXPECT_EQ(encrypt(sequence(9), PaddingScheme::PKCS5Padding, ChainMode::CBC, flipped),
+              encrypt(sequence(9)));
 }
 
 // --- Chaining --------------------------------------------------------------
@@ -258,10 +268,10 @@ TEST(CallTest, OutputHoldsOnlyTheResult)
 TEST(CallTest, InputMayBeTheOutput)
 {
     ByteVector data = sequence(11);
-    ASSERT_TRUE(desCipher(CipherDirection::Encrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv8,
-                          data, data, key8));
-    ASSERT_TRUE(desCipher(CipherDirection::Decrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv8,
-                          data, data, key8));
+    ASSERT_TRUE(desCipher(CipherDirection::Encrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv8, data,
+                          data, key8));
+    ASSERT_TRUE(desCipher(CipherDirection::Decrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv8, data,
+                          data, key8));
     EXPECT_EQ(data, sequence(11));
 }
 
@@ -288,15 +298,17 @@ TEST_P(RefusalTest, ReturnsFalseAndLeavesTheOutputAlone)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Calls, RefusalTest, ::testing::Values(
-    RefusalCase{"ShortKey", PaddingScheme::PKCS5Padding, ChainMode::CBC, iv8, sequence(8), sequence(7)},
-    RefusalCase{"EmptyKey", PaddingScheme::PKCS5Padding, ChainMode::ECB, iv8, sequence(8), {}},
-    RefusalCase{"UnknownScheme", static_cast<PaddingScheme>(3), ChainMode::CBC, iv8, sequence(8), key8},
-    RefusalCase{"NegativeScheme", static_cast<PaddingScheme>(-1), ChainMode::CBC, iv8, sequence(8), key8},
-    RefusalCase{"EmptyInput", PaddingScheme::PKCS5Padding, ChainMode::CBC, iv8, {}, key8},
-    RefusalCase{"ShortIvInCbc", PaddingScheme::PKCS5Padding, ChainMode::CBC, sequence(7), sequence(8), key8},
-    RefusalCase{"EmptyIvInCbc", PaddingScheme::ZeroPadding, ChainMode::CBC, {}, sequence(8), key8}),
-    [](const auto& info) { return std::string(info.param.name); });
+const RefusalCase refusalCases[] = {
+    {"ShortKey", PaddingScheme::PKCS5Padding, ChainMode::CBC, iv8, sequence(8), sequence(7)},
+    {"EmptyKey", PaddingScheme::PKCS5Padding, ChainMode::ECB, iv8, sequence(8), {}},
+    {"UnknownScheme", static_cast<PaddingScheme>(3), ChainMode::CBC, iv8, sequence(8), key8},
+    {"NegativeScheme", static_cast<PaddingScheme>(-1), ChainMode::CBC, iv8, sequence(8), key8},
+    {"EmptyInput", PaddingScheme::PKCS5Padding, ChainMode::CBC, iv8, {}, key8},
+    {"ShortIvInCbc", PaddingScheme::PKCS5Padding, ChainMode::CBC, sequence(7), sequence(8), key8},
+    {"EmptyIvInCbc", PaddingScheme::ZeroPadding, ChainMode::CBC, {}, sequence(8), key8},
+};
+
+INSTANTIATE_TEST_SUITE_P(Calls, RefusalTest, ::testing::ValuesIn(refusalCases), testing::caseName);
 
 } // namespace
 } // namespace textdes

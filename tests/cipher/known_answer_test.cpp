@@ -1,6 +1,7 @@
 // Published DES and Triple-DES known answers through the engine, both ways.
 #include "des/cipher/des_cipher.h"
 #include "support/hex.h"
+#include "support/table_test.h"
 
 #include <gtest/gtest.h>
 
@@ -58,8 +59,8 @@ TEST_P(KnownAnswerTest, Encrypts)
     const KnownAnswer& row = GetParam();
     const ByteVector plain = fromHex(row.plain);
     ByteVector output;
-    ASSERT_TRUE(desCipher(CipherDirection::Encrypt, row.mode, PaddingScheme::ZeroPadding,
-                          fromHex(row.iv), plain, output, fromHex(row.key)));
+    ASSERT_TRUE(desCipher(CipherDirection::Encrypt, row.mode, PaddingScheme::ZeroPadding, fromHex(row.iv),
+                          plain, output, fromHex(row.key)));
     ASSERT_EQ(output.size(), plain.size() + 8);
     output.resize(plain.size());
     EXPECT_EQ(toHex(output), row.cipher);
@@ -69,8 +70,8 @@ TEST_P(KnownAnswerTest, Decrypts)
 {
     const KnownAnswer& row = GetParam();
     ByteVector output;
-    ASSERT_TRUE(desCipher(CipherDirection::Decrypt, row.mode, PaddingScheme::ZeroPadding,
-                          fromHex(row.iv), fromHex(row.cipher), output, fromHex(row.key)));
+    ASSERT_TRUE(desCipher(CipherDirection::Decrypt, row.mode, PaddingScheme::ZeroPadding, fromHex(row.iv),
+                          fromHex(row.cipher), output, fromHex(row.key)));
     EXPECT_EQ(toHex(output), row.plain);
 }
 
@@ -86,7 +87,7 @@ TEST(KnownAnswerFile, HoldsEveryPublishedSet)
 }
 
 INSTANTIATE_TEST_SUITE_P(Published, KnownAnswerTest, ::testing::ValuesIn(loadKnownAnswers()),
-                         [](const auto& info) { return info.param.name; });
+                         testing::caseName);
 
 } // namespace
 } // namespace textdes

@@ -58,22 +58,27 @@ TEST_F(OpenSslDifferentialTest, RandomInputsMatchOpenSsl)
 
         ByteVector ours;
         if (plain.empty()) {
-            EXPECT_FALSE(desCipher(CipherDirection::Encrypt, mode, PaddingScheme::PKCS5Padding, iv, plain, ours, key));
+            EXPECT_FALSE(
+                desCipher(CipherDirection::Encrypt, mode, PaddingScheme::PKCS5Padding, iv, plain, ours, key));
             continue;
         }
 
         // PKCS#5 both ways: our ciphertext is OpenSSL's, and each side reads the other's.
-        ASSERT_TRUE(desCipher(CipherDirection::Encrypt, mode, PaddingScheme::PKCS5Padding, iv, plain, ours, key));
+        ASSERT_TRUE(
+            desCipher(CipherDirection::Encrypt, mode, PaddingScheme::PKCS5Padding, iv, plain, ours, key));
         const ByteVector theirs = opensslCipher(true, cbc, OpenSslPadding::Pkcs5, key, iv, plain);
         ASSERT_EQ(toHex(ours), toHex(theirs));
         ByteVector deciphered;
-        ASSERT_TRUE(desCipher(CipherDirection::Decrypt, mode, PaddingScheme::PKCS5Padding, iv, theirs, deciphered, key));
+        ASSERT_TRUE(desCipher(CipherDirection::Decrypt, mode, PaddingScheme::PKCS5Padding, iv, theirs,
+                              deciphered, key));
         ASSERT_EQ(toHex(deciphered), toHex(plain));
 
         // The other two schemes are OpenSSL without padding on the padded text.
-        const PaddingScheme scheme = randomBelow(2) == 0 ? PaddingScheme::ZeroPadding : PaddingScheme::BitPadding;
+        const PaddingScheme scheme
+            = randomBelow(2) == 0 ? PaddingScheme::ZeroPadding : PaddingScheme::BitPadding;
         ASSERT_TRUE(desCipher(CipherDirection::Encrypt, mode, scheme, iv, plain, ours, key));
-        ASSERT_EQ(toHex(ours), toHex(opensslCipher(true, cbc, OpenSslPadding::None, key, iv, padded(plain, scheme))));
+        ASSERT_EQ(toHex(ours),
+                  toHex(opensslCipher(true, cbc, OpenSslPadding::None, key, iv, padded(plain, scheme))));
 
         // Deciphering any whole blocks without padding removal is OpenSSL's raw decryption.
         const ByteVector blocks = randomBytes(8 * (1 + randomBelow(12)));

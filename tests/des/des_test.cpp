@@ -33,7 +33,8 @@ ByteVector bytes(const QByteArray& array)
 // The Base64 text that OpenSSL's DES-CBC (or Triple-DES, by key length) gives.
 QString opensslEncrypt(const ByteVector& key, const ByteVector& iv, const QString& text)
 {
-    const ByteVector ciphertext = opensslCipher(true, true, OpenSslPadding::Pkcs5, key, iv, bytes(text.toUtf8()));
+    const ByteVector ciphertext
+        = opensslCipher(true, true, OpenSslPadding::Pkcs5, key, iv, bytes(text.toUtf8()));
     const ByteVector base64 = textdes::testing::opensslBase64(ciphertext);
     return QString::fromLatin1(reinterpret_cast<const char*>(base64.data()), static_cast<int>(base64.size()));
 }
@@ -97,9 +98,9 @@ TEST_F(DesTest, ReproducesTheFips81CbcExample)
     const QString result = encrypt(fipsKey, fipsIv, QStringLiteral("Now is the time for all "));
     const QByteArray ciphertext = QByteArray::fromBase64(result.toLatin1());
     EXPECT_EQ(ciphertext.size(), 32);
-    EXPECT_EQ(ciphertext.left(24).toHex().toStdString(),
-              "e5c7cdde872bf27c43e934008c389c0f683788499a7c05f6");
-    EXPECT_EQ(result, opensslEncrypt(keyOf(fipsKey), ivOf(fipsIv), QStringLiteral("Now is the time for all ")));
+    EXPECT_EQ(ciphertext.left(24).toHex().toStdString(), "e5c7cdde872bf27c43e934008c389c0f683788499a7c05f6");
+    EXPECT_EQ(result,
+              opensslEncrypt(keyOf(fipsKey), ivOf(fipsIv), QStringLiteral("Now is the time for all ")));
 }
 
 // Random texts of any characters, with ASCII keys of every length from 0 to 30
@@ -118,10 +119,18 @@ TEST_F(DesTest, MatchesOpenSslAndRoundTripsRandomTexts)
         std::u32string codePoints;
         for (int i = 0; i < length; ++i) {
             switch (random() % 4) {
-            case 0: codePoints += static_cast<char32_t>(random() % 0x80); break;       // ASCII, controls included
-            case 1: codePoints += static_cast<char32_t>(0xA0 + random() % 0x700); break;
-            case 2: codePoints += static_cast<char32_t>(0xE000 + random() % 0x1000); break;
-            default: codePoints += static_cast<char32_t>(0x10000 + random() % 0xF0000); break;
+            case 0:
+                codePoints += static_cast<char32_t>(random() % 0x80);
+                break; // ASCII, controls included
+            case 1:
+                codePoints += static_cast<char32_t>(0xA0 + random() % 0x700);
+                break;
+            case 2:
+                codePoints += static_cast<char32_t>(0xE000 + random() % 0x1000);
+                break;
+            default:
+                codePoints += static_cast<char32_t>(0x10000 + random() % 0xF0000);
+                break;
             }
         }
         return QString::fromUcs4(codePoints.data(), static_cast<int>(codePoints.size()));
@@ -254,8 +263,7 @@ TEST_F(DesTest, WrongKeyOrIvGivesOtherText)
 // a text can convert to fewer bytes than it has UTF-16 code units.
 constexpr char asciiOnlyName[] = "x-textdes-test-ascii-only";
 
-class AsciiOnlyCodec : public QTextCodec
-{
+class AsciiOnlyCodec : public QTextCodec {
 public:
     QByteArray name() const override { return asciiOnlyName; }
     int mibEnum() const override { return 4242; }

@@ -12,8 +12,7 @@ namespace textdes::testing {
 namespace {
 
 // Loaded once, unloaded at exit so that leak checkers see a clean process.
-class Providers
-{
+class Providers {
 public:
     Providers()
         : m_legacy(OSSL_PROVIDER_load(nullptr, "legacy"))
@@ -64,22 +63,23 @@ ByteVector opensslCipher(bool encrypt, bool cbc, OpenSslPadding padding, const B
 {
     loadProviders();
     const char* name = cipherName(key.size(), cbc);
-    std::unique_ptr<EVP_CIPHER, decltype(&EVP_CIPHER_free)> cipher(
-        EVP_CIPHER_fetch(nullptr, name, nullptr), &EVP_CIPHER_free);
+    std::unique_ptr<EVP_CIPHER, decltype(&EVP_CIPHER_free)> cipher(EVP_CIPHER_fetch(nullptr, name, nullptr),
+                                                                   &EVP_CIPHER_free);
     std::unique_ptr<EVP_CIPHER_CTX, decltype(&EVP_CIPHER_CTX_free)> context(EVP_CIPHER_CTX_new(),
-                                                                             &EVP_CIPHER_CTX_free);
+                                                                            &EVP_CIPHER_CTX_free);
     if (!cipher || !context)
         throw std::runtime_error(std::string("OpenSSL has no ") + name);
     if (EVP_CipherInit_ex2(context.get(), cipher.get(), key.data(), cbc ? iv.data() : nullptr,
-                           encrypt ? 1 : 0, nullptr) != 1)
+                           encrypt ? 1 : 0, nullptr)
+        != 1)
         throw std::runtime_error("EVP_CipherInit_ex2 failed");
     EVP_CIPHER_CTX_set_padding(context.get(), padding == OpenSslPadding::Pkcs5 ? 1 : 0);
 
     ByteVector output(input.size() + 16);
     int written = 0;
     int finalWritten = 0;
-    if (EVP_CipherUpdate(context.get(), output.data(), &written, input.data(),
-                         static_cast<int>(input.size())) != 1
+    if (EVP_CipherUpdate(context.get(), output.data(), &written, input.data(), static_cast<int>(input.size()))
+            != 1
         || EVP_CipherFinal_ex(context.get(), output.data() + written, &finalWritten) != 1)
         throw std::runtime_error("OpenSSL refused the input");
     output.resize(static_cast<std::size_t>(written + finalWritten));
