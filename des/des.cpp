@@ -30,13 +30,15 @@ TEXTDES_CONSTINIT QMutex DES::m_mutex;
 namespace {
 
 // The bytes of a key or IV text: its local 8-bit form, cut to as many bytes as
-// the text has UTF-16 code units (fewer if the conversion gave fewer), in a
-// zero-filled buffer of at least `minimumSize` bytes.
-ByteVector keyBytes(const QString& text, int minimumSize)
+// the text has UTF-16 code units (fewer if the conversion gave fewer), and
+// zero bytes after them up to the 8 bytes of a DES key or IV. Both directions
+// build them alike, so whatever key and IV encrypted a text also decrypt it.
+ByteVector keyBytes(const QString& text)
 {
+    constexpr int desBlockSize = 8;
     const QByteArray local = text.toLocal8Bit();
     const int taken = std::min(text.size(), local.size());
-    ByteVector bytes(static_cast<std::size_t>(std::max(text.size(), minimumSize)));
+    ByteVector bytes(static_cast<std::size_t>(std::max(text.size(), desBlockSize)));
     std::copy_n(local.constData(), taken, bytes.begin());
     return bytes;
 }
@@ -69,13 +71,11 @@ DES* DES::getInstance()
     return instance;
 }
 
-// The key buffer holds at least 9 bytes, so a key of up to 15 characters stays
-// single DES while 16 or more select Triple-DES, the same as in DESDecrypt.
 QString DES::DESEncrypt(QString key, QString iv, bool /*flag*/, QString text)
 {
     const ByteVector input = utf8Bytes(text);
-    const ByteVector keyBuffer = keyBytes(key, 9);
-    const ByteVector ivBuffer = keyBytes(iv, 9);
+    const ByteVector keyBuffer = keyBytes(key);
+    const ByteVector ivBuffer = keyBytes(iv);
     ByteVector ciphertext;
     textdes::desCipher(CipherDirection::Encrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, ivBuffer, input,
                        ciphertext, keyBuffer);
@@ -84,13 +84,11 @@ QString DES::DESEncrypt(QString key, QString iv, bool /*flag*/, QString text)
     return QString::fromUtf8(reinterpret_cast<const char*>(encoded.data()), -1);
 }
 
-// Key and IV are zero-filled to 8 bytes as in DESEncrypt, so a short key or IV
-// decrypts what it encrypted.
 QString DES::DESDecrypt(QString key, QString iv, bool /*flag*/, QString text)
 {
     const ByteVector textBytes = utf8Bytes(text.trimmed());
-    const ByteVector keyBuffer = keyBytes(key, 8);
-    const ByteVector ivBuffer = keyBytes(iv, 8);
+    const ByteVector keyBuffer = keyBytes(key);
+    const ByteVector ivBuffer = keyBytes(iv);
     std::int32_t decodedSize = 0;
     const ByteVector ciphertext = textdes::base64Decode(textBytes, decodedSize);
     ByteVector plaintext;

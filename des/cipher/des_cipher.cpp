@@ -41,7 +41,7 @@ class BlockCipher {
 public:
     BlockCipher(CipherDirection direction, const ByteVector& key)
         : m_direction(direction)
-        , m_passes(key.size() >= 16 ? 3 : 1)
+        , m_triple(key.size() >= 16)
     {
         const std::size_t keyCount = std::min<std::size_t>(key.size() / 8, 3);
         for (std::size_t i = 0; i < keyCount; ++i)
@@ -52,7 +52,7 @@ public:
 
     void apply(std::uint8_t* block) const
     {
-        if (m_passes == 1) {
+        if (!m_triple) {
             bits::desBlock(block, m_schedules[0], m_direction, block);
             return;
         }
@@ -64,15 +64,9 @@ public:
 
 private:
     CipherDirection m_direction;
-    std::size_t m_passes;
+    bool m_triple;
     std::array<bits::KeySchedule, 3> m_schedules{};
 };
-
-void xorBlock(std::uint8_t* target, const std::uint8_t* other)
-{
-    for (std::size_t i = 0; i < 8; ++i)
-        target[i] = static_cast<std::uint8_t>(target[i] ^ other[i]);
-}
 
 } // namespace
 
@@ -107,12 +101,12 @@ bool desCipher(CipherDirection direction, ChainMode mode, PaddingScheme scheme, 
         if (!cbc) {
             cipher.apply(target);
         } else if (direction == CipherDirection::Encrypt) {
-            xorBlock(target, chain.data());
+            bits::xorBytes(target, chain.data(), 8);
             cipher.apply(target);
             std::copy_n(target, 8, chain.begin());
         } else {
             cipher.apply(target);
-            xorBlock(target, chain.data());
+            bits::xorBytes(target, chain.data(), 8);
             std::copy_n(source, 8, chain.begin());
         }
     }
