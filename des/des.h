@@ -30,8 +30,8 @@ public:
 // any object, and any thread, gives the same results. Failures are not
 // reported: an operation that cannot work returns the empty string, and a
 // wrong key or IV simply gives other text. Nothing is thrown of the library's
-// own; std::bad_alloc (and std::length_error for a ciphertext beyond 1.5 GiB
-// of Base64) pass through with every buffer released.
+// own; std::bad_alloc, and std::length_error for a text whose Base64 form
+// would not fit 2 GiB, pass through with every buffer released.
 //
 // DES itself is weak: a 56-bit key can be searched exhaustively and CBC without
 // a MAC can be altered undetected. Use it to speak with systems that require it.
