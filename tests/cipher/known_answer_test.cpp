@@ -52,27 +52,48 @@ std::vector<KnownAnswer> loadKnownAnswers()
 
 class KnownAnswerTest : public ::testing::TestWithParam<KnownAnswer> {};
 
+// SP 800-20 states its vectors for Triple-DES with K1 = K2 = K3, where it is
+// single DES, so every single-DES row runs with the key once, twice (two-key
+// TDEA) and three times (three-key TDEA).
+std::vector<ByteVector> keysOf(const KnownAnswer& row)
+{
+    const ByteVector key = fromHex(row.key);
+    if (key.size() != 8)
+        return {key};
+    ByteVector twice = key;
+    twice.insert(twice.end(), key.begin(), key.end());
+    ByteVector thrice = twice;
+    thrice.insert(thrice.end(), key.begin(), key.end());
+    return {key, twice, thrice};
+}
+
 // The vectors are unpadded, so ZeroPadding's whole extra block is cut off when
 // encrypting, and decrypting with it removes nothing.
 TEST_P(KnownAnswerTest, Encrypts)
 {
     const KnownAnswer& row = GetParam();
     const ByteVector plain = fromHex(row.plain);
-    ByteVector output;
-    ASSERT_TRUE(desCipher(CipherDirection::Encrypt, row.mode, PaddingScheme::ZeroPadding, fromHex(row.iv),
-                          plain, output, fromHex(row.key)));
-    ASSERT_EQ(output.size(), plain.size() + 8);
-    output.resize(plain.size());
-    EXPECT_EQ(toHex(output), row.cipher);
+    for (const ByteVector& key : keysOf(row)) {
+        SCOPED_TRACE("key " + toHex(key));
+        ByteVector output;
+        ASSERT_TRUE(desCipher(CipherDirection::Encrypt, row.mode, PaddingScheme::ZeroPadding, fromHex(row.iv),
+                              plain, output, key));
+        ASSERT_EQ(output.size(), plain.size() + 8);
+        output.resize(plain.size());
+        EXPECT_EQ(toHex(output), row.cipher);
+    }
 }
 
 TEST_P(KnownAnswerTest, Decrypts)
 {
     const KnownAnswer& row = GetParam();
-    ByteVector output;
-    ASSERT_TRUE(desCipher(CipherDirection::Decrypt, row.mode, PaddingScheme::ZeroPadding, fromHex(row.iv),
-                          fromHex(row.cipher), output, fromHex(row.key)));
-    EXPECT_EQ(toHex(output), row.plain);
+    for (const ByteVector& key : keysOf(row)) {
+        SCOPED_TRACE("key " + toHex(key));
+        ByteVector output;
+        ASSERT_TRUE(desCipher(CipherDirection::Decrypt, row.mode, PaddingScheme::ZeroPadding, fromHex(row.iv),
+                              fromHex(row.cipher), output, key));
+        EXPECT_EQ(toHex(output), row.plain);
+    }
 }
 
 // A moved or unreadable data file must fail, not silently test nothing.
