@@ -195,12 +195,10 @@ TEST(KeyTest, EqualSlicesFallBackToSingleDes)
 {
     const ByteVector plain = sequence(17);
     const ByteVector single = encrypt(plain);
-    ByteVector twoKeys = key8;
-    twoKeys.insert(twoKeys.end(), key8.begin(), key8.end());
-    ByteVector threeKeys = twoKeys;
-    threeKeys.insert(threeKeys.end(), key8.begin(), key8.end());
-    EXPECT_EQ(encrypt(plain, PaddingScheme::PKCS5Padding, ChainMode::CBC, twoKeys), single);
-    EXPECT_EQ(encrypt(plain, PaddingScheme::PKCS5Padding, ChainMode::CBC, threeKeys), single);
+    EXPECT_EQ(encrypt(plain, PaddingScheme::PKCS5Padding, ChainMode::CBC, testing::repeated(key8, 2)),
+              single);
+    EXPECT_EQ(encrypt(plain, PaddingScheme::PKCS5Padding, ChainMode::CBC, testing::repeated(key8, 3)),
+              single);
 }
 
 TEST(KeyTest, ParityBitsAreIgnored)

@@ -60,11 +60,7 @@ std::vector<ByteVector> keysOf(const KnownAnswer& row)
     const ByteVector key = fromHex(row.key);
     if (key.size() != 8)
         return {key};
-    ByteVector twice = key;
-    twice.insert(twice.end(), key.begin(), key.end());
-    ByteVector thrice = twice;
-    thrice.insert(thrice.end(), key.begin(), key.end());
-    return {key, twice, thrice};
+    return {key, testing::repeated(key, 2), testing::repeated(key, 3)};
 }
 
 // The vectors are unpadded, so ZeroPadding's whole extra block is cut off when

@@ -40,4 +40,12 @@ ByteVector bytesOf(std::string_view text)
     return ByteVector(text.begin(), text.end());
 }
 
+ByteVector repeated(const ByteVector& bytes, std::size_t count)
+{
+    ByteVector result;
+    for (std::size_t i = 0; i < count; ++i)
+        result.insert(result.end(), bytes.begin(), bytes.end());
+    return result;
+}
+
 } // namespace textdes::testing

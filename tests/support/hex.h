@@ -13,4 +13,7 @@ ByteVector fromHex(std::string_view hex);
 
 ByteVector bytesOf(std::string_view text);
 
+// `bytes` written `count` times in a row, as Triple-DES keys with equal slices.
+ByteVector repeated(const ByteVector& bytes, std::size_t count);
+
 } // namespace textdes::testing
