@@ -8,7 +8,7 @@ packages=(
   cmake g++ make       # toolchain
   qtbase5-dev          # Qt 5 Core, the library's one dependency
   libgtest-dev libgmock-dev  # tests
-  libssl-dev           # OpenSSL libcrypto, the tests' independent oracle
+  libssl-dev openssl   # OpenSSL libcrypto and command, the tests' independent oracle
 )
 
 missing=()

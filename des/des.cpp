@@ -5,9 +5,14 @@
 #include "des/cipher/des_cipher.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QFileInfo>
 #include <QMutexLocker>
+#include <QSaveFile>
+#include <QTextStream>
 
 #include <algorithm>
+#include <utility>
 
 using textdes::ByteVector;
 using textdes::ChainMode;
@@ -49,6 +54,112 @@ ByteVector utf8Bytes(const QString& text)
     return ByteVector(utf8.cbegin(), utf8.cend());
 }
 
+ByteVector bytesOf(const QByteArray& array)
+{
+    return ByteVector(array.cbegin(), array.cend());
+}
+
+// Releases a buffer's storage now rather than at the end of the call, so that
+// large files are not held twice for longer than needed.
+template <typename Buffer>
+void release(Buffer& buffer)
+{
+    Buffer().swap(buffer);
+}
+
+// The byte-level steps that the text and the file operations share.
+
+// The zero-terminated Base64 ciphertext of `plaintext`; just the terminator
+// for an empty plaintext.
+ByteVector encryptBytes(const QString& key, const QString& iv, ByteVector plaintext)
+{
+    const ByteVector keyBuffer = keyBytes(key);
+    const ByteVector ivBuffer = keyBytes(iv);
+    ByteVector ciphertext;
+    textdes::desCipher(CipherDirection::Encrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, ivBuffer,
+                       plaintext, ciphertext, keyBuffer);
+    release(plaintext);
+    return textdes::base64Encode(ciphertext);
+}
+
+// The plaintext bytes of a Base64 text, given as already trimmed UTF-8 bytes.
+ByteVector decryptBytes(const QString& key, const QString& iv, ByteVector base64Text)
+{
+    const ByteVector keyBuffer = keyBytes(key);
+    const ByteVector ivBuffer = keyBytes(iv);
+    std::int32_t decodedSize = 0;
+    const ByteVector ciphertext = textdes::base64Decode(base64Text, decodedSize);
+    release(base64Text);
+    ByteVector plaintext;
+    textdes::desCipher(CipherDirection::Decrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, ivBuffer,
+                       ciphertext, plaintext, keyBuffer);
+    return plaintext;
+}
+
+QString fromUtf8(const ByteVector& bytes)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
+// Reads the whole file; false when it cannot be opened or read to its end, as
+// a read error must not pass for a shorter file that is then encrypted in place.
+bool readWholeFile(const QString& path, QByteArray& contents)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    contents = file.readAll();
+    return file.error() == QFileDevice::NoError;
+}
+
+// Replaces the file only once all of `bytes` were written; until then, and
+// whenever a write fails, the old file stays whole.
+bool writeWholeFile(const QString& path, const char* data, qint64 size)
+{
+    QSaveFile file(path);
+    // The explicit flush matters: Qt 5's commit() misses a failure to write
+    // out its buffer and would replace the file with a truncated one. Without
+    // a commit, the destructor removes the temporary file.
+    return file.open(QIODevice::WriteOnly) && file.write(data, size) == size && file.flush() && file.commit();
+}
+
+bool writeWholeFile(const QString& path, const ByteVector& bytes)
+{
+    return writeWholeFile(path, reinterpret_cast<const char*>(bytes.data()),
+                          static_cast<qint64>(bytes.size()));
+}
+
+// A ciphertext file's text as UTF-8 bytes, trimmed as DESDecrypt trims. It is
+// read as UTF-8 text, which drops a byte-order mark (and follows one for
+// UTF-16 or UTF-32); a file of ASCII alone, as ciphertexts are, needs no
+// conversion, and its white space is the ASCII set that trimming removes.
+ByteVector base64TextOfFile(QByteArray contents)
+{
+    const bool ascii = std::all_of(contents.cbegin(), contents.cend(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii)
+        return bytesOf(std::move(contents).trimmed());
+
+    QTextStream stream(&contents, QIODevice::ReadOnly);
+    stream.setCodec("UTF-8");
+    return utf8Bytes(stream.readAll().trimmed());
+}
+
+// Whether two paths name one existing file, however they are spelt.
+bool sameFile(const QString& first, const QString& second)
+{
+    if (first == second)
+        return true;
+    const QString canonical = QFileInfo(first).canonicalFilePath();
+#ifdef Q_OS_WIN
+    constexpr Qt::CaseSensitivity fileNameCase = Qt::CaseInsensitive;
+#else
+    constexpr Qt::CaseSensitivity fileNameCase = Qt::CaseSensitive;
+#endif
+    return !canonical.isEmpty()
+        && canonical.compare(QFileInfo(second).canonicalFilePath(), fileNameCase) == 0;
+}
+
 } // namespace
 
 DES::DES() = default;
@@ -73,28 +184,44 @@ DES* DES::getInstance()
 
 QString DES::DESEncrypt(QString key, QString iv, bool /*flag*/, QString text)
 {
-    const ByteVector input = utf8Bytes(text);
-    const ByteVector keyBuffer = keyBytes(key);
-    const ByteVector ivBuffer = keyBytes(iv);
-    ByteVector ciphertext;
-    textdes::desCipher(CipherDirection::Encrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, ivBuffer, input,
-                       ciphertext, keyBuffer);
-
-    const ByteVector encoded = textdes::base64Encode(ciphertext);
+    const ByteVector encoded = encryptBytes(key, iv, utf8Bytes(text));
     return QString::fromUtf8(reinterpret_cast<const char*>(encoded.data()), -1);
 }
 
 QString DES::DESDecrypt(QString key, QString iv, bool /*flag*/, QString text)
 {
-    const ByteVector textBytes = utf8Bytes(text.trimmed());
-    const ByteVector keyBuffer = keyBytes(key);
-    const ByteVector ivBuffer = keyBytes(iv);
-    std::int32_t decodedSize = 0;
-    const ByteVector ciphertext = textdes::base64Decode(textBytes, decodedSize);
-    ByteVector plaintext;
-    textdes::desCipher(CipherDirection::Decrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, ivBuffer,
-                       ciphertext, plaintext, keyBuffer);
+    return fromUtf8(decryptBytes(key, iv, utf8Bytes(text.trimmed())));
+}
 
-    return QString::fromUtf8(reinterpret_cast<const char*>(plaintext.data()),
-                             static_cast<int>(plaintext.size()));
+void DES::DESEncryptFile(QString key, QString iv, bool /*flag*/, QString inPath, QString outPath)
+{
+    QByteArray contents;
+    if (!readWholeFile(inPath, contents))
+        return;
+    ByteVector plaintext = bytesOf(contents);
+    release(contents);
+    const ByteVector encoded = encryptBytes(key, iv, std::move(plaintext));
+    writeWholeFile(outPath, reinterpret_cast<const char*>(encoded.data()),
+                   static_cast<qint64>(encoded.size()) - 1); // without the terminating zero
+}
+
+void DES::DESEncryptFile(QString key, QString iv, bool flag, QString inPath)
+{
+    DESEncryptFile(key, iv, flag, inPath, inPath);
+}
+
+QString DES::DESDecryptFile(QString key, QString iv, bool /*flag*/, QString inPath, QString outPath)
+{
+    QByteArray contents;
+    if (!readWholeFile(inPath, contents))
+        return {};
+    const ByteVector plaintext = decryptBytes(key, iv, base64TextOfFile(std::move(contents)));
+    if (!sameFile(inPath, outPath) && !writeWholeFile(outPath, plaintext))
+        return {};
+    return fromUtf8(plaintext);
+}
+
+QString DES::DESDecryptFile(QString key, QString iv, bool flag, QString inPath)
+{
+    return DESDecryptFile(key, iv, flag, inPath, inPath);
 }

@@ -57,6 +57,34 @@ public:
     // for an empty text; `flag` has no effect.
     QString DESDecrypt(QString key, QString iv, bool flag, QString text);
 
+    // The file operations carry a file's bytes unchanged: DESEncryptFile
+    // encrypts them exactly as DESEncrypt encrypts a text's UTF-8 bytes, so a
+    // UTF-8 text file without a byte-order mark gives DESEncrypt's ciphertext
+    // of its text, and DESDecryptFile writes the decrypted bytes exactly. A
+    // ciphertext file holds the Base64 text on one line with no line break;
+    // white space around it is ignored when reading. Line ends are never
+    // translated, and the whole file is held in memory.
+    //
+    // Inputs are only read. Outputs are written atomically: the new contents
+    // replace the file only once they were written whole, so a failed write
+    // (a full disk, a crash) leaves the old file as it was, and an existing
+    // file keeps its permissions. Two paths naming one file (another
+    // spelling, a symbolic link) count as the same file.
+
+    // Writes the Base64 ciphertext of the file at `inPath` to `outPath`. An
+    // empty input gives an empty output. Nothing is written when the input
+    // cannot be read; nothing is reported.
+    void DESEncryptFile(QString key, QString iv, bool flag, QString inPath, QString outPath);
+    // Encrypts the file at `inPath` in place.
+    void DESEncryptFile(QString key, QString iv, bool flag, QString inPath);
+
+    // The plaintext of the ciphertext file at `inPath`, read as UTF-8, which
+    // is also written to `outPath` unless both name the same file. The empty
+    // string when the input cannot be read or the output cannot be written.
+    QString DESDecryptFile(QString key, QString iv, bool flag, QString inPath, QString outPath);
+    // The plaintext of the ciphertext file at `inPath`; writes nothing.
+    QString DESDecryptFile(QString key, QString iv, bool flag, QString inPath);
+
 protected:
     static std::atomic<DES*> m_instance;
     static QMutex m_mutex;
