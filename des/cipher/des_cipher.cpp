@@ -1,6 +1,7 @@
 #include "des/cipher/des_cipher.h"
 
 #include "des/cipher/bit_transform.h"
+#include "des/cipher/fast_transform.h"
 #include "des/cipher/padding.h"
 
 #include <algorithm>
@@ -35,38 +36,100 @@ constexpr bool referenceTransformKnownAnswer()
 }
 static_assert(referenceTransformKnownAnswer(), "DES must reproduce its known answer");
 
-// The cipher step of one block: single DES, or Triple-DES in EDE form with
-// the middle pass running the other way and the key order reversed to decrypt.
+// The domain layout of the fast transform puts the expansion's groups where
+// the subkeys and S-box tables expect them: checked bit by bit against E.
+constexpr bool fastLayoutMatchesExpansion()
+{
+    for (std::size_t bit = 0; bit < 32; ++bit) {
+        std::uint8_t half[32] = {};
+        half[bit] = 1;
+        std::uint8_t expanded[48] = {};
+        bits::permute(expanded, half, fips::E.data(), 48);
+        const std::uint64_t domain = fast::detail::domainOf(std::uint32_t{1} << (31 - bit));
+        if (domain != fast::detail::subkeyOf(expanded) + (domain & 0xC0C0C0C0C0C0C0C0u))
+            return false;
+    }
+    return true;
+}
+static_assert(fastLayoutMatchesExpansion(), "the domain must hold the expansion's groups in its bytes");
+
+constexpr bool fastTransformKnownAnswer()
+{
+    constexpr std::uint8_t key[8] = {0x13, 0x34, 0x57, 0x79, 0x9B, 0xBC, 0xDF, 0xF1};
+    return fast::desBlock(0x0123456789ABCDEFu, fast::buildSchedule(key, CipherDirection::Encrypt))
+        == 0x85E813540F0AB405u
+        && fast::desBlock(0x85E813540F0AB405u, fast::buildSchedule(key, CipherDirection::Decrypt))
+        == 0x0123456789ABCDEFu;
+}
+static_assert(fastTransformKnownAnswer(), "the fast transform must reproduce the known answer");
+
+std::uint64_t loadBlock(const std::uint8_t* bytes)
+{
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        word = word << 8 | bytes[i];
+    return word;
+}
+
+void storeBlock(std::uint64_t word, std::uint8_t* bytes)
+{
+    for (std::size_t i = 0; i < 8; ++i)
+        bytes[i] = static_cast<std::uint8_t>(word >> (56 - 8 * i));
+}
+
+// Single DES, or Triple-DES in EDE form with the middle pass running the
+// other way and the key order reversed to decrypt. Blocks pass in and out in
+// the fast transform's domain.
 class BlockCipher {
 public:
     BlockCipher(CipherDirection direction, const ByteVector& key)
-        : m_direction(direction)
-        , m_triple(key.size() >= 16)
+        : m_passCount(key.size() >= 16 ? 3 : 1)
     {
         const std::size_t keyCount = std::min<std::size_t>(key.size() / 8, 3);
-        for (std::size_t i = 0; i < keyCount; ++i)
-            m_schedules[i] = bits::buildKeySchedule(key.data() + 8 * i);
-        if (keyCount == 2)
-            m_schedules[2] = m_schedules[0]; // keying option 2: K3 = K1
+        // Keying option 2 (two keys) uses K1 again as K3.
+        const std::size_t third = keyCount == 3 ? 2 : 0;
+        if (m_passCount == 1) {
+            m_schedules[0] = fast::buildSchedule(key.data(), direction);
+        } else if (direction == CipherDirection::Encrypt) {
+            m_schedules[0] = fast::buildSchedule(key.data(), direction);
+            m_schedules[1] = fast::buildSchedule(key.data() + 8, opposite(direction));
+            m_schedules[2] = fast::buildSchedule(key.data() + 8 * third, direction);
+        } else {
+            m_schedules[0] = fast::buildSchedule(key.data() + 8 * third, direction);
+            m_schedules[1] = fast::buildSchedule(key.data() + 8, opposite(direction));
+            m_schedules[2] = fast::buildSchedule(key.data(), direction);
+        }
     }
 
-    void apply(std::uint8_t* block) const
+    template <std::size_t N>
+    void apply(fast::Halves (&blocks)[N]) const
     {
-        if (!m_triple) {
-            bits::desBlock(block, m_schedules[0], m_direction, block);
-            return;
-        }
-        const bool encrypt = m_direction == CipherDirection::Encrypt;
-        bits::desBlock(block, m_schedules[encrypt ? 0 : 2], m_direction, block);
-        bits::desBlock(block, m_schedules[1], opposite(m_direction), block);
-        bits::desBlock(block, m_schedules[encrypt ? 2 : 0], m_direction, block);
+        fast::passes(m_schedules.data(), m_passCount, blocks);
     }
 
 private:
-    CipherDirection m_direction;
-    bool m_triple;
-    std::array<bits::KeySchedule, 3> m_schedules{};
+    std::size_t m_passCount;
+    std::array<fast::Schedule, 3> m_schedules{};
 };
+
+// Blocks with no chain between them (ECB, and CBC decryption, whose chain
+// needs only ciphertext) go four at a time.
+constexpr std::uint32_t interleaved = 4;
+
+template <std::size_t N>
+void decipherOrEcb(const BlockCipher& cipher, const std::uint8_t* source, std::uint8_t* target,
+                   const std::uint8_t* previous)
+{
+    fast::Halves blocks[N];
+    for (std::size_t j = 0; j < N; ++j)
+        blocks[j] = fast::enterDomain(loadBlock(source + 8 * j));
+    cipher.apply(blocks);
+    for (std::size_t j = 0; j < N; ++j) {
+        const std::uint64_t chained
+            = previous == nullptr ? 0 : loadBlock(j == 0 ? previous : source + 8 * (j - 1));
+        storeBlock(fast::leaveDomain(blocks[j]) ^ chained, target + 8 * j);
+    }
+}
 
 } // namespace
 
@@ -90,24 +153,35 @@ bool desCipher(CipherDirection direction, ChainMode mode, PaddingScheme scheme, 
     const BlockCipher cipher(direction, key);
     const std::uint32_t blockCount = *paddedLength / 8;
 
-    std::array<std::uint8_t, 8> chain{};
-    if (cbc)
-        std::copy_n(iv.begin(), 8, chain.begin());
-
-    for (std::uint32_t j = 0; j < blockCount; ++j) {
-        const std::uint8_t* source = working.data() + 8 * std::size_t{j};
-        std::uint8_t* target = result.data() + 8 * std::size_t{j};
-        std::copy_n(source, 8, target);
-        if (!cbc) {
-            cipher.apply(target);
-        } else if (direction == CipherDirection::Encrypt) {
-            bits::xorBytes(target, chain.data(), 8);
-            cipher.apply(target);
-            std::copy_n(target, 8, chain.begin());
-        } else {
-            cipher.apply(target);
-            bits::xorBytes(target, chain.data(), 8);
-            std::copy_n(source, 8, chain.begin());
+    const std::uint8_t* source = working.data();
+    std::uint8_t* target = result.data();
+    if (cbc && direction == CipherDirection::Encrypt) {
+        // One chain, kept in the domain: IP(P ^ C) = IP(P) ^ IP(C), and IP of
+        // the last ciphertext is the halves before its final permutation.
+        fast::Halves feed = fast::enterDomain(loadBlock(iv.data()));
+        for (std::uint32_t j = 0; j < blockCount; ++j, source += 8, target += 8) {
+            fast::Halves block[1] = {fast::enterDomain(loadBlock(source))};
+            block[0].left ^= feed.left;
+            block[0].right ^= feed.right;
+            cipher.apply(block);
+            storeBlock(fast::leaveDomain(block[0]), target);
+            feed = {block[0].right, block[0].left};
+        }
+    } else {
+        // In CBC decryption each block is chained to the ciphertext before it.
+        const std::uint8_t* previous = cbc ? iv.data() : nullptr;
+        std::uint32_t j = 0;
+        for (; j + interleaved <= blockCount; j += interleaved) {
+            decipherOrEcb<interleaved>(cipher, source, target, previous);
+            previous = cbc ? source + 8 * (interleaved - 1) : nullptr;
+            source += 8 * interleaved;
+            target += 8 * interleaved;
+        }
+        for (; j < blockCount; ++j) {
+            decipherOrEcb<1>(cipher, source, target, previous);
+            previous = cbc ? source : nullptr;
+            source += 8;
+            target += 8;
         }
     }
 
