@@ -184,10 +184,18 @@ inline constexpr auto pc2Table = LinearMap<56, 4>::of(permutedChoice2);
 
 constexpr std::uint64_t roundFunction(std::uint64_t right, std::uint64_t subkey)
 {
-    const std::uint64_t x = right ^ subkey;
-    return spTable[0][x & 0xFF] ^ spTable[1][x >> 8 & 0xFF] ^ spTable[2][x >> 16 & 0xFF]
-        ^ spTable[3][x >> 24 & 0xFF] ^ spTable[4][x >> 32 & 0xFF] ^ spTable[5][x >> 40 & 0xFF]
-        ^ spTable[6][x >> 48 & 0xFF] ^ spTable[7][x >> 56];
+    // Two bytes at a time from the bottom of a word that shifts down, which
+    // compilers turn into one byte move each; and a balanced tree of XORs, so
+    // that the lookups add the latency of three XORs, not eight.
+    std::uint64_t x = right ^ subkey;
+    const std::uint64_t a = spTable[0][x & 0xFF] ^ spTable[1][x >> 8 & 0xFF];
+    x >>= 16;
+    const std::uint64_t b = spTable[2][x & 0xFF] ^ spTable[3][x >> 8 & 0xFF];
+    x >>= 16;
+    const std::uint64_t c = spTable[4][x & 0xFF] ^ spTable[5][x >> 8 & 0xFF];
+    x >>= 16;
+    const std::uint64_t d = spTable[6][x & 0xFF] ^ spTable[7][x >> 8 & 0xFF];
+    return (a ^ b) ^ (c ^ d);
 }
 
 constexpr std::uint32_t rotate28(std::uint32_t half, unsigned shift)
@@ -238,6 +246,14 @@ constexpr std::uint64_t leaveDomain(const Halves& halves)
     return detail::fpTable(halves.right << 32 | (halves.left & 0xFFFFFFFFu));
 }
 
+// Loops over rounds and blocks are unrolled whole, so that the halves live in
+// registers rather than in memory between rounds.
+#if defined(__GNUC__)
+#define TEXTDES_UNROLLED _Pragma("GCC unroll 16")
+#else
+#define TEXTDES_UNROLLED
+#endif
+
 // The 16 rounds of one DES pass on N blocks at once; independent blocks
 // interleave so the processor overlaps their table lookups. The halves are
 // left as the rounds leave them (L16, R16): the next pass of Triple-DES takes
@@ -245,12 +261,27 @@ constexpr std::uint64_t leaveDomain(const Halves& halves)
 template <std::size_t N>
 constexpr void rounds(const Schedule& schedule, Halves (&blocks)[N])
 {
-    for (std::size_t round = 0; round < 16; round += 2) {
-        for (std::size_t j = 0; j < N; ++j)
-            blocks[j].left ^= detail::roundFunction(blocks[j].right, schedule[round]);
-        for (std::size_t j = 0; j < N; ++j)
-            blocks[j].right ^= detail::roundFunction(blocks[j].left, schedule[round + 1]);
+    std::uint64_t left[N] = {};
+    std::uint64_t right[N] = {};
+    TEXTDES_UNROLLED
+    for (std::size_t j = 0; j < N; ++j) {
+        left[j] = blocks[j].left;
+        right[j] = blocks[j].right;
     }
+    TEXTDES_UNROLLED
+    for (std::size_t round = 0; round < 16; round += 2) {
+        const std::uint64_t even = schedule[round];
+        const std::uint64_t odd = schedule[round + 1];
+        TEXTDES_UNROLLED
+        for (std::size_t j = 0; j < N; ++j)
+            left[j] ^= detail::roundFunction(right[j], even);
+        TEXTDES_UNROLLED
+        for (std::size_t j = 0; j < N; ++j)
+            right[j] ^= detail::roundFunction(left[j], odd);
+    }
+    TEXTDES_UNROLLED
+    for (std::size_t j = 0; j < N; ++j)
+        blocks[j] = {left[j], right[j]};
 }
 
 template <std::size_t N>
