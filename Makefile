@@ -4,13 +4,19 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: demo test setup configure build clean
+.PHONY: demo test bench setup configure build clean
 
 demo: build
 	$(BUILD_DIR)/examples/textdes_demo
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
+
+# Release throughput against OpenSSL (a table of ratios), then the peak memory
+# of the file operations on a 64 MiB file. Not part of `make test`.
+bench: build
+	$(BUILD_DIR)/bench/textdes_bench
+	bash bench/file_memory.sh $(BUILD_DIR)/bench/textdes_file_memory 64
 
 setup:
 	@bash cmake/install-deps.sh

@@ -8,6 +8,7 @@ packages=(
   cmake g++ make       # toolchain
   qtbase5-dev          # Qt 5 Core, the library's one dependency
   libgtest-dev libgmock-dev  # tests
+  libbenchmark-dev     # benchmarks (built with the tests)
   libssl-dev openssl   # OpenSSL libcrypto and command, the tests' independent oracle
 )
 

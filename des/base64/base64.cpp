@@ -25,6 +25,18 @@ constexpr std::array<std::uint8_t, 256> decodeTable = makeDecodeTable();
 
 static_assert(decodeTable['A'] == 0 && decodeTable['/'] == 63 && decodeTable['='] == 64);
 
+// The two characters of every 12-bit value, so a group of three bytes takes
+// two lookups rather than four.
+constexpr std::array<std::array<std::uint8_t, 2>, 4096> makePairTable()
+{
+    std::array<std::array<std::uint8_t, 2>, 4096> table{};
+    for (std::size_t value = 0; value < 4096; ++value)
+        table[value] = {static_cast<std::uint8_t>(alphabet[value >> 6]),
+                        static_cast<std::uint8_t>(alphabet[value & 63])};
+    return table;
+}
+constexpr std::array<std::array<std::uint8_t, 2>, 4096> pairTable = makePairTable();
+
 constexpr std::uint64_t maximumSize = std::numeric_limits<std::int32_t>::max();
 
 constexpr std::int32_t toSize(std::uint64_t size)
@@ -53,12 +65,14 @@ ByteVector base64Encode(const ByteVector& bytes)
     std::uint8_t* out = text.data();
     const auto put = [&out](unsigned value) { *out++ = static_cast<std::uint8_t>(alphabet[value & 63]); };
 
-    for (std::size_t i = 0; i < whole; i += 3) {
+    for (std::size_t i = 0; i < whole; i += 3, out += 4) {
         const unsigned group = unsigned{bytes[i]} << 16 | unsigned{bytes[i + 1]} << 8 | bytes[i + 2];
-        put(group >> 18);
-        put(group >> 12);
-        put(group >> 6);
-        put(group);
+        const auto& high = pairTable[group >> 12];
+        const auto& low = pairTable[group & 4095];
+        out[0] = high[0];
+        out[1] = high[1];
+        out[2] = low[0];
+        out[3] = low[1];
     }
     if (n % 3 == 1) {
         put(bytes[whole] >> 2);

@@ -180,7 +180,7 @@ inline constexpr SpTable spTable = makeSpTable();
 inline constexpr auto ipTable = LinearMap<64, 4>::of(initialPermutation);
 inline constexpr auto fpTable = LinearMap<64, 4>::of(finalPermutation);
 inline constexpr auto pc1Table = LinearMap<64, 4>::of(permutedChoice1);
-inline constexpr auto pc2Table = LinearMap<56, 4>::of(permutedChoice2);
+inline constexpr auto pc2Table = LinearMap<56, 7>::of(permutedChoice2);
 
 constexpr std::uint64_t roundFunction(std::uint64_t right, std::uint64_t subkey)
 {
