@@ -246,8 +246,9 @@ constexpr std::uint64_t leaveDomain(const Halves& halves)
     return detail::fpTable(halves.right << 32 | (halves.left & 0xFFFFFFFFu));
 }
 
-// Loops over rounds and blocks are unrolled whole, so that the halves live in
-// registers rather than in memory between rounds.
+// Loops over blocks are unrolled whole, so that the halves live in registers
+// rather than in memory between rounds. (Unrolling the rounds as well made
+// GCC's code for several blocks slower.)
 #if defined(__GNUC__)
 #define TEXTDES_UNROLLED _Pragma("GCC unroll 16")
 #else
@@ -268,7 +269,6 @@ constexpr void rounds(const Schedule& schedule, Halves (&blocks)[N])
         left[j] = blocks[j].left;
         right[j] = blocks[j].right;
     }
-    TEXTDES_UNROLLED
     for (std::size_t round = 0; round < 16; round += 2) {
         const std::uint64_t even = schedule[round];
         const std::uint64_t odd = schedule[round + 1];
