@@ -48,15 +48,14 @@ ByteVector keyBytes(const QString& text)
     return bytes;
 }
 
-ByteVector utf8Bytes(const QString& text)
-{
-    const QByteArray utf8 = text.toUtf8();
-    return ByteVector(utf8.cbegin(), utf8.cend());
-}
-
 ByteVector bytesOf(const QByteArray& array)
 {
     return ByteVector(array.cbegin(), array.cend());
+}
+
+ByteVector utf8Bytes(const QString& text)
+{
+    return bytesOf(text.toUtf8());
 }
 
 // Releases a buffer's storage now rather than at the end of the call, so that
