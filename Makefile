@@ -7,7 +7,7 @@ CMAKE_FLAGS ?=
 .PHONY: demo test bench setup configure build clean
 
 demo: build
-	$(BUILD_DIR)/examples/textdes_demo
+	bash examples/demo.sh $(BUILD_DIR)/tools/textdes
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)

@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev  # tests
   libbenchmark-dev     # benchmarks (built with the tests)
   libssl-dev openssl   # OpenSSL libcrypto and command, the tests' independent oracle
+  pkg-config           # the test of the installed pkg-config file
 )
 
 missing=()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <des/textdes_export.h>
+#include "textdes_export.h"
 
 #include <QMutex>
 #include <QString>

@@ -1,0 +1,60 @@
+# Installs the library, its headers, the tool, a CMake package and a
+# pkg-config file. Every installed path is relative to the prefix, so an
+# install into any folder works from wherever it lands.
+include(CMakePackageConfigHelpers)
+
+set(TEXTDES_PACKAGE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/TextDes")
+
+install(TARGETS textdes EXPORT TextDesTargets
+  RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime
+  LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT runtime NAMELINK_COMPONENT development
+  ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development
+)
+install(FILES "${PROJECT_SOURCE_DIR}/des/des.h" "${PROJECT_BINARY_DIR}/export/textdes_export.h"
+  DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/textdes" COMPONENT development
+)
+
+# The tool finds the library beside it in lib/, wherever the prefix is.
+if(NOT APPLE AND NOT WIN32)
+  file(RELATIVE_PATH tool_to_lib "/${CMAKE_INSTALL_BINDIR}" "/${CMAKE_INSTALL_LIBDIR}")
+  set_target_properties(textdes_tool PROPERTIES INSTALL_RPATH "$ORIGIN/${tool_to_lib}")
+endif()
+install(TARGETS textdes_tool RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime)
+
+install(EXPORT TextDesTargets
+  NAMESPACE TextDes::
+  DESTINATION "${TEXTDES_PACKAGE_DIR}"
+  COMPONENT development
+)
+configure_package_config_file(cmake/TextDesConfig.cmake.in
+  "${PROJECT_BINARY_DIR}/package/TextDesConfig.cmake"
+  INSTALL_DESTINATION "${TEXTDES_PACKAGE_DIR}"
+)
+write_basic_package_version_file("${PROJECT_BINARY_DIR}/package/TextDesConfigVersion.cmake"
+  COMPATIBILITY SameMinorVersion # 0.x: minor versions may change the interface
+)
+install(FILES
+  "${PROJECT_BINARY_DIR}/package/TextDesConfig.cmake"
+  "${PROJECT_BINARY_DIR}/package/TextDesConfigVersion.cmake"
+  DESTINATION "${TEXTDES_PACKAGE_DIR}"
+  COMPONENT development
+)
+
+# pkg-config: the prefix is found from the .pc file's own folder.
+set(pc_dir "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  set(pc_prefix "${CMAKE_INSTALL_PREFIX}")
+else()
+  file(RELATIVE_PATH pc_dir_to_prefix "/${pc_dir}" "/")
+  string(REGEX REPLACE "/$" "" pc_dir_to_prefix "${pc_dir_to_prefix}")
+  set(pc_prefix "\${pcfiledir}/${pc_dir_to_prefix}")
+endif()
+foreach(dir LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+    set(pc_${dir} "${CMAKE_INSTALL_${dir}}")
+  else()
+    set(pc_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+  endif()
+endforeach()
+configure_file(cmake/textdes.pc.in "${PROJECT_BINARY_DIR}/package/textdes.pc" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/package/textdes.pc" DESTINATION "${pc_dir}" COMPONENT development)

@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The textdes tool at work: each command is shown before its output.
+# Usage: examples/demo.sh path/to/textdes
+set -euo pipefail
+tool=$(realpath "$1")
+textdes() { "$tool" "$@"; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+export TEXTDES_KEY=8bytekey TEXTDES_IV=initvect
+show() {
+  printf '\n$'
+  for word in "$@"; do
+    if [[ $word =~ ^[A-Za-z0-9_./=+-]+$ ]]; then printf ' %s' "$word"; else printf ' %s' "${word@Q}"; fi
+  done
+  printf '\n'
+  "$@"
+}
+# What the commands below leave out: the key and IV come from the environment.
+printf '$ export TEXTDES_KEY=%s TEXTDES_IV=%s\n' "$TEXTDES_KEY" "$TEXTDES_IV"
+
+show textdes encrypt 'Grüße aus textdes: DES-CBC, PKCS#5, Base64.'
+ciphertext=$(textdes encrypt 'Grüße aus textdes: DES-CBC, PKCS#5, Base64.')
+show textdes decrypt "$ciphertext"
+echo
+
+cd "$work"
+printf 'A sample file,\nwith two lines.\n' > notes.txt
+show cat notes.txt
+show textdes encrypt-file notes.txt notes.enc
+show cat notes.enc
+echo
+show textdes decrypt-file notes.enc notes.out
+show cat notes.out
+show cmp notes.txt notes.out
+echo 'notes.out is notes.txt byte for byte'
