@@ -95,9 +95,19 @@ ByteVector decryptBytes(const QString& key, const QString& iv, ByteVector base64
     return plaintext;
 }
 
+// The text of UTF-8 bytes. QString::fromUtf8 alone takes a leading byte-order
+// mark away, so a text that starts with U+FEFF would not come back whole.
 QString fromUtf8(const ByteVector& bytes)
 {
-    return QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+    constexpr std::uint8_t byteOrderMark[] = {0xEF, 0xBB, 0xBF};
+    constexpr std::size_t markSize = sizeof byteOrderMark;
+    std::size_t start = 0;
+    while (bytes.size() - start >= markSize
+           && std::equal(byteOrderMark, byteOrderMark + markSize, bytes.begin() + static_cast<std::ptrdiff_t>(start)))
+        start += markSize;
+    const int marks = static_cast<int>(start / markSize);
+    return QString(marks, QChar(0xFEFF))
+        + QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()) + start, static_cast<int>(bytes.size() - start));
 }
 
 // Reads the whole file; false when it cannot be opened or read to its end, as

@@ -16,6 +16,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTextCodec>
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,13 @@ QByteArray opensslCiphertextFile(const QByteArray& plaintext)
         true, true, OpenSslPadding::Pkcs5, bytes(key.toLatin1()), bytes(iv.toLatin1()), bytes(plaintext));
     const ByteVector base64 = textdes::testing::opensslBase64(ciphertext);
     return QByteArray(reinterpret_cast<const char*>(base64.data()), static_cast<int>(base64.size()));
+}
+
+// The text of UTF-8 bytes, a leading U+FEFF kept as a character.
+QString decodedUtf8(const QByteArray& bytes)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    return QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
 }
 
 QByteArray randomBytes(int size, unsigned seed)
@@ -96,7 +104,7 @@ protected:
 struct FileCase {
     const char* name;
     QByteArray contents;
-    bool utf8Text; // valid UTF-8 without a byte-order mark
+    bool utf8Text; // valid UTF-8
 
     friend void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
 };
@@ -117,13 +125,14 @@ TEST_P(FileRoundTripTest, CarriesTheBytesExactly)
     const QByteArray ciphertext = read(QStringLiteral("cipher"));
     EXPECT_EQ(ciphertext, contents.isEmpty() ? QByteArray() : opensslCiphertextFile(contents));
     if (GetParam().utf8Text) {
-        EXPECT_EQ(ciphertext, des.DESEncrypt(key, iv, true, QString::fromUtf8(contents)).toLatin1());
+        EXPECT_EQ(ciphertext, des.DESEncrypt(key, iv, true, decodedUtf8(contents)).toLatin1());
     }
 
     const QString plaintext = des.DESDecryptFile(key, iv, false, path(QStringLiteral("cipher")),
                                                  path(QStringLiteral("decrypted")));
     EXPECT_EQ(read(QStringLiteral("decrypted")), contents);
-    EXPECT_EQ(plaintext, QString::fromUtf8(contents.constData(), contents.size()));
+    EXPECT_EQ(plaintext, GetParam().utf8Text ? decodedUtf8(contents)
+                                                        : QString::fromUtf8(contents.constData(), contents.size()));
 
     des.DESEncryptFile(key, iv, false, path(QStringLiteral("plain")));
     EXPECT_EQ(read(QStringLiteral("plain")), ciphertext);
@@ -146,7 +155,7 @@ const FileCase fileCases[] = {
     {"Ascii", "abc", true},
     {"NonAscii", QString::fromUtf8("Grüße, 東京, 🙂\n").toUtf8(), true},
     {"CrlfLineEnds", "first line\r\nsecond line\r\n", true},
-    {"ByteOrderMark", "\xEF\xBB\xBFtext behind a byte-order mark", false},
+    {"ByteOrderMark", "\xEF\xBB\xBFtext behind a byte-order mark", true},
     {"Latin1",
      "Gr\xFC\xDF"
      "e aus K\xF6ln",

@@ -56,10 +56,19 @@ ByteVector ivOf(const QString& iv)
     return v;
 }
 
+// Built code unit by code unit: QString::fromUcs4 would drop a leading U+FEFF.
 QString characters(std::initializer_list<char32_t> codePoints)
 {
-    const std::u32string text(codePoints);
-    return QString::fromUcs4(text.data(), static_cast<int>(text.size()));
+    QString text;
+    for (const char32_t codePoint : codePoints) {
+        if (QChar::requiresSurrogates(codePoint)) {
+            text += QChar(QChar::highSurrogate(codePoint));
+            text += QChar(QChar::lowSurrogate(codePoint));
+        } else {
+            text += QChar(static_cast<char16_t>(codePoint));
+        }
+    }
+    return text;
 }
 
 void setLocalEncoding(const char* name)
@@ -243,6 +252,16 @@ TEST_F(DesTest, TextsEndingInSmallCharactersComeBackWhole)
                                 characters({U'x', 0x08, 0x08}), characters({1, 2, 3, 4, 5, 6, 7, 8}),
                                 characters({U'é', 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00})}) {
         EXPECT_EQ(decrypt(key, iv, encrypt(key, iv, text)), text) << text.toUtf8().toHex().constData();
+    }
+}
+
+// A leading U+FEFF is a character of the text, not a byte-order mark to drop.
+TEST_F(DesTest, TextsStartingWithU_FEFFComeBackWhole)
+{
+    EXPECT_EQ(decrypt(key, iv, QStringLiteral("1YNfo0fkqZo=")), characters({0xFEFF, U'h', U'i'})); // openssl's
+    for (const QString& text : {characters({0xFEFF}), characters({0xFEFF, 0xFEFF, U'x'}),
+                                characters({0xFEFF, 0xFEFF, 0xFEFF, 0xFEFF, 0xFEFF, 0xFEFF, 0xFEFF})}) {
+        EXPECT_EQ(decrypt(key, iv, encrypt(key, iv, text)), text) << text.size();
     }
 }
 
