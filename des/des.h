@@ -52,9 +52,10 @@ public:
     QString DESEncrypt(QString key, QString iv, bool flag, QString text);
 
     // The plaintext of a Base64 ciphertext as DESEncrypt writes it, with white
-    // space around it ignored. The decoder is lenient: characters outside the
-    // Base64 alphabet count as zero bits and are not reported. The empty string
-    // for an empty text; `flag` has no effect.
+    // space around it ignored, its bytes read as UTF-8 (a leading U+FEFF is a
+    // character of the text). The decoder is lenient: characters outside the
+    // Base64 alphabet count as zero bits and are not reported. The empty
+    // string for an empty text; `flag` has no effect.
     QString DESDecrypt(QString key, QString iv, bool flag, QString text);
 
     // The file operations carry a file's bytes unchanged: DESEncryptFile

@@ -282,9 +282,9 @@ void decryptText(DES& des, const Secrets& secrets, const QStringList& arguments)
         writeStandardOutput(plaintext.toUtf8());
         return;
     }
-    // Text conversion drops a leading byte-order mark and replaces bytes that
-    // are not UTF-8, so the check above also fails for such plaintexts; the
-    // exact bytes tell a wrong key from those.
+    // The text replaces bytes that are not UTF-8, so the check above also
+    // fails for a right key when the plaintext is not UTF-8; its exact bytes
+    // tell the two apart.
     const WorkFolder work(QString{});
     const QString cipherPath = work.file("ciphertext");
     QFile cipherFile(cipherPath);
