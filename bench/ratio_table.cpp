@@ -47,12 +47,16 @@ std::string theirsName(const Comparison& c)
 
 int runComparisons(int argc, char** argv, const std::vector<Comparison>& comparisons)
 {
-    // Repetitions give the medians; a caller's own flags come after and win.
+    // Many short repetitions in random order give the medians: on a shared
+    // machine whose speed drifts, both sides of a row then see the same
+    // drift. A caller's own flags come after and win.
     std::vector<char*> arguments = {argv[0]};
-    std::string repetitions = "--benchmark_repetitions=5";
+    std::string repetitions = "--benchmark_repetitions=15";
+    std::string minimumTime = "--benchmark_min_time=0.1";
+    std::string interleaving = "--benchmark_enable_random_interleaving=true";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
-    arguments.push_back(repetitions.data());
-    arguments.push_back(aggregates.data());
+    for (std::string* flag : {&repetitions, &minimumTime, &interleaving, &aggregates})
+        arguments.push_back(flag->data());
     for (int i = 1; i < argc; ++i)
         arguments.push_back(argv[i]);
     int count = static_cast<int>(arguments.size());

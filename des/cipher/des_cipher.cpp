@@ -53,6 +53,27 @@ constexpr bool fastLayoutMatchesExpansion()
 }
 static_assert(fastLayoutMatchesExpansion(), "the domain must hold the expansion's groups in its bytes");
 
+// The permutation networks against the FIPS tables, one input bit at a time:
+// both sides are linear, so agreeing on every single bit is agreeing on all.
+constexpr bool fastPermutationsMatchTheTables()
+{
+    for (std::size_t bit = 0; bit < 64; ++bit) {
+        const std::uint64_t unit = std::uint64_t{1} << bit;
+        const std::uint64_t permuted = fast::detail::referencePermutation(unit, fips::IP);
+        const fast::Halves halves = fast::enterDomain(unit);
+        if (halves.left != fast::detail::domainOf(static_cast<std::uint32_t>(permuted >> 32))
+            || halves.right != fast::detail::domainOf(static_cast<std::uint32_t>(permuted)))
+            return false;
+        // The final permutation reads R16 from the right half, L16 from the left.
+        const fast::Halves preoutput = {fast::detail::domainOf(static_cast<std::uint32_t>(unit)),
+                                        fast::detail::domainOf(static_cast<std::uint32_t>(unit >> 32))};
+        if (fast::leaveDomain(preoutput) != fast::detail::referencePermutation(unit, fips::IPInverse))
+            return false;
+    }
+    return true;
+}
+static_assert(fastPermutationsMatchTheTables(), "the fast permutations must be those of FIPS 46-3");
+
 constexpr bool fastTransformKnownAnswer()
 {
     constexpr std::uint8_t key[8] = {0x13, 0x34, 0x57, 0x79, 0x9B, 0xBC, 0xDF, 0xF1};

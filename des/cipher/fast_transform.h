@@ -104,28 +104,58 @@ struct LinearMap {
     }
 };
 
-// The initial permutation of a block (read as a big-endian word), giving
-// rotl(L0, 5) << 32 | rotl(R0, 5).
-constexpr std::uint64_t initialPermutation(std::uint64_t block)
+// The initial and final permutations through the bit arrays, on blocks and
+// on L0 << 32 | R0 (R16 << 32 | L16 for the final one) as 64-bit words.
+constexpr std::uint64_t referencePermutation(std::uint64_t block, const std::array<std::uint8_t, 64>& table)
 {
     std::uint8_t bitArray[64] = {};
     bitsOf<64>(block, bitArray);
-    bits::permute(bitArray, bitArray, fips::IP.data(), 64);
-    const auto left = static_cast<std::uint32_t>(wordOf<32>(bitArray));
-    const auto right = static_cast<std::uint32_t>(wordOf<32>(bitArray + 32));
-    return std::uint64_t{rotl(left, 5)} << 32 | rotl(right, 5);
+    bits::permute(bitArray, bitArray, table.data(), 64);
+    return wordOf<64>(bitArray);
 }
 
-// The final permutation from rotl(R16, 5) << 32 | rotl(L16, 5), the low halves
-// of the two domain words, to the output block as a big-endian word.
-constexpr std::uint64_t finalPermutation(std::uint64_t halves)
+// Exchanges the bits of `b` that `mask` selects with those of `a` `shift`
+// places above them: one step of a bit permutation network.
+constexpr void deltaSwap(std::uint32_t& a, std::uint32_t& b, unsigned shift, std::uint32_t mask)
 {
-    const std::uint32_t right = rotl(static_cast<std::uint32_t>(halves >> 32), 27);
-    const std::uint32_t left = rotl(static_cast<std::uint32_t>(halves), 27);
-    std::uint8_t bitArray[64] = {};
-    bitsOf<64>(std::uint64_t{right} << 32 | left, bitArray);
-    bits::permute(bitArray, bitArray, fips::IPInverse.data(), 64);
-    return wordOf<64>(bitArray);
+    const std::uint32_t t = ((a >> shift) ^ b) & mask;
+    b ^= t;
+    a ^= t << shift;
+}
+
+constexpr std::uint32_t byteSwap(std::uint32_t x)
+{
+    return x >> 24 | (x >> 8 & 0xFF00u) | (x << 8 & 0xFF0000u) | x << 24;
+}
+
+// The initial permutation is a transpose of the block's 8 x 8 bit matrix with
+// its rows and columns reordered: five exchanges on the two words, then a
+// byte swap. The final permutation runs the same steps backwards. Both are
+// checked against the FIPS tables bit by bit (see des_cipher.cpp).
+constexpr void initialPermutation(std::uint32_t& high, std::uint32_t& low)
+{
+    std::uint32_t l = low;
+    std::uint32_t r = high;
+    deltaSwap(r, l, 4, 0x0F0F0F0Fu);
+    deltaSwap(l, r, 16, 0x0000FFFFu);
+    deltaSwap(r, l, 2, 0x33333333u);
+    deltaSwap(l, r, 8, 0x00FF00FFu);
+    deltaSwap(r, l, 1, 0x55555555u);
+    high = byteSwap(r);
+    low = byteSwap(l);
+}
+
+constexpr void finalPermutation(std::uint32_t& high, std::uint32_t& low)
+{
+    std::uint32_t r = byteSwap(high);
+    std::uint32_t l = byteSwap(low);
+    deltaSwap(r, l, 1, 0x55555555u);
+    deltaSwap(l, r, 8, 0x00FF00FFu);
+    deltaSwap(r, l, 2, 0x33333333u);
+    deltaSwap(l, r, 16, 0x0000FFFFu);
+    deltaSwap(r, l, 4, 0x0F0F0F0Fu);
+    high = r;
+    low = l;
 }
 
 // PC-1 of a key (a big-endian word) as C << 28 | D.
@@ -177,25 +207,23 @@ constexpr SpTable makeSpTable()
 }
 
 inline constexpr SpTable spTable = makeSpTable();
-inline constexpr auto ipTable = LinearMap<64, 4>::of(initialPermutation);
-inline constexpr auto fpTable = LinearMap<64, 4>::of(finalPermutation);
 inline constexpr auto pc1Table = LinearMap<64, 4>::of(permutedChoice1);
 inline constexpr auto pc2Table = LinearMap<56, 7>::of(permutedChoice2);
 
-constexpr std::uint64_t roundFunction(std::uint64_t right, std::uint64_t subkey)
+// One round: `left` XOR the round function of `right`.
+constexpr std::uint64_t round(std::uint64_t left, std::uint64_t right, std::uint64_t subkey)
 {
-    // Two bytes at a time from the bottom of a word that shifts down, which
-    // compilers turn into one byte move each; and a balanced tree of XORs, so
-    // that the lookups add the latency of three XORs, not eight.
-    std::uint64_t x = right ^ subkey;
-    const std::uint64_t a = spTable[0][x & 0xFF] ^ spTable[1][x >> 8 & 0xFF];
-    x >>= 16;
-    const std::uint64_t b = spTable[2][x & 0xFF] ^ spTable[3][x >> 8 & 0xFF];
-    x >>= 16;
-    const std::uint64_t c = spTable[4][x & 0xFF] ^ spTable[5][x >> 8 & 0xFF];
-    x >>= 16;
-    const std::uint64_t d = spTable[6][x & 0xFF] ^ spTable[7][x >> 8 & 0xFF];
-    return (a ^ b) ^ (c ^ d);
+    // The bytes come from the two 32-bit halves of the mixed word, each by
+    // its own shift, so no extraction waits for another; the XORs form a
+    // shallow tree with `left`, ready long before, at its first level.
+    const std::uint64_t x = right ^ subkey;
+    const auto low = static_cast<std::uint32_t>(x);
+    const auto high = static_cast<std::uint32_t>(x >> 32);
+    const std::uint64_t a = spTable[0][low & 0xFF] ^ spTable[4][high & 0xFF];
+    const std::uint64_t b = spTable[1][low >> 8 & 0xFF] ^ spTable[5][high >> 8 & 0xFF];
+    const std::uint64_t c = spTable[2][low >> 16 & 0xFF] ^ spTable[6][high >> 16 & 0xFF];
+    const std::uint64_t d = spTable[3][low >> 24] ^ spTable[7][high >> 24];
+    return ((left ^ a) ^ b) ^ (c ^ d);
 }
 
 constexpr std::uint32_t rotate28(std::uint32_t half, unsigned shift)
@@ -233,17 +261,21 @@ struct Halves {
 // The initial permutation of a block given as a big-endian word.
 constexpr Halves enterDomain(std::uint64_t block)
 {
-    const std::uint64_t permuted = detail::ipTable(block);
-    const auto widen
-        = [](std::uint32_t rotated) { return std::uint64_t{detail::rotl(rotated, 4)} << 32 | rotated; };
-    return {widen(static_cast<std::uint32_t>(permuted >> 32)), widen(static_cast<std::uint32_t>(permuted))};
+    auto high = static_cast<std::uint32_t>(block >> 32);
+    auto low = static_cast<std::uint32_t>(block);
+    detail::initialPermutation(high, low);
+    return {detail::domainOf(high), detail::domainOf(low)};
 }
 
 // The final permutation of the halves after the last round, as they stand
 // (the output is R16 L16), to a big-endian word.
 constexpr std::uint64_t leaveDomain(const Halves& halves)
 {
-    return detail::fpTable(halves.right << 32 | (halves.left & 0xFFFFFFFFu));
+    // The low word of D(h) is rotl(h, 5).
+    std::uint32_t high = detail::rotl(static_cast<std::uint32_t>(halves.right), 27);
+    std::uint32_t low = detail::rotl(static_cast<std::uint32_t>(halves.left), 27);
+    detail::finalPermutation(high, low);
+    return std::uint64_t{high} << 32 | low;
 }
 
 // Loops over blocks are unrolled whole, so that the halves live in registers
@@ -274,10 +306,10 @@ constexpr void rounds(const Schedule& schedule, Halves (&blocks)[N])
         const std::uint64_t odd = schedule[round + 1];
         TEXTDES_UNROLLED
         for (std::size_t j = 0; j < N; ++j)
-            left[j] ^= detail::roundFunction(right[j], even);
+            left[j] = detail::round(left[j], right[j], even);
         TEXTDES_UNROLLED
         for (std::size_t j = 0; j < N; ++j)
-            right[j] ^= detail::roundFunction(left[j], odd);
+            right[j] = detail::round(right[j], left[j], odd);
     }
     TEXTDES_UNROLLED
     for (std::size_t j = 0; j < N; ++j)
