@@ -109,16 +109,19 @@ public:
         const std::size_t keyCount = std::min<std::size_t>(key.size() / 8, 3);
         // Keying option 2 (two keys) uses K1 again as K3.
         const std::size_t third = keyCount == 3 ? 2 : 0;
+        const auto schedule = [](const std::uint8_t* bytes, CipherDirection which) {
+            return fast::roundKeys(fast::buildSchedule(bytes, which));
+        };
         if (m_passCount == 1) {
-            m_schedules[0] = fast::buildSchedule(key.data(), direction);
+            m_schedules[0] = schedule(key.data(), direction);
         } else if (direction == CipherDirection::Encrypt) {
-            m_schedules[0] = fast::buildSchedule(key.data(), direction);
-            m_schedules[1] = fast::buildSchedule(key.data() + 8, opposite(direction));
-            m_schedules[2] = fast::buildSchedule(key.data() + 8 * third, direction);
+            m_schedules[0] = schedule(key.data(), direction);
+            m_schedules[1] = schedule(key.data() + 8, opposite(direction));
+            m_schedules[2] = schedule(key.data() + 8 * third, direction);
         } else {
-            m_schedules[0] = fast::buildSchedule(key.data() + 8 * third, direction);
-            m_schedules[1] = fast::buildSchedule(key.data() + 8, opposite(direction));
-            m_schedules[2] = fast::buildSchedule(key.data(), direction);
+            m_schedules[0] = schedule(key.data() + 8 * third, direction);
+            m_schedules[1] = schedule(key.data() + 8, opposite(direction));
+            m_schedules[2] = schedule(key.data(), direction);
         }
     }
 
@@ -130,7 +133,7 @@ public:
 
 private:
     std::size_t m_passCount;
-    std::array<fast::Schedule, 3> m_schedules{};
+    std::array<fast::RoundKeys, 3> m_schedules{};
 };
 
 // Blocks with no chain between them (ECB, and CBC decryption, whose chain

@@ -210,20 +210,20 @@ inline constexpr SpTable spTable = makeSpTable();
 inline constexpr auto pc1Table = LinearMap<64, 4>::of(permutedChoice1);
 inline constexpr auto pc2Table = LinearMap<56, 7>::of(permutedChoice2);
 
-// One round: `left` XOR the round function of `right`.
-constexpr std::uint64_t round(std::uint64_t left, std::uint64_t right, std::uint64_t subkey)
+// `partner` XOR the S-box and P step of `x`, a half already mixed with its
+// subkey.
+constexpr std::uint64_t substitute(std::uint64_t x, std::uint64_t partner)
 {
-    // The bytes come from the two 32-bit halves of the mixed word, each by
-    // its own shift, so no extraction waits for another; the XORs form a
-    // shallow tree with `left`, ready long before, at its first level.
-    const std::uint64_t x = right ^ subkey;
+    // The bytes come from the two 32-bit halves of x, each by its own shift,
+    // so no extraction waits for another; the XORs form a shallow tree with
+    // `partner`, ready long before, at its first level.
     const auto low = static_cast<std::uint32_t>(x);
     const auto high = static_cast<std::uint32_t>(x >> 32);
     const std::uint64_t a = spTable[0][low & 0xFF] ^ spTable[4][high & 0xFF];
     const std::uint64_t b = spTable[1][low >> 8 & 0xFF] ^ spTable[5][high >> 8 & 0xFF];
     const std::uint64_t c = spTable[2][low >> 16 & 0xFF] ^ spTable[6][high >> 16 & 0xFF];
     const std::uint64_t d = spTable[3][low >> 24] ^ spTable[7][high >> 24];
-    return ((left ^ a) ^ b) ^ (c ^ d);
+    return ((partner ^ a) ^ b) ^ (c ^ d);
 }
 
 constexpr std::uint32_t rotate28(std::uint32_t half, unsigned shift)
@@ -250,6 +250,22 @@ constexpr Schedule buildSchedule(const std::uint8_t* key, CipherDirection direct
         schedule[slot] = detail::pc2Table(std::uint64_t{c} << 28 | d);
     }
     return schedule;
+}
+
+// A schedule as the rounds apply it (see rounds): k_0 on the way in, then
+// k_(i-1) ^ k_(i+1) for each round i, and k_15 on the way out.
+struct RoundKeys {
+    std::uint64_t first;
+    std::array<std::uint64_t, 16> mixed;
+    std::uint64_t last;
+};
+
+constexpr RoundKeys roundKeys(const Schedule& k)
+{
+    RoundKeys keys{k[0], {}, k[15]};
+    for (std::size_t i = 0; i < 16; ++i)
+        keys.mixed[i] = (i == 0 ? 0 : k[i - 1]) ^ (i == 15 ? 0 : k[i + 1]);
+    return keys;
 }
 
 // Halves of a block in the domain: `left` and `right` are D(L) and D(R).
@@ -291,29 +307,34 @@ constexpr std::uint64_t leaveDomain(const Halves& halves)
 // interleave so the processor overlaps their table lookups. The halves are
 // left as the rounds leave them (L16, R16): the next pass of Triple-DES takes
 // them exchanged, as the final and initial permutations between passes cancel.
+//
+// The rounds carry the S-box inputs x_i = R_i ^ k_i rather than the halves, so
+// that the subkey XOR leaves the chain from one round to the next:
+//     x_(i+1) = x_(i-1) ^ (k_(i-1) ^ k_(i+1)) ^ SP(x_i),
+// with x_(-1) = L0 and k_(-1) = k_16 = 0, which makes x_16 = R16.
 template <std::size_t N>
-constexpr void rounds(const Schedule& schedule, Halves (&blocks)[N])
+constexpr void rounds(const RoundKeys& keys, Halves (&blocks)[N])
 {
-    std::uint64_t left[N] = {};
-    std::uint64_t right[N] = {};
+    std::uint64_t previous[N] = {};
+    std::uint64_t current[N] = {};
     TEXTDES_UNROLLED
     for (std::size_t j = 0; j < N; ++j) {
-        left[j] = blocks[j].left;
-        right[j] = blocks[j].right;
+        previous[j] = blocks[j].left;
+        current[j] = blocks[j].right ^ keys.first;
     }
-    for (std::size_t round = 0; round < 16; round += 2) {
-        const std::uint64_t even = schedule[round];
-        const std::uint64_t odd = schedule[round + 1];
+    for (std::size_t i = 0; i < 16; i += 2) {
+        const std::uint64_t even = keys.mixed[i];
+        const std::uint64_t odd = keys.mixed[i + 1];
         TEXTDES_UNROLLED
         for (std::size_t j = 0; j < N; ++j)
-            left[j] = detail::round(left[j], right[j], even);
+            previous[j] = detail::substitute(current[j], previous[j] ^ even);
         TEXTDES_UNROLLED
         for (std::size_t j = 0; j < N; ++j)
-            right[j] = detail::round(right[j], left[j], odd);
+            current[j] = detail::substitute(previous[j], current[j] ^ odd);
     }
     TEXTDES_UNROLLED
     for (std::size_t j = 0; j < N; ++j)
-        blocks[j] = {left[j], right[j]};
+        blocks[j] = {previous[j] ^ keys.last, current[j]}; // L16 = R15 = x_15 ^ k_15
 }
 
 template <std::size_t N>
@@ -329,7 +350,7 @@ constexpr void exchange(Halves (&blocks)[N])
 // One or three passes (Triple-DES EDE, the schedules in order of use) from
 // the state after the initial permutation to the state before the final one.
 template <std::size_t N>
-constexpr void passes(const Schedule* schedules, std::size_t passCount, Halves (&blocks)[N])
+constexpr void passes(const RoundKeys* schedules, std::size_t passCount, Halves (&blocks)[N])
 {
     for (std::size_t pass = 0; pass < passCount; ++pass) {
         if (pass > 0)
@@ -342,7 +363,7 @@ constexpr void passes(const Schedule* schedules, std::size_t passCount, Halves (
 constexpr std::uint64_t desBlock(std::uint64_t block, const Schedule& schedule)
 {
     Halves halves[1] = {enterDomain(block)};
-    rounds(schedule, halves);
+    rounds(roundKeys(schedule), halves);
     return leaveDomain(halves[0]);
 }
 
