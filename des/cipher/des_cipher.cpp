@@ -1,6 +1,7 @@
 #include "des/cipher/des_cipher.h"
 
 #include "des/cipher/bit_transform.h"
+#include "des/cipher/bitsliced.h"
 #include "des/cipher/fast_transform.h"
 #include "des/cipher/padding.h"
 
@@ -109,31 +110,34 @@ public:
         const std::size_t keyCount = std::min<std::size_t>(key.size() / 8, 3);
         // Keying option 2 (two keys) uses K1 again as K3.
         const std::size_t third = keyCount == 3 ? 2 : 0;
-        const auto schedule = [](const std::uint8_t* bytes, CipherDirection which) {
-            return fast::roundKeys(fast::buildSchedule(bytes, which));
-        };
         if (m_passCount == 1) {
-            m_schedules[0] = schedule(key.data(), direction);
+            m_schedules[0] = fast::buildSchedule(key.data(), direction);
         } else if (direction == CipherDirection::Encrypt) {
-            m_schedules[0] = schedule(key.data(), direction);
-            m_schedules[1] = schedule(key.data() + 8, opposite(direction));
-            m_schedules[2] = schedule(key.data() + 8 * third, direction);
+            m_schedules[0] = fast::buildSchedule(key.data(), direction);
+            m_schedules[1] = fast::buildSchedule(key.data() + 8, opposite(direction));
+            m_schedules[2] = fast::buildSchedule(key.data() + 8 * third, direction);
         } else {
-            m_schedules[0] = schedule(key.data() + 8 * third, direction);
-            m_schedules[1] = schedule(key.data() + 8, opposite(direction));
-            m_schedules[2] = schedule(key.data(), direction);
+            m_schedules[0] = fast::buildSchedule(key.data() + 8 * third, direction);
+            m_schedules[1] = fast::buildSchedule(key.data() + 8, opposite(direction));
+            m_schedules[2] = fast::buildSchedule(key.data(), direction);
         }
+        for (std::size_t pass = 0; pass < m_passCount; ++pass)
+            m_roundKeys[pass] = fast::roundKeys(m_schedules[pass]);
     }
+
+    std::size_t passCount() const { return m_passCount; }
+    const fast::Schedule& schedule(std::size_t pass) const { return m_schedules[pass]; }
 
     template <std::size_t N>
     void apply(fast::Halves (&blocks)[N]) const
     {
-        fast::passes(m_schedules.data(), m_passCount, blocks);
+        fast::passes(m_roundKeys.data(), m_passCount, blocks);
     }
 
 private:
     std::size_t m_passCount;
-    std::array<fast::RoundKeys, 3> m_schedules{};
+    std::array<fast::Schedule, 3> m_schedules{};
+    std::array<fast::RoundKeys, 3> m_roundKeys{};
 };
 
 // Blocks with no chain between them (ECB, and CBC decryption, whose chain
@@ -195,17 +199,31 @@ bool desCipher(CipherDirection direction, ChainMode mode, PaddingScheme scheme, 
         // In CBC decryption each block is chained to the ciphertext before it.
         const std::uint8_t* previous = cbc ? iv.data() : nullptr;
         std::uint32_t j = 0;
-        for (; j + interleaved <= blockCount; j += interleaved) {
-            decipherOrEcb<interleaved>(cipher, source, target, previous);
-            previous = cbc ? source + 8 * (interleaved - 1) : nullptr;
-            source += 8 * interleaved;
-            target += 8 * interleaved;
+        const auto advance = [&](std::uint32_t blocks) {
+            j += blocks;
+            previous = cbc ? source + 8 * (blocks - 1) : nullptr;
+            source += 8 * blocks;
+            target += 8 * blocks;
+        };
+#ifdef TEXTDES_BITSLICED
+        // Long inputs go bitsliced, 128 blocks at a time.
+        if (blockCount >= sliced::batchBlocks) {
+            std::array<sliced::PassKeys, 3> keys;
+            for (std::size_t pass = 0; pass < cipher.passCount(); ++pass)
+                keys[pass] = sliced::passKeys(cipher.schedule(pass));
+            while (blockCount - j >= sliced::batchBlocks) {
+                sliced::passBatch(keys.data(), cipher.passCount(), source, target, previous);
+                advance(sliced::batchBlocks);
+            }
         }
-        for (; j < blockCount; ++j) {
+#endif
+        while (blockCount - j >= interleaved) {
+            decipherOrEcb<interleaved>(cipher, source, target, previous);
+            advance(interleaved);
+        }
+        while (j < blockCount) {
             decipherOrEcb<1>(cipher, source, target, previous);
-            previous = cbc ? source : nullptr;
-            source += 8;
-            target += 8;
+            advance(1);
         }
     }
 

@@ -87,5 +87,30 @@ TEST_F(OpenSslDifferentialTest, RandomInputsMatchOpenSsl)
     }
 }
 
+// Long inputs take the engine's batch path (128 blocks at a time) with the
+// interleaved and single blocks behind it: sizes around the batch edges.
+TEST_F(OpenSslDifferentialTest, LongInputsMatchOpenSsl)
+{
+    for (const std::size_t blocks : {127, 128, 129, 131, 255, 256, 389, 1000}) {
+        for (const std::size_t keyLength : {8, 16, 24}) {
+            for (const bool cbc : {true, false}) {
+                const ByteVector key = randomBytes(keyLength);
+                const ByteVector iv = randomBytes(8);
+                const ChainMode mode = cbc ? ChainMode::CBC : ChainMode::ECB;
+                const ByteVector input = randomBytes(8 * blocks);
+                SCOPED_TRACE(std::to_string(blocks) + " blocks, key " + toHex(key) + (cbc ? ", CBC" : ", ECB"));
+
+                ByteVector ours;
+                ASSERT_TRUE(
+                    desCipher(CipherDirection::Decrypt, mode, PaddingScheme::ZeroPadding, iv, input, ours, key));
+                ASSERT_EQ(toHex(ours), toHex(opensslCipher(false, cbc, OpenSslPadding::None, key, iv, input)));
+                ASSERT_TRUE(
+                    desCipher(CipherDirection::Encrypt, mode, PaddingScheme::PKCS5Padding, iv, input, ours, key));
+                ASSERT_EQ(toHex(ours), toHex(opensslCipher(true, cbc, OpenSslPadding::Pkcs5, key, iv, input)));
+            }
+        }
+    }
+}
+
 } // namespace
 } // namespace textdes

@@ -1,0 +1,297 @@
+#include "des/cipher/bitsliced.h"
+
+#ifdef TEXTDES_BITSLICED
+
+#include "des/cipher/fips_tables.h"
+
+#include <utility>
+
+namespace textdes::sliced {
+
+namespace {
+
+// --- The S-boxes as boolean formulas --------------------------------------
+//
+// With b1..b6 an S-box's input bits, each output bit is
+//     h0 ^ b6 h1 ^ b1 (h2 ^ b6 h3)
+// where the h are functions of the four inner bits b2..b5 (the column):
+// h0 is row 0's bit, h1 = rows 0 ^ 1, h2 = rows 0 ^ 2, h3 = all four rows.
+// Each h is a XOR of products of inner bits, its algebraic normal form: bit m
+// of `terms` says whether the product of the inner bits set in m is part of
+// it (m = 0 is the constant 1; bit 3 of m stands for b2, bit 0 for b5).
+
+struct BoxForms {
+    std::uint16_t terms[4][4]; // [output bit, most significant first][h]
+};
+
+constexpr std::uint16_t normalForm(const std::uint8_t (&truthTable)[16])
+{
+    std::uint8_t coefficients[16] = {};
+    for (std::size_t c = 0; c < 16; ++c)
+        coefficients[c] = truthTable[c];
+    for (std::size_t variable = 1; variable < 16; variable <<= 1) {
+        for (std::size_t m = 0; m < 16; ++m) {
+            if ((m & variable) != 0)
+                coefficients[m] ^= coefficients[m ^ variable];
+        }
+    }
+    std::uint16_t terms = 0;
+    for (std::size_t m = 0; m < 16; ++m)
+        terms = static_cast<std::uint16_t>(terms | coefficients[m] << m);
+    return terms;
+}
+
+constexpr std::array<BoxForms, 8> makeForms()
+{
+    std::array<BoxForms, 8> forms{};
+    for (std::size_t box = 0; box < 8; ++box) {
+        for (std::size_t bit = 0; bit < 4; ++bit) {
+            std::uint8_t h[4][16] = {};
+            for (std::size_t column = 0; column < 16; ++column) {
+                std::uint8_t row[4] = {};
+                for (std::size_t r = 0; r < 4; ++r)
+                    row[r] = static_cast<std::uint8_t>(fips::S[64 * box + 16 * r + column] >> (3 - bit) & 1);
+                h[0][column] = row[0];
+                h[1][column] = static_cast<std::uint8_t>(row[0] ^ row[1]);
+                h[2][column] = static_cast<std::uint8_t>(row[0] ^ row[2]);
+                h[3][column] = static_cast<std::uint8_t>(row[0] ^ row[1] ^ row[2] ^ row[3]);
+            }
+            for (std::size_t part = 0; part < 4; ++part)
+                forms[box].terms[bit][part] = normalForm(h[part]);
+        }
+    }
+    return forms;
+}
+
+inline constexpr std::array<BoxForms, 8> forms = makeForms();
+
+// The formulas against the table, every box, input and output bit.
+constexpr bool formsMatchTheTable()
+{
+    for (std::size_t box = 0; box < 8; ++box) {
+        for (unsigned input = 0; input < 64; ++input) {
+            const unsigned b1 = input >> 5 & 1;
+            const unsigned b6 = input & 1;
+            const unsigned column = input >> 1 & 15;
+            const unsigned expected = fips::S[64 * box + 16 * (2 * b1 + b6) + column];
+            for (std::size_t bit = 0; bit < 4; ++bit) {
+                unsigned h[4] = {};
+                for (std::size_t part = 0; part < 4; ++part) {
+                    for (unsigned m = 0; m < 16; ++m) {
+                        if ((forms[box].terms[bit][part] >> m & 1) != 0 && (column & m) == m)
+                            h[part] ^= 1;
+                    }
+                }
+                const unsigned value = h[0] ^ (b6 & h[1]) ^ (b1 & (h[2] ^ (b6 & h[3])));
+                if (value != (expected >> (3 - bit) & 1))
+                    return false;
+            }
+        }
+    }
+    return true;
+}
+static_assert(formsMatchTheTable(), "the S-box formulas must give the FIPS table");
+
+// --- Words -----------------------------------------------------------------
+
+inline Lanes operator^(Lanes a, Lanes b)
+{
+    return {_mm_xor_si128(a.v, b.v)};
+}
+
+inline Lanes operator&(Lanes a, Lanes b)
+{
+    return {_mm_and_si128(a.v, b.v)};
+}
+
+inline Lanes allOnes()
+{
+    return {_mm_set1_epi32(-1)};
+}
+
+// The XOR of the products that `Terms` selects.
+template <std::uint16_t Terms, std::size_t... M>
+inline Lanes sum(const Lanes (&products)[16], std::index_sequence<M...>)
+{
+    Lanes result{_mm_setzero_si128()};
+    ((result = (Terms >> M & 1) != 0 ? result ^ products[M] : result), ...);
+    return result;
+}
+
+template <std::size_t Box, std::size_t Bit>
+inline Lanes outputBit(const Lanes (&x)[6], const Lanes (&products)[16])
+{
+    constexpr const std::uint16_t(&terms)[4] = forms[Box].terms[Bit];
+    constexpr auto all = std::make_index_sequence<16>{};
+    const Lanes h0 = sum<terms[0]>(products, all);
+    const Lanes h1 = sum<terms[1]>(products, all);
+    const Lanes h2 = sum<terms[2]>(products, all);
+    const Lanes h3 = sum<terms[3]>(products, all);
+    return h0 ^ (x[5] & h1) ^ (x[0] & (h2 ^ (x[5] & h3)));
+}
+
+// --- The round ---------------------------------------------------------------
+
+// Which S-box output bit lands where after P.
+constexpr std::array<std::uint8_t, 32> makePInverse()
+{
+    std::array<std::uint8_t, 32> inverse{};
+    for (std::size_t i = 0; i < 32; ++i)
+        inverse[fips::P[i] - 1] = static_cast<std::uint8_t>(i);
+    return inverse;
+}
+inline constexpr std::array<std::uint8_t, 32> pInverse = makePInverse();
+
+// left ^= the part of f(right) that box `Box` makes.
+template <std::size_t Box>
+inline void boxRound(const Lanes* right, Lanes* left, const std::array<Lanes, 48>& key)
+{
+    Lanes x[6];
+    TEXTDES_UNROLLED
+    for (std::size_t t = 0; t < 6; ++t)
+        x[t] = right[fips::E[6 * Box + t] - 1] ^ key[6 * Box + t];
+    // Products of the inner bits x[1] (b2) to x[4] (b5); bit 3 of the index
+    // stands for b2.
+    Lanes products[16];
+    products[0] = allOnes();
+    products[1] = x[4];
+    products[2] = x[3];
+    products[4] = x[2];
+    products[8] = x[1];
+    TEXTDES_UNROLLED
+    for (std::size_t m = 3; m < 16; ++m) {
+        const std::size_t lowest = m & (~m + 1);
+        if (m != lowest)
+            products[m] = products[m ^ lowest] & products[lowest];
+    }
+    left[pInverse[4 * Box + 0]] = left[pInverse[4 * Box + 0]] ^ outputBit<Box, 0>(x, products);
+    left[pInverse[4 * Box + 1]] = left[pInverse[4 * Box + 1]] ^ outputBit<Box, 1>(x, products);
+    left[pInverse[4 * Box + 2]] = left[pInverse[4 * Box + 2]] ^ outputBit<Box, 2>(x, products);
+    left[pInverse[4 * Box + 3]] = left[pInverse[4 * Box + 3]] ^ outputBit<Box, 3>(x, products);
+}
+
+template <std::size_t... Box>
+inline void feistel(const Lanes* right, Lanes* left, const std::array<Lanes, 48>& key, std::index_sequence<Box...>)
+{
+    (boxRound<Box>(right, left, key), ...);
+}
+
+// --- Into and out of the sliced form ---------------------------------------
+
+inline Lanes shiftRight(Lanes a, unsigned count)
+{
+    return {_mm_srl_epi64(a.v, _mm_cvtsi32_si128(static_cast<int>(count)))};
+}
+
+inline Lanes shiftLeft(Lanes a, unsigned count)
+{
+    return {_mm_sll_epi64(a.v, _mm_cvtsi32_si128(static_cast<int>(count)))};
+}
+
+// Transposes the 64 x 64 bit matrix in each 64-bit half of the words, with
+// bit 63 as column 0: afterwards bit 63 - c of word r is bit 63 - r of the
+// old word c. Its own inverse.
+inline void transpose(Lanes (&words)[64])
+{
+    std::uint64_t mask = 0x00000000FFFFFFFFu;
+    for (unsigned width = 32; width != 0; width >>= 1, mask ^= mask << width) {
+        const Lanes masks{_mm_set1_epi64x(static_cast<long long>(mask))};
+        for (unsigned k = 0; k < 64; k = ((k | width) + 1) & ~width) {
+            const Lanes t = (words[k] ^ shiftRight(words[k | width], width)) & masks;
+            words[k] = words[k] ^ t;
+            words[k | width] = words[k | width] ^ shiftLeft(t, width);
+        }
+    }
+}
+
+std::uint64_t loadBlock(const std::uint8_t* bytes)
+{
+    std::uint64_t word = 0;
+    for (std::size_t i = 0; i < 8; ++i)
+        word = word << 8 | bytes[i];
+    return word;
+}
+
+void storeBlock(std::uint64_t word, std::uint8_t* bytes)
+{
+    for (std::size_t i = 0; i < 8; ++i)
+        bytes[i] = static_cast<std::uint8_t>(word >> (56 - 8 * i));
+}
+
+std::uint64_t lane(Lanes word, int which)
+{
+    alignas(16) std::uint64_t halves[2];
+    _mm_store_si128(reinterpret_cast<__m128i*>(halves), word.v);
+    return halves[which];
+}
+
+} // namespace
+
+PassKeys passKeys(const fast::Schedule& schedule)
+{
+    // In the fast schedule, box b's six bits are the low six of one byte.
+    std::size_t byteOfBox[8] = {};
+    for (std::size_t byte = 0; byte < 8; ++byte)
+        byteOfBox[fast::detail::boxOfByte(byte)] = byte;
+    PassKeys keys{};
+    for (std::size_t round = 0; round < 16; ++round) {
+        for (std::size_t box = 0; box < 8; ++box) {
+            for (std::size_t t = 0; t < 6; ++t) {
+                const bool set = (schedule[round] >> (8 * byteOfBox[box] + 5 - t) & 1) != 0;
+                keys[round][6 * box + t] = {_mm_set1_epi32(set ? -1 : 0)};
+            }
+        }
+    }
+    return keys;
+}
+
+void passBatch(const PassKeys* passes, std::size_t passCount, const std::uint8_t* source,
+               std::uint8_t* target, const std::uint8_t* previous)
+{
+    // Word k holds blocks k and 64 + k; once transposed, word i holds bit i + 1
+    // (as FIPS counts) of every block.
+    Lanes words[64];
+    for (std::size_t k = 0; k < 64; ++k) {
+        words[k] = {_mm_set_epi64x(static_cast<long long>(loadBlock(source + 8 * (64 + k))),
+                                   static_cast<long long>(loadBlock(source + 8 * k)))};
+    }
+    transpose(words);
+
+    Lanes first[32];
+    Lanes second[32];
+    for (std::size_t i = 0; i < 32; ++i) {
+        first[i] = words[fips::IP[i] - 1];
+        second[i] = words[fips::IP[32 + i] - 1];
+    }
+    Lanes* left = first;
+    Lanes* right = second;
+    constexpr auto boxes = std::make_index_sequence<8>{};
+    for (std::size_t pass = 0; pass < passCount; ++pass) {
+        if (pass > 0)
+            std::swap(left, right); // the next pass starts from R16 L16
+        for (std::size_t round = 0; round < 16; round += 2) {
+            feistel(right, left, passes[pass][round], boxes);
+            feistel(left, right, passes[pass][round + 1], boxes);
+        }
+    }
+    // The output is the final permutation of R16 L16.
+    for (std::size_t i = 0; i < 64; ++i) {
+        const std::size_t from = fips::IPInverse[i] - 1u;
+        words[i] = from < 32 ? right[from] : left[from - 32];
+    }
+    transpose(words);
+
+    for (std::size_t k = 0; k < 64; ++k) {
+        for (int half = 0; half < 2; ++half) {
+            const std::size_t block = k + 64 * static_cast<std::size_t>(half);
+            std::uint64_t value = lane(words[k], half);
+            if (previous != nullptr)
+                value ^= loadBlock(block == 0 ? previous : source + 8 * (block - 1));
+            storeBlock(value, target + 8 * block);
+        }
+    }
+}
+
+} // namespace textdes::sliced
+
+#endif
