@@ -2,6 +2,7 @@
 
 #ifdef TEXTDES_BITSLICED
 
+#include "des/cipher/block_bytes.h"
 #include "des/cipher/fips_tables.h"
 
 #include <utility>
@@ -202,20 +203,6 @@ inline void transpose(Lanes (&words)[64])
             words[k | width] = words[k | width] ^ shiftLeft(t, width);
         }
     }
-}
-
-std::uint64_t loadBlock(const std::uint8_t* bytes)
-{
-    std::uint64_t word = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        word = word << 8 | bytes[i];
-    return word;
-}
-
-void storeBlock(std::uint64_t word, std::uint8_t* bytes)
-{
-    for (std::size_t i = 0; i < 8; ++i)
-        bytes[i] = static_cast<std::uint8_t>(word >> (56 - 8 * i));
 }
 
 std::uint64_t lane(Lanes word, int which)

@@ -1,6 +1,7 @@
 #include "des/cipher/des_cipher.h"
 
 #include "des/cipher/bit_transform.h"
+#include "des/cipher/block_bytes.h"
 #include "des/cipher/bitsliced.h"
 #include "des/cipher/fast_transform.h"
 #include "des/cipher/padding.h"
@@ -84,20 +85,6 @@ constexpr bool fastTransformKnownAnswer()
         == 0x0123456789ABCDEFu;
 }
 static_assert(fastTransformKnownAnswer(), "the fast transform must reproduce the known answer");
-
-std::uint64_t loadBlock(const std::uint8_t* bytes)
-{
-    std::uint64_t word = 0;
-    for (std::size_t i = 0; i < 8; ++i)
-        word = word << 8 | bytes[i];
-    return word;
-}
-
-void storeBlock(std::uint64_t word, std::uint8_t* bytes)
-{
-    for (std::size_t i = 0; i < 8; ++i)
-        bytes[i] = static_cast<std::uint8_t>(word >> (56 - 8 * i));
-}
 
 // Single DES, or Triple-DES in EDE form with the middle pass running the
 // other way and the key order reversed to decrypt. Blocks pass in and out in
