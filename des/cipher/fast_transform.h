@@ -214,15 +214,13 @@ inline constexpr auto pc2Table = LinearMap<56, 7>::of(permutedChoice2);
 // subkey.
 constexpr std::uint64_t substitute(std::uint64_t x, std::uint64_t partner)
 {
-    // The bytes come from the two 32-bit halves of x, each by its own shift,
-    // so no extraction waits for another; the XORs form a shallow tree with
-    // `partner`, ready long before, at its first level.
-    const auto low = static_cast<std::uint32_t>(x);
-    const auto high = static_cast<std::uint32_t>(x >> 32);
-    const std::uint64_t a = spTable[0][low & 0xFF] ^ spTable[4][high & 0xFF];
-    const std::uint64_t b = spTable[1][low >> 8 & 0xFF] ^ spTable[5][high >> 8 & 0xFF];
-    const std::uint64_t c = spTable[2][low >> 16 & 0xFF] ^ spTable[6][high >> 16 & 0xFF];
-    const std::uint64_t d = spTable[3][low >> 24] ^ spTable[7][high >> 24];
+    // Each byte is taken from x by its own shift, so no extraction waits for
+    // another; the XORs form a shallow tree with `partner`, ready long
+    // before, at its first level.
+    const std::uint64_t a = spTable[0][x & 0xFF] ^ spTable[4][x >> 32 & 0xFF];
+    const std::uint64_t b = spTable[1][x >> 8 & 0xFF] ^ spTable[5][x >> 40 & 0xFF];
+    const std::uint64_t c = spTable[2][x >> 16 & 0xFF] ^ spTable[6][x >> 48 & 0xFF];
+    const std::uint64_t d = spTable[3][static_cast<std::uint32_t>(x) >> 24] ^ spTable[7][x >> 56];
     return ((partner ^ a) ^ b) ^ (c ^ d);
 }
 
