@@ -22,6 +22,15 @@
 #include <cstddef>
 #include <cstdint>
 
+// Short loops with fixed counts (over blocks, groups of bits, subkeys) are
+// unrolled whole, so that values stay in registers and shifts are constants.
+// (Unrolling the rounds as well made GCC's code for several blocks slower.)
+#if defined(__GNUC__)
+#define TEXTDES_UNROLLED _Pragma("GCC unroll 16")
+#else
+#define TEXTDES_UNROLLED
+#endif
+
 namespace textdes::fast {
 
 // 16 subkeys in the order the rounds apply them, laid out as the domain.
@@ -98,6 +107,7 @@ struct LinearMap {
     constexpr std::uint64_t operator()(std::uint64_t input) const
     {
         std::uint64_t output = 0;
+        TEXTDES_UNROLLED
         for (std::size_t g = 0; g < groups; ++g)
             output ^= table[g][input >> (InputBits - GroupBits * (g + 1)) & (values - 1)];
         return output;
@@ -235,12 +245,14 @@ constexpr std::uint32_t rotate28(std::uint32_t half, unsigned shift)
 constexpr Schedule buildSchedule(const std::uint8_t* key, CipherDirection direction)
 {
     std::uint64_t keyWord = 0;
+    TEXTDES_UNROLLED
     for (std::size_t i = 0; i < 8; ++i)
         keyWord = keyWord << 8 | key[i];
     const std::uint64_t cd = detail::pc1Table(keyWord);
     auto c = static_cast<std::uint32_t>(cd >> 28);
     auto d = static_cast<std::uint32_t>(cd & 0x0FFFFFFFu);
     Schedule schedule{};
+    TEXTDES_UNROLLED
     for (std::size_t i = 0; i < 16; ++i) {
         c = detail::rotate28(c, fips::Shifts[i]);
         d = detail::rotate28(d, fips::Shifts[i]);
@@ -291,15 +303,6 @@ constexpr std::uint64_t leaveDomain(const Halves& halves)
     detail::finalPermutation(high, low);
     return std::uint64_t{high} << 32 | low;
 }
-
-// Loops over blocks are unrolled whole, so that the halves live in registers
-// rather than in memory between rounds. (Unrolling the rounds as well made
-// GCC's code for several blocks slower.)
-#if defined(__GNUC__)
-#define TEXTDES_UNROLLED _Pragma("GCC unroll 16")
-#else
-#define TEXTDES_UNROLLED
-#endif
 
 // The 16 rounds of one DES pass on N blocks at once; independent blocks
 // interleave so the processor overlaps their table lookups. The halves are
