@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstring>
 #include <limits>
 
 namespace textdes {
@@ -65,7 +66,20 @@ ByteVector base64Encode(const ByteVector& bytes)
     std::uint8_t* out = text.data();
     const auto put = [&out](unsigned value) { *out++ = static_cast<std::uint8_t>(alphabet[value & 63]); };
 
-    for (std::size_t i = 0; i < whole; i += 3, out += 4) {
+    std::size_t i = 0;
+    // Two groups at a time from one eight-byte read (its last two bytes are
+    // not used, and are always there while i + 8 <= n).
+    for (; i + 8 <= n; i += 6, out += 8) {
+        const std::uint8_t* in = bytes.data() + i;
+        const std::uint64_t word = std::uint64_t{in[0]} << 56 | std::uint64_t{in[1]} << 48
+            | std::uint64_t{in[2]} << 40 | std::uint64_t{in[3]} << 32 | std::uint64_t{in[4]} << 24
+            | std::uint64_t{in[5]} << 16 | std::uint64_t{in[6]} << 8 | std::uint64_t{in[7]};
+        std::memcpy(out, pairTable[word >> 52].data(), 2);
+        std::memcpy(out + 2, pairTable[word >> 40 & 4095].data(), 2);
+        std::memcpy(out + 4, pairTable[word >> 28 & 4095].data(), 2);
+        std::memcpy(out + 6, pairTable[word >> 16 & 4095].data(), 2);
+    }
+    for (; i < whole; i += 3, out += 4) {
         const unsigned group = unsigned{bytes[i]} << 16 | unsigned{bytes[i + 1]} << 8 | bytes[i + 2];
         const auto& high = pairTable[group >> 12];
         const auto& low = pairTable[group & 4095];
