@@ -51,8 +51,8 @@ int runComparisons(int argc, char** argv, const std::vector<Comparison>& compari
     // machine whose speed drifts, both sides of a row then see the same
     // drift. A caller's own flags come after and win.
     std::vector<char*> arguments = {argv[0]};
-    std::string repetitions = "--benchmark_repetitions=15";
-    std::string minimumTime = "--benchmark_min_time=0.1";
+    std::string repetitions = "--benchmark_repetitions=40";
+    std::string minimumTime = "--benchmark_min_time=0.05";
     std::string interleaving = "--benchmark_enable_random_interleaving=true";
     std::string aggregates = "--benchmark_report_aggregates_only=true";
     for (std::string* flag : {&repetitions, &minimumTime, &interleaving, &aggregates})

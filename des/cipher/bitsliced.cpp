@@ -25,6 +25,55 @@ struct BoxForms {
     std::uint16_t terms[4][4]; // [output bit, most significant first][h]
 };
 
+// Box `box` of the table on six input bits, b1 the most significant.
+constexpr unsigned boxValue(std::size_t box, unsigned input)
+{
+    const unsigned row = (input >> 4 & 2) | (input & 1);
+    return fips::S[64 * box + 16 * row + (input >> 1 & 15)];
+}
+
+// How many products the normal forms of a box's four output bits have when
+// the box is given its input XOR `polarity`.
+constexpr unsigned termCount(std::size_t box, unsigned polarity)
+{
+    unsigned count = 0;
+    for (std::size_t bit = 0; bit < 4; ++bit) {
+        std::uint8_t coefficients[64] = {};
+        for (unsigned input = 0; input < 64; ++input)
+            coefficients[input] = static_cast<std::uint8_t>(boxValue(box, input ^ polarity) >> (3 - bit) & 1);
+        for (unsigned variable = 1; variable < 64; variable <<= 1) {
+            for (unsigned m = 0; m < 64; ++m) {
+                if ((m & variable) != 0)
+                    coefficients[m] ^= coefficients[m ^ variable];
+            }
+        }
+        for (unsigned m = 0; m < 64; ++m)
+            count += coefficients[m];
+    }
+    return count;
+}
+
+// Complementing some input bits costs nothing (the subkey bits absorb it) and
+// changes how many products the formulas need: each box takes the inputs
+// complemented as its shortest formulas want them.
+constexpr std::array<unsigned, 8> makePolarities()
+{
+    std::array<unsigned, 8> polarities{};
+    for (std::size_t box = 0; box < 8; ++box) {
+        unsigned best = termCount(box, 0);
+        for (unsigned polarity = 1; polarity < 64; ++polarity) {
+            const unsigned count = termCount(box, polarity);
+            if (count < best) {
+                best = count;
+                polarities[box] = polarity;
+            }
+        }
+    }
+    return polarities;
+}
+
+inline constexpr std::array<unsigned, 8> polarities = makePolarities();
+
 constexpr std::uint16_t normalForm(const std::uint8_t (&truthTable)[16])
 {
     std::uint8_t coefficients[16] = {};
@@ -50,8 +99,10 @@ constexpr std::array<BoxForms, 8> makeForms()
             std::uint8_t h[4][16] = {};
             for (std::size_t column = 0; column < 16; ++column) {
                 std::uint8_t row[4] = {};
-                for (std::size_t r = 0; r < 4; ++r)
-                    row[r] = static_cast<std::uint8_t>(fips::S[64 * box + 16 * r + column] >> (3 - bit) & 1);
+                for (unsigned r = 0; r < 4; ++r) {
+                    const unsigned input = (r & 2) << 4 | static_cast<unsigned>(column) << 1 | (r & 1);
+                    row[r] = static_cast<std::uint8_t>(boxValue(box, input ^ polarities[box]) >> (3 - bit) & 1);
+                }
                 h[0][column] = row[0];
                 h[1][column] = static_cast<std::uint8_t>(row[0] ^ row[1]);
                 h[2][column] = static_cast<std::uint8_t>(row[0] ^ row[2]);
@@ -66,7 +117,8 @@ constexpr std::array<BoxForms, 8> makeForms()
 
 inline constexpr std::array<BoxForms, 8> forms = makeForms();
 
-// The formulas against the table, every box, input and output bit.
+// The formulas against the table, every box, input and output bit: on the
+// input complemented by the box's polarity they give the table's value.
 constexpr bool formsMatchTheTable()
 {
     for (std::size_t box = 0; box < 8; ++box) {
@@ -74,7 +126,7 @@ constexpr bool formsMatchTheTable()
             const unsigned b1 = input >> 5 & 1;
             const unsigned b6 = input & 1;
             const unsigned column = input >> 1 & 15;
-            const unsigned expected = fips::S[64 * box + 16 * (2 * b1 + b6) + column];
+            const unsigned expected = boxValue(box, input ^ polarities[box]);
             for (std::size_t bit = 0; bit < 4; ++bit) {
                 unsigned h[4] = {};
                 for (std::size_t part = 0; part < 4; ++part) {
@@ -179,30 +231,47 @@ inline void feistel(const Lanes* right, Lanes* left, const std::array<Lanes, 48>
 
 // --- Into and out of the sliced form ---------------------------------------
 
-inline Lanes shiftRight(Lanes a, unsigned count)
+// One step of the transpose: exchanges the Width x Width sub-blocks that lie
+// off the diagonal between words a and b (b is a's partner Width words on).
+template <unsigned Width>
+inline void exchange(Lanes& a, Lanes& b)
 {
-    return {_mm_srl_epi64(a.v, _mm_cvtsi32_si128(static_cast<int>(count)))};
+    constexpr std::uint64_t masks[] = {0x5555555555555555u, 0x3333333333333333u, 0x0F0F0F0F0F0F0F0Fu,
+                                       0x00FF00FF00FF00FFu, 0x0000FFFF0000FFFFu, 0x00000000FFFFFFFFu};
+    constexpr std::uint64_t mask = masks[Width == 1 ? 0 : Width == 2 ? 1 : Width == 4 ? 2 : Width == 8 ? 3 : Width == 16 ? 4 : 5];
+    const Lanes t = (a ^ Lanes{_mm_srli_epi64(b.v, Width)}) & Lanes{_mm_set1_epi64x(static_cast<long long>(mask))};
+    a = a ^ t;
+    b = b ^ Lanes{_mm_slli_epi64(t.v, Width)};
 }
 
-inline Lanes shiftLeft(Lanes a, unsigned count)
+// Three steps on the eight words first, first + Stride, ..., first + 7 Stride,
+// held in registers: the steps of widths 4, 2 and 1 times Stride.
+template <unsigned Stride>
+inline void exchangeEight(Lanes (&words)[64], std::size_t first)
 {
-    return {_mm_sll_epi64(a.v, _mm_cvtsi32_si128(static_cast<int>(count)))};
+    Lanes w[8];
+    for (std::size_t i = 0; i < 8; ++i)
+        w[i] = words[first + Stride * i];
+    for (std::size_t i = 0; i < 4; ++i)
+        exchange<4 * Stride>(w[i], w[i + 4]);
+    for (std::size_t i : {0, 1, 4, 5})
+        exchange<2 * Stride>(w[i], w[i + 2]);
+    for (std::size_t i : {0, 2, 4, 6})
+        exchange<Stride>(w[i], w[i + 1]);
+    for (std::size_t i = 0; i < 8; ++i)
+        words[first + Stride * i] = w[i];
 }
 
 // Transposes the 64 x 64 bit matrix in each 64-bit half of the words, with
 // bit 63 as column 0: afterwards bit 63 - c of word r is bit 63 - r of the
-// old word c. Its own inverse.
+// old word c. Its own inverse. The six steps commute, so they go in two
+// passes of three, each on eight words at a time.
 inline void transpose(Lanes (&words)[64])
 {
-    std::uint64_t mask = 0x00000000FFFFFFFFu;
-    for (unsigned width = 32; width != 0; width >>= 1, mask ^= mask << width) {
-        const Lanes masks{_mm_set1_epi64x(static_cast<long long>(mask))};
-        for (unsigned k = 0; k < 64; k = ((k | width) + 1) & ~width) {
-            const Lanes t = (words[k] ^ shiftRight(words[k | width], width)) & masks;
-            words[k] = words[k] ^ t;
-            words[k | width] = words[k | width] ^ shiftLeft(t, width);
-        }
-    }
+    for (std::size_t first = 0; first < 8; ++first)
+        exchangeEight<8>(words, first);
+    for (std::size_t first = 0; first < 64; first += 8)
+        exchangeEight<1>(words, first);
 }
 
 std::uint64_t lane(Lanes word, int which)
@@ -224,7 +293,10 @@ PassKeys passKeys(const fast::Schedule& schedule)
     for (std::size_t round = 0; round < 16; ++round) {
         for (std::size_t box = 0; box < 8; ++box) {
             for (std::size_t t = 0; t < 6; ++t) {
-                const bool set = (schedule[round] >> (8 * byteOfBox[box] + 5 - t) & 1) != 0;
+                // The box's polarity complements some of its inputs.
+                const unsigned bit = static_cast<unsigned>(schedule[round] >> (8 * byteOfBox[box] + 5 - t) & 1)
+                    ^ (polarities[box] >> (5 - t) & 1);
+                const bool set = bit != 0;
                 keys[round][6 * box + t] = {_mm_set1_epi32(set ? -1 : 0)};
             }
         }
