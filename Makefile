@@ -13,10 +13,12 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
 
 # Release throughput against OpenSSL (a table of ratios), then the peak memory
-# of the file operations on a 64 MiB file. Not part of `make test`.
+# of the file operations on a 64 MiB file. Not part of `make test`. Fails when
+# a ratio misses its mark, after both have run.
 bench: build
-	$(BUILD_DIR)/bench/textdes_bench
-	bash bench/file_memory.sh $(BUILD_DIR)/bench/textdes_file_memory 64
+	@status=0; $(BUILD_DIR)/bench/textdes_bench || status=$$?; \
+	bash bench/file_memory.sh $(BUILD_DIR)/bench/textdes_file_memory 64 || status=$$?; \
+	exit $$status
 
 setup:
 	@bash cmake/install-deps.sh

@@ -105,9 +105,11 @@ QString fromUtf8(const ByteVector& bytes)
     while (bytes.size() - start >= markSize
            && std::equal(byteOrderMark, byteOrderMark + markSize, bytes.begin() + static_cast<std::ptrdiff_t>(start)))
         start += markSize;
-    const int marks = static_cast<int>(start / markSize);
-    return QString(marks, QChar(0xFEFF))
-        + QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()) + start, static_cast<int>(bytes.size() - start));
+    QString text = QString::fromUtf8(reinterpret_cast<const char*>(bytes.data()) + start,
+                                     static_cast<int>(bytes.size() - start));
+    if (start != 0) // only then, as prepending copies the whole text
+        text.prepend(QString(static_cast<int>(start / markSize), QChar(0xFEFF)));
+    return text;
 }
 
 // Reads the whole file; false when it cannot be opened or read to its end, as
@@ -224,7 +226,10 @@ QString DES::DESDecryptFile(QString key, QString iv, bool /*flag*/, QString inPa
     QByteArray contents;
     if (!readWholeFile(inPath, contents))
         return {};
-    const ByteVector plaintext = decryptBytes(key, iv, base64TextOfFile(std::move(contents)));
+    // Two statements, so that the file's contents (the argument's storage) are
+    // released before decryption rather than at the end of one expression.
+    ByteVector base64Text = base64TextOfFile(std::move(contents));
+    const ByteVector plaintext = decryptBytes(key, iv, std::move(base64Text));
     if (!sameFile(inPath, outPath) && !writeWholeFile(outPath, plaintext))
         return {};
     return fromUtf8(plaintext);
