@@ -236,9 +236,8 @@ inline void feistel(const Lanes* right, Lanes* left, const std::array<Lanes, 48>
 template <unsigned Width>
 inline void exchange(Lanes& a, Lanes& b)
 {
-    constexpr std::uint64_t masks[] = {0x5555555555555555u, 0x3333333333333333u, 0x0F0F0F0F0F0F0F0Fu,
-                                       0x00FF00FF00FF00FFu, 0x0000FFFF0000FFFFu, 0x00000000FFFFFFFFu};
-    constexpr std::uint64_t mask = masks[Width == 1 ? 0 : Width == 2 ? 1 : Width == 4 ? 2 : Width == 8 ? 3 : Width == 16 ? 4 : 5];
+    // Width set bits, Width clear, and so on: 0x5555..., 0x3333..., 0x0F0F...
+    constexpr std::uint64_t mask = ~std::uint64_t{0} / ((std::uint64_t{1} << Width) + 1);
     const Lanes t = (a ^ Lanes{_mm_srli_epi64(b.v, Width)}) & Lanes{_mm_set1_epi64x(static_cast<long long>(mask))};
     a = a ^ t;
     b = b ^ Lanes{_mm_slli_epi64(t.v, Width)};
