@@ -123,8 +123,8 @@ public:
 
 private:
     std::size_t m_passCount;
-    std::array<fast::Schedule, 3> m_schedules{};
-    std::array<fast::RoundKeys, 3> m_roundKeys{};
+    std::array<fast::Schedule, 3> m_schedules; // the first m_passCount are set
+    std::array<fast::RoundKeys, 3> m_roundKeys;
 };
 
 // Blocks with no chain between them (ECB, and CBC decryption, whose chain
