@@ -25,44 +25,76 @@ struct BoxForms {
     std::uint16_t terms[4][4]; // [output bit, most significant first][h]
 };
 
-// Box `box` of the table on six input bits, b1 the most significant.
-constexpr unsigned boxValue(std::size_t box, unsigned input)
-{
-    const unsigned row = (input >> 4 & 2) | (input & 1);
-    return fips::S[64 * box + 16 * row + (input >> 1 & 15)];
-}
+// Truth tables and normal forms are bit masks below: bit m of a mask stands
+// for the input m, or for the product of the variables set in m.
 
-// How many products the normal forms of a box's four output bits have when
-// the box is given its input XOR `polarity`.
-constexpr unsigned termCount(std::size_t box, unsigned polarity)
+constexpr unsigned popCount(std::uint64_t x)
 {
     unsigned count = 0;
-    for (std::size_t bit = 0; bit < 4; ++bit) {
-        std::uint8_t coefficients[64] = {};
-        for (unsigned input = 0; input < 64; ++input)
-            coefficients[input] = static_cast<std::uint8_t>(boxValue(box, input ^ polarity) >> (3 - bit) & 1);
-        for (unsigned variable = 1; variable < 64; variable <<= 1) {
-            for (unsigned m = 0; m < 64; ++m) {
-                if ((m & variable) != 0)
-                    coefficients[m] ^= coefficients[m ^ variable];
-            }
-        }
-        for (unsigned m = 0; m < 64; ++m)
-            count += coefficients[m];
-    }
+    for (; x != 0; x &= x - 1)
+        ++count;
     return count;
 }
 
+// The entries m that have variable v (bit v of m) set.
+constexpr std::array<std::uint64_t, 6> makeVariableMasks()
+{
+    std::array<std::uint64_t, 6> masks{};
+    for (unsigned v = 0; v < 6; ++v) {
+        for (unsigned m = 0; m < 64; ++m)
+            masks[v] |= std::uint64_t{m >> v & 1} << m;
+    }
+    return masks;
+}
+inline constexpr std::array<std::uint64_t, 6> withVariable = makeVariableMasks();
+
+// Output bit `bit` (0 = most significant) of box `box` as a truth table on
+// its six input bits, b1 the most significant.
+constexpr std::uint64_t truthTable(std::size_t box, std::size_t bit)
+{
+    std::uint64_t table = 0;
+    for (unsigned input = 0; input < 64; ++input) {
+        const unsigned row = (input >> 4 & 2) | (input & 1);
+        const unsigned value = fips::S[64 * box + 16 * row + (input >> 1 & 15)];
+        table |= std::uint64_t{value >> (3 - bit) & 1} << input;
+    }
+    return table;
+}
+
+// The algebraic normal form of a truth table (its Moebius transform).
+constexpr std::uint64_t normalForm(std::uint64_t table)
+{
+    for (unsigned v = 0; v < 6; ++v)
+        table ^= (table & ~withVariable[v]) << (1u << v);
+    return table;
+}
+
+// The normal form of f(x ^ polarity) from that of f: complementing variable
+// v adds, for every product with v, the same product without it.
+constexpr std::uint64_t complemented(std::uint64_t form, unsigned polarity)
+{
+    for (unsigned v = 0; v < 6; ++v) {
+        if ((polarity >> v & 1) != 0)
+            form ^= (form & withVariable[v]) >> (1u << v);
+    }
+    return form;
+}
+
 // Complementing some input bits costs nothing (the subkey bits absorb it) and
-// changes how many products the formulas need: each box takes the inputs
+// changes how many products the formulas need: each box takes its inputs
 // complemented as its shortest formulas want them.
 constexpr std::array<unsigned, 8> makePolarities()
 {
     std::array<unsigned, 8> polarities{};
     for (std::size_t box = 0; box < 8; ++box) {
-        unsigned best = termCount(box, 0);
-        for (unsigned polarity = 1; polarity < 64; ++polarity) {
-            const unsigned count = termCount(box, polarity);
+        std::uint64_t forms[4] = {};
+        for (std::size_t bit = 0; bit < 4; ++bit)
+            forms[bit] = normalForm(truthTable(box, bit));
+        unsigned best = 64 * 4 + 1;
+        for (unsigned polarity = 0; polarity < 64; ++polarity) {
+            unsigned count = 0;
+            for (const std::uint64_t form : forms)
+                count += popCount(complemented(form, polarity));
             if (count < best) {
                 best = count;
                 polarities[box] = polarity;
@@ -71,72 +103,52 @@ constexpr std::array<unsigned, 8> makePolarities()
     }
     return polarities;
 }
-
 inline constexpr std::array<unsigned, 8> polarities = makePolarities();
 
-constexpr std::uint16_t normalForm(const std::uint8_t (&truthTable)[16])
-{
-    std::uint8_t coefficients[16] = {};
-    for (std::size_t c = 0; c < 16; ++c)
-        coefficients[c] = truthTable[c];
-    for (std::size_t variable = 1; variable < 16; variable <<= 1) {
-        for (std::size_t m = 0; m < 16; ++m) {
-            if ((m & variable) != 0)
-                coefficients[m] ^= coefficients[m ^ variable];
-        }
-    }
-    std::uint16_t terms = 0;
-    for (std::size_t m = 0; m < 16; ++m)
-        terms = static_cast<std::uint16_t>(terms | coefficients[m] << m);
-    return terms;
-}
-
+// The h of each output bit are the products of its normal form grouped by
+// the outer bits they hold: none, b6, b1, both.
 constexpr std::array<BoxForms, 8> makeForms()
 {
     std::array<BoxForms, 8> forms{};
     for (std::size_t box = 0; box < 8; ++box) {
         for (std::size_t bit = 0; bit < 4; ++bit) {
-            std::uint8_t h[4][16] = {};
-            for (std::size_t column = 0; column < 16; ++column) {
-                std::uint8_t row[4] = {};
-                for (unsigned r = 0; r < 4; ++r) {
-                    const unsigned input = (r & 2) << 4 | static_cast<unsigned>(column) << 1 | (r & 1);
-                    row[r] = static_cast<std::uint8_t>(boxValue(box, input ^ polarities[box]) >> (3 - bit) & 1);
-                }
-                h[0][column] = row[0];
-                h[1][column] = static_cast<std::uint8_t>(row[0] ^ row[1]);
-                h[2][column] = static_cast<std::uint8_t>(row[0] ^ row[2]);
-                h[3][column] = static_cast<std::uint8_t>(row[0] ^ row[1] ^ row[2] ^ row[3]);
+            const std::uint64_t form = complemented(normalForm(truthTable(box, bit)), polarities[box]);
+            for (unsigned m = 0; m < 64; ++m) {
+                const unsigned part = (m & 1) | (m >> 4 & 2);
+                const unsigned inner = m >> 1 & 15;
+                forms[box].terms[bit][part]
+                    = static_cast<std::uint16_t>(forms[box].terms[bit][part] | (form >> m & 1) << inner);
             }
-            for (std::size_t part = 0; part < 4; ++part)
-                forms[box].terms[bit][part] = normalForm(h[part]);
         }
     }
     return forms;
 }
-
 inline constexpr std::array<BoxForms, 8> forms = makeForms();
 
-// The formulas against the table, every box, input and output bit: on the
-// input complemented by the box's polarity they give the table's value.
+// The formulas against the table, every box, input and output bit, evaluated
+// as the rounds do: on the input complemented by the box's polarity they give
+// the table's value.
 constexpr bool formsMatchTheTable()
 {
+    std::uint16_t productsOf[16] = {}; // the products that are 1 for a column
+    for (unsigned column = 0; column < 16; ++column) {
+        for (unsigned m = 0; m < 16; ++m) {
+            if ((column & m) == m)
+                productsOf[column] = static_cast<std::uint16_t>(productsOf[column] | 1u << m);
+        }
+    }
     for (std::size_t box = 0; box < 8; ++box) {
-        for (unsigned input = 0; input < 64; ++input) {
-            const unsigned b1 = input >> 5 & 1;
-            const unsigned b6 = input & 1;
-            const unsigned column = input >> 1 & 15;
-            const unsigned expected = boxValue(box, input ^ polarities[box]);
-            for (std::size_t bit = 0; bit < 4; ++bit) {
+        for (std::size_t bit = 0; bit < 4; ++bit) {
+            const std::uint64_t expected = truthTable(box, bit);
+            for (unsigned input = 0; input < 64; ++input) {
+                const unsigned y = input ^ polarities[box];
+                const unsigned b1 = y >> 5 & 1;
+                const unsigned b6 = y & 1;
                 unsigned h[4] = {};
-                for (std::size_t part = 0; part < 4; ++part) {
-                    for (unsigned m = 0; m < 16; ++m) {
-                        if ((forms[box].terms[bit][part] >> m & 1) != 0 && (column & m) == m)
-                            h[part] ^= 1;
-                    }
-                }
+                for (std::size_t part = 0; part < 4; ++part)
+                    h[part] = popCount(forms[box].terms[bit][part] & productsOf[y >> 1 & 15]) & 1;
                 const unsigned value = h[0] ^ (b6 & h[1]) ^ (b1 & (h[2] ^ (b6 & h[3])));
-                if (value != (expected >> (3 - bit) & 1))
+                if (value != (expected >> input & 1))
                     return false;
             }
         }
