@@ -4,7 +4,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: demo test bench setup configure build clean
+.PHONY: demo test bench bench-instructions setup configure build clean
 
 demo: build
 	bash examples/demo.sh $(BUILD_DIR)/tools/textdes
@@ -19,6 +19,10 @@ bench: build
 	@status=0; $(BUILD_DIR)/bench/textdes_bench || status=$$?; \
 	bash bench/file_memory.sh $(BUILD_DIR)/bench/textdes_file_memory 64 || status=$$?; \
 	exit $$status
+
+# Instructions per block against OpenSSL, counted by callgrind (needs valgrind).
+bench-instructions: build
+	bash bench/instruction_counts.sh $(BUILD_DIR)/bench/textdes_instructions
 
 setup:
 	@bash cmake/install-deps.sh
