@@ -18,6 +18,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <utility>
 
 #ifdef Q_OS_WIN
 #include <fcntl.h>
@@ -81,16 +82,28 @@ void writeStandardOutput(const QByteArray& bytes)
         fail(QStringLiteral("cannot write standard output"));
 }
 
+// The whole file, or nothing and the reason in `error`.
+std::optional<QByteArray> contentsOf(const QString& path, QString* error = nullptr)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadOnly)) {
+        QByteArray bytes = file.readAll();
+        if (file.error() == QFileDevice::NoError)
+            return bytes;
+    }
+    if (error != nullptr)
+        *error = file.errorString();
+    return std::nullopt;
+}
+
 // `what` names the file in a message: "" for an input, "the key file " for one.
 QByteArray readFile(const QString& path, const QString& what = QString{})
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("cannot read %1%2: %3").arg(what, path, file.errorString()));
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        fail(QStringLiteral("cannot read %1%2: %3").arg(what, path, file.errorString()));
-    return bytes;
+    QString error;
+    std::optional<QByteArray> bytes = contentsOf(path, &error);
+    if (!bytes)
+        fail(QStringLiteral("cannot read %1%2: %3").arg(what, path, error));
+    return std::move(*bytes);
 }
 
 void requireReadable(const QString& path)
@@ -98,17 +111,6 @@ void requireReadable(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-}
-
-std::optional<QByteArray> contentsIfReadable(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return bytes;
 }
 
 [[noreturn]] void cannotWrite(const QString& path, const QString& input)
@@ -243,8 +245,8 @@ std::optional<QByteArray> verifiedPlaintext(DES& des, const Secrets& secrets, co
     const QString checkPath = work.file("check");
     des.DESDecryptFile(secrets.key, secrets.iv, false, cipherPath, plainPath);
     des.DESEncryptFile(secrets.key, secrets.iv, false, plainPath, checkPath);
-    const std::optional<QByteArray> plaintext = contentsIfReadable(plainPath);
-    const std::optional<QByteArray> check = contentsIfReadable(checkPath);
+    const std::optional<QByteArray> plaintext = contentsOf(plainPath);
+    const std::optional<QByteArray> check = contentsOf(checkPath);
     if (!plaintext || !check)
         fail(QStringLiteral("cannot write the temporary files beside %1").arg(plainPath));
     if (*check != ciphertext)
@@ -309,12 +311,12 @@ void encryptFile(DES& des, const Secrets& secrets, const QStringList& arguments)
     const WorkFolder work(out);
     const QString expectedPath = work.file("ciphertext");
     des.DESEncryptFile(secrets.key, secrets.iv, false, in, expectedPath);
-    const std::optional<QByteArray> expected = contentsIfReadable(expectedPath);
+    const std::optional<QByteArray> expected = contentsOf(expectedPath);
     if (!expected)
         fail(QStringLiteral("cannot read %1").arg(in));
 
     des.DESEncryptFile(secrets.key, secrets.iv, false, in, out);
-    if (contentsIfReadable(out) != expected)
+    if (contentsOf(out) != expected)
         cannotWrite(out, in);
 }
 
@@ -335,7 +337,7 @@ void decryptFile(DES& des, const Secrets& secrets, const QStringList& arguments)
         return;
     }
     des.DESDecryptFile(secrets.key, secrets.iv, false, in, *out);
-    if (contentsIfReadable(*out) != plaintext)
+    if (contentsOf(*out) != plaintext)
         cannotWrite(*out, in);
 }
 
