@@ -128,7 +128,7 @@ private:
 };
 
 // Blocks with no chain between them (ECB, and CBC decryption, whose chain
-// needs only ciphertext) go four at a time.
+// needs only ciphertext) go bitsliced while 128 are left, then four at a time.
 constexpr std::uint32_t interleaved = 4;
 
 template <std::size_t N>
