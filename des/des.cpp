@@ -3,6 +3,7 @@
 #include "des/base64/base64.h"
 #include "des/byte_vector.h"
 #include "des/cipher/des_cipher.h"
+#include "des/secure_zero.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -38,10 +39,12 @@ namespace {
 // the text has UTF-16 code units (fewer if the conversion gave fewer), and
 // zero bytes after them up to the 8 bytes of a DES key or IV. Both directions
 // build them alike, so whatever key and IV encrypted a text also decrypt it.
+// The caller clears the result; the converted form is cleared here.
 ByteVector keyBytes(const QString& text)
 {
     constexpr int desBlockSize = 8;
-    const QByteArray local = text.toLocal8Bit();
+    QByteArray local = text.toLocal8Bit();
+    const textdes::WipedOnExit wipeLocal(local);
     const int taken = std::min(text.size(), local.size());
     ByteVector bytes(static_cast<std::size_t>(std::max(text.size(), desBlockSize)));
     std::copy_n(local.constData(), taken, bytes.begin());
@@ -72,8 +75,10 @@ void release(Buffer& buffer)
 // for an empty plaintext.
 ByteVector encryptBytes(const QString& key, const QString& iv, ByteVector plaintext)
 {
-    const ByteVector keyBuffer = keyBytes(key);
-    const ByteVector ivBuffer = keyBytes(iv);
+    ByteVector keyBuffer = keyBytes(key);
+    const textdes::WipedOnExit wipeKey(keyBuffer);
+    ByteVector ivBuffer = keyBytes(iv);
+    const textdes::WipedOnExit wipeIv(ivBuffer);
     ByteVector ciphertext;
     textdes::desCipher(CipherDirection::Encrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, ivBuffer,
                        plaintext, ciphertext, keyBuffer);
@@ -84,8 +89,10 @@ ByteVector encryptBytes(const QString& key, const QString& iv, ByteVector plaint
 // The plaintext bytes of a Base64 text, given as already trimmed UTF-8 bytes.
 ByteVector decryptBytes(const QString& key, const QString& iv, ByteVector base64Text)
 {
-    const ByteVector keyBuffer = keyBytes(key);
-    const ByteVector ivBuffer = keyBytes(iv);
+    ByteVector keyBuffer = keyBytes(key);
+    const textdes::WipedOnExit wipeKey(keyBuffer);
+    ByteVector ivBuffer = keyBytes(iv);
+    const textdes::WipedOnExit wipeIv(ivBuffer);
     std::int32_t decodedSize = 0;
     const ByteVector ciphertext = textdes::base64Decode(base64Text, decodedSize);
     release(base64Text);

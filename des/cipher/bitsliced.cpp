@@ -294,13 +294,12 @@ std::uint64_t lane(Lanes word, int which)
 
 } // namespace
 
-PassKeys passKeys(const fast::Schedule& schedule)
+void fillPassKeys(const fast::Schedule& schedule, PassKeys& keys)
 {
     // In the fast schedule, box b's six bits are the low six of one byte.
     std::size_t byteOfBox[8] = {};
     for (std::size_t byte = 0; byte < 8; ++byte)
         byteOfBox[fast::detail::boxOfByte(byte)] = byte;
-    PassKeys keys{};
     for (std::size_t round = 0; round < 16; ++round) {
         for (std::size_t box = 0; box < 8; ++box) {
             for (std::size_t t = 0; t < 6; ++t) {
@@ -312,7 +311,6 @@ PassKeys passKeys(const fast::Schedule& schedule)
             }
         }
     }
-    return keys;
 }
 
 void passBatch(const PassKeys* passes, std::size_t passCount, const std::uint8_t* source,

@@ -31,8 +31,9 @@ struct Lanes {
 // zeros, in the order the rounds apply them.
 using PassKeys = std::array<std::array<Lanes, 48>, 16>;
 
-// The bitsliced form of a schedule of the fast transform.
-PassKeys passKeys(const fast::Schedule& schedule);
+// The bitsliced form of a schedule of the fast transform, written in place
+// so that no copy of the subkeys is left in a temporary.
+void fillPassKeys(const fast::Schedule& schedule, PassKeys& keys);
 
 // Runs the passes (one, or three for Triple-DES) over 128 blocks from
 // `source` into `target`, XORing each result with the block before it in

@@ -5,6 +5,7 @@
 #include "des/cipher/bitsliced.h"
 #include "des/cipher/fast_transform.h"
 #include "des/cipher/padding.h"
+#include "des/secure_zero.h"
 
 #include <algorithm>
 #include <array>
@@ -112,6 +113,14 @@ public:
             m_roundKeys[pass] = fast::roundKeys(m_schedules[pass]);
     }
 
+    BlockCipher(const BlockCipher&) = delete;
+    BlockCipher& operator=(const BlockCipher&) = delete;
+    ~BlockCipher()
+    {
+        secureZero(m_schedules.data(), sizeof m_schedules);
+        secureZero(m_roundKeys.data(), sizeof m_roundKeys);
+    }
+
     std::size_t passCount() const { return m_passCount; }
     const fast::Schedule& schedule(std::size_t pass) const { return m_schedules[pass]; }
 
@@ -158,7 +167,9 @@ bool desCipher(CipherDirection direction, ChainMode mode, PaddingScheme scheme, 
         return false;
 
     const auto inputLength = static_cast<std::uint32_t>(input.size());
-    ByteVector working(input.size() + 8);
+    // The working copy holds the plaintext when encrypting; it is cleared
+    // before its storage goes back, as are the schedules.
+    WipedVector<std::uint8_t> working(input.size() + 8);
     const std::optional<std::uint32_t> paddedLength
         = applyPadding(direction, scheme, input.data(), inputLength, working.data());
     if (!paddedLength)
@@ -196,8 +207,9 @@ bool desCipher(CipherDirection direction, ChainMode mode, PaddingScheme scheme, 
         // Long inputs go bitsliced, 128 blocks at a time.
         if (blockCount >= sliced::batchBlocks) {
             std::array<sliced::PassKeys, 3> keys;
+            const WipedOnExit wipeKeys(keys);
             for (std::size_t pass = 0; pass < cipher.passCount(); ++pass)
-                keys[pass] = sliced::passKeys(cipher.schedule(pass));
+                sliced::fillPassKeys(cipher.schedule(pass), keys[pass]);
             while (blockCount - j >= sliced::batchBlocks) {
                 sliced::passBatch(keys.data(), cipher.passCount(), source, target, previous);
                 advance(sliced::batchBlocks);
