@@ -4,13 +4,36 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
-.PHONY: demo test bench bench-instructions setup configure build clean
+SANITIZE_DIR ?= build-sanitize
+TSAN_DIR ?= build-tsan
+# Any report ends the program with a failure, so it fails its test.
+SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
+
+.PHONY: demo test test-sanitize test-asan test-tsan bench bench-instructions setup configure build clean
 
 demo: build
 	bash examples/demo.sh $(BUILD_DIR)/tools/textdes
 
 test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
+
+# The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, then
+# the concurrency tests under ThreadSanitizer, each in a build of its own.
+test-sanitize: test-asan test-tsan
+
+test-asan: setup
+	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXTDES_WARNINGS_AS_ERRORS=ON \
+	  -DTEXTDES_SANITIZE=address,undefined $(CMAKE_FLAGS)
+	cmake --build $(SANITIZE_DIR) --parallel $(JOBS)
+	cd $(SANITIZE_DIR) && $(SANITIZER_ENV) ctest --output-on-failure --parallel $(JOBS)
+
+test-tsan: setup
+	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXTDES_WARNINGS_AS_ERRORS=ON \
+	  -DTEXTDES_SANITIZE=thread -DTEXTDES_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)
+	cmake --build $(TSAN_DIR) --parallel $(JOBS) --target concurrency_tests
+	cd $(TSAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure --label-regex concurrency
 
 # Release throughput against OpenSSL (a table of ratios), then the peak memory
 # of the file operations on a 64 MiB file. Not part of `make test`. Fails when
@@ -34,4 +57,4 @@ build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR)

@@ -6,10 +6,16 @@
 #   pkg-config  compile examples/consumer/main.cpp with pkg-config's flags, run it
 #   tool        run the installed textdes tool
 # Other variables: BUILD (the build tree), CONSUMER (examples/consumer), LIBDIR
-# (the install's library folder, relative), CXX, GENERATOR, CONFIG.
+# (the install's library folder, relative), CXX, GENERATOR, CONFIG, and
+# SANITIZE, the sanitizers the library was built with (its consumers need
+# their runtime too).
 cmake_minimum_required(VERSION 3.16)
 
 set(prefix "${WORK}/prefix")
+set(sanitize_flags "")
+if(SANITIZE)
+  set(sanitize_flags "-fsanitize=${SANITIZE}")
+endif()
 
 function(run)
   cmake_parse_arguments(PARSE_ARGV 0 arg "" "EXPECT" "")
@@ -40,7 +46,7 @@ if(STEP STREQUAL "install")
 elseif(STEP STREQUAL "cmake")
   set(build "${WORK}/cmake-consumer")
   run("${CMAKE_COMMAND}" -S "${CONSUMER}" -B "${build}" -G "${GENERATOR}" -DCMAKE_CXX_COMPILER=${CXX}
-      -DCMAKE_BUILD_TYPE=${CONFIG} "-DCMAKE_PREFIX_PATH=${prefix}")
+      -DCMAKE_BUILD_TYPE=${CONFIG} "-DCMAKE_PREFIX_PATH=${prefix}" "-DCMAKE_CXX_FLAGS=${sanitize_flags}")
   run("${CMAKE_COMMAND}" --build "${build}" --config "${CONFIG}")
   run("${build}/consumer" EXPECT "${expected_line}")
 elseif(STEP STREQUAL "pkg-config")
@@ -52,7 +58,7 @@ elseif(STEP STREQUAL "pkg-config")
     message(FATAL_ERROR "pkg-config does not know textdes")
   endif()
   separate_arguments(flags UNIX_COMMAND "${flags}")
-  run("${CXX}" -std=c++17 "${CONSUMER}/main.cpp" ${flags} -o "${WORK}/pkg-config-consumer")
+  run("${CXX}" -std=c++17 ${sanitize_flags} "${CONSUMER}/main.cpp" ${flags} -o "${WORK}/pkg-config-consumer")
   set(ENV{LD_LIBRARY_PATH} "${prefix}/${LIBDIR}")
   run("${WORK}/pkg-config-consumer" EXPECT "${expected_line}")
 elseif(STEP STREQUAL "tool")

@@ -1,5 +1,5 @@
 // The exported class: text encryption against OpenSSL and FIPS 81, the rules
-// for key and IV texts, trimming, the empty results, and the instance.
+// for key and IV texts, trimming, the empty results.
 #include <des/des.h>
 
 #include "support/hex.h"
@@ -12,11 +12,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <random>
-#include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -327,28 +324,6 @@ TEST_F(DesTest, KeyBytesComeFromTheLocalEightBitForm)
         EXPECT_EQ(ciphertext, opensslEncrypt(textdes::testing::fromHex(c.bytes), ivOf(iv), text));
         EXPECT_EQ(decrypt(c.key, iv, ciphertext), text);
     }
-}
-
-TEST(DesInstanceTest, ManyThreadsCreateOneInstance)
-{
-    constexpr int threadCount = 32;
-    std::atomic<int> waiting{threadCount};
-    std::vector<DES*> seen(threadCount);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < threadCount; ++i) {
-        threads.emplace_back([&, i] {
-            waiting.fetch_sub(1);
-            while (waiting.load() > 0)
-                std::this_thread::yield(); // all first calls at once
-            seen[static_cast<std::size_t>(i)] = DES::getInstance();
-        });
-    }
-    for (std::thread& thread : threads)
-        thread.join();
-
-    EXPECT_NE(seen.front(), nullptr);
-    EXPECT_EQ(std::set<DES*>(seen.begin(), seen.end()).size(), 1u);
-    EXPECT_EQ(DES::getInstance(), seen.front());
 }
 
 } // namespace
