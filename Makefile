@@ -6,12 +6,15 @@ CMAKE_FLAGS ?=
 
 SANITIZE_DIR ?= build-sanitize
 TSAN_DIR ?= build-tsan
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZERS = base64 transform cipher class
 # Any report ends the program with a failure, so it fails its test.
 SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: demo test test-sanitize test-asan test-tsan bench bench-instructions setup configure build clean
+.PHONY: demo test test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
 
 demo: build
 	bash examples/demo.sh $(BUILD_DIR)/tools/textdes
@@ -35,6 +38,13 @@ test-tsan: setup
 	cmake --build $(TSAN_DIR) --parallel $(JOBS) --target concurrency_tests
 	cd $(TSAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure --label-regex concurrency
 
+# Each libFuzzer harness for FUZZ_SECONDS, built with clang, ASan and UBSan.
+fuzz: setup
+	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTEXTDES_FUZZ=ON -DTEXTDES_SANITIZE=address,undefined -DBUILD_TESTING=OFF -DTEXTDES_BUILD_BENCHMARKS=OFF
+	cmake --build $(FUZZ_DIR) --parallel $(JOBS) --target $(FUZZERS:%=fuzz_%)
+	$(SANITIZER_ENV) bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZERS)
+
 # Release throughput against OpenSSL (a table of ratios), then the peak memory
 # of the file operations on a 64 MiB file. Not part of `make test`. Fails when
 # a ratio misses its mark, after both have run.
@@ -57,4 +67,4 @@ build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR)

@@ -11,6 +11,7 @@ packages=(
   libbenchmark-dev     # benchmarks (built with the tests)
   libssl-dev openssl   # OpenSSL libcrypto and command, the tests' independent oracle
   pkg-config           # the test of the installed pkg-config file
+  clang libclang-rt-14-dev   # libFuzzer, for make fuzz
 )
 
 missing=()
