@@ -11,7 +11,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <limits>
+#include <optional>
 
 namespace textdes {
 
@@ -161,19 +161,14 @@ bool desCipher(CipherDirection direction, ChainMode mode, PaddingScheme scheme, 
                const ByteVector& input, ByteVector& output, const ByteVector& key)
 {
     const bool cbc = mode != ChainMode::ECB;
-    // Lengths are 32-bit counts that must still hold the input plus a padding block.
-    constexpr std::size_t maximumInput = std::numeric_limits<std::uint32_t>::max() - 8;
-    if (key.size() < 8 || (cbc && iv.size() < 8) || input.size() > maximumInput)
+    const std::optional<std::uint32_t> paddedLength = textdes::paddedLength(direction, scheme, input.size());
+    if (key.size() < 8 || (cbc && iv.size() < 8) || !paddedLength)
         return false;
 
-    const auto inputLength = static_cast<std::uint32_t>(input.size());
     // The working copy holds the plaintext when encrypting; it is cleared
     // before its storage goes back, as are the schedules.
-    WipedVector<std::uint8_t> working(input.size() + 8);
-    const std::optional<std::uint32_t> paddedLength
-        = applyPadding(direction, scheme, input.data(), inputLength, working.data());
-    if (!paddedLength)
-        return false;
+    WipedVector<std::uint8_t> working(*paddedLength);
+    applyPadding(direction, scheme, input.data(), static_cast<std::uint32_t>(input.size()), working.data());
 
     ByteVector result(*paddedLength);
     const BlockCipher cipher(direction, key);

@@ -8,15 +8,15 @@ std::optional<std::uint32_t> applyPadding(CipherDirection direction, PaddingSche
                                           const std::uint8_t* source, std::uint32_t length,
                                           std::uint8_t* destination)
 {
-    if (static_cast<std::uint32_t>(scheme) > 2 || length == 0)
+    const std::optional<std::uint32_t> padded = paddedLength(direction, scheme, length);
+    if (!padded)
         return std::nullopt;
 
     std::copy_n(source, length, destination);
     if (direction == CipherDirection::Decrypt)
-        return length;
+        return padded;
 
-    const std::uint32_t remainder = length % 8;
-    const std::uint32_t padLength = 8 - remainder;
+    const std::uint32_t padLength = *padded - length;
     std::uint8_t* pad = destination + length;
     switch (scheme) {
     case PaddingScheme::ZeroPadding:
@@ -30,7 +30,7 @@ std::optional<std::uint32_t> applyPadding(CipherDirection direction, PaddingSche
         std::fill_n(pad, padLength, static_cast<std::uint8_t>(padLength));
         break;
     }
-    return length + padLength;
+    return padded;
 }
 
 void removePkcs5Padding(ByteVector& buffer, std::uint32_t wholeBlocks)

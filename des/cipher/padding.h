@@ -3,16 +3,33 @@
 #include "des/byte_vector.h"
 #include "des/cipher/cipher_types.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
 namespace textdes {
 
+// Lengths are 32-bit counts, and a padded input must still fit one: inputs
+// of 2^32 - 8 bytes or more are refused.
+inline constexpr std::uint32_t maximumInputLength = 0xFFFF'FFFFu - 8;
+
+// The length of an input of `length` bytes once padded: 1 to 8 bytes more
+// when encrypting, the same when decrypting. Nothing when the engine refuses
+// it: an empty input, one over maximumInputLength, or an unknown scheme.
+constexpr std::optional<std::uint32_t> paddedLength(CipherDirection direction, PaddingScheme scheme,
+                                                    std::size_t length)
+{
+    if (static_cast<std::uint32_t>(scheme) > 2 || length == 0 || length > maximumInputLength)
+        return std::nullopt;
+    const auto n = static_cast<std::uint32_t>(length);
+    return direction == CipherDirection::Decrypt ? n : n + (8 - n % 8);
+}
+
 // Copies `length` source bytes to `destination`, which holds at least
-// length + 8 bytes, and when encrypting writes 1 to 8 bytes of padding behind
-// them (a whole block when length is a multiple of 8). Returns the padded
-// length (the source length when decrypting), or nothing for an empty source
-// or an unknown scheme; the destination is then left as it was.
+// paddedLength() bytes, and when encrypting writes 1 to 8 bytes of padding
+// behind them (a whole block when length is a multiple of 8). Returns the
+// padded length, or nothing when paddedLength() gives nothing; the
+// destination is then left as it was.
 std::optional<std::uint32_t> applyPadding(CipherDirection direction, PaddingScheme scheme,
                                           const std::uint8_t* source, std::uint32_t length,
                                           std::uint8_t* destination);

@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
-
 #include <string>
 
 namespace textdes {
@@ -102,6 +102,25 @@ const PaddingCase paddingCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Schemes, PaddingTest, ::testing::ValuesIn(paddingCases));
+
+// The engine's size rule at its edges, where 32-bit lengths would wrap.
+TEST(PaddingTest, LengthsAtTheLimitDoNotWrapAround)
+{
+    constexpr std::size_t limit = 0xFFFF'FFFFu - 8; // 2^32 - 9
+    const auto encrypt = CipherDirection::Encrypt;
+    const auto decrypt = CipherDirection::Decrypt;
+    const auto pkcs5 = PaddingScheme::PKCS5Padding;
+    EXPECT_EQ(paddedLength(encrypt, pkcs5, limit), 0xFFFF'FFF8u);
+    EXPECT_EQ(paddedLength(encrypt, PaddingScheme::BitPadding, limit - 7), 0xFFFF'FFF8u);
+    EXPECT_EQ(paddedLength(decrypt, pkcs5, limit), limit);
+    for (const std::size_t refused : {limit + 1, std::size_t{0xFFFF'FFFFu}, std::size_t{0x1'0000'0000u},
+                                      std::size_t{0x1'0000'0008u}, std::numeric_limits<std::size_t>::max()}) {
+        EXPECT_EQ(paddedLength(encrypt, pkcs5, refused), std::nullopt) << refused;
+        EXPECT_EQ(paddedLength(decrypt, pkcs5, refused), std::nullopt) << refused;
+    }
+    EXPECT_EQ(paddedLength(encrypt, pkcs5, 0), std::nullopt);
+    EXPECT_EQ(paddedLength(encrypt, static_cast<PaddingScheme>(3), 8), std::nullopt);
+}
 
 TEST(PaddingRemovalTest, ZeroAndBitPaddingAreKeptWhenDecrypting)
 {
