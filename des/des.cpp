@@ -121,13 +121,15 @@ QString fromUtf8(const ByteVector& bytes)
 
 // Reads the whole file; false when it cannot be opened or read to its end, as
 // a read error must not pass for a shorter file that is then encrypted in place.
+// Qt 5 reads a file past the 2 GiB of a byte array as empty, with no error,
+// so the length read is compared with the file's.
 bool readWholeFile(const QString& path, QByteArray& contents)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     contents = file.readAll();
-    return file.error() == QFileDevice::NoError;
+    return file.error() == QFileDevice::NoError && (file.isSequential() || contents.size() == file.size());
 }
 
 // Replaces the file only once all of `bytes` were written; until then, and

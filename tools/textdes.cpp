@@ -86,13 +86,17 @@ void writeStandardOutput(const QByteArray& bytes)
 std::optional<QByteArray> contentsOf(const QString& path, QString* error = nullptr)
 {
     QFile file(path);
+    QString reason;
     if (file.open(QIODevice::ReadOnly)) {
         QByteArray bytes = file.readAll();
-        if (file.error() == QFileDevice::NoError)
+        // Qt 5 reads a file past 2 GiB as empty, with no error.
+        if (file.error() == QFileDevice::NoError && (file.isSequential() || bytes.size() == file.size()))
             return bytes;
+        if (file.error() == QFileDevice::NoError)
+            reason = QStringLiteral("too large to hold in memory");
     }
     if (error != nullptr)
-        *error = file.errorString();
+        *error = reason.isEmpty() ? file.errorString() : reason;
     return std::nullopt;
 }
 

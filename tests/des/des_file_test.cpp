@@ -228,6 +228,31 @@ TEST_F(DesFileTest, UnreadableInputsChangeNothing)
     }
 }
 
+// A file past the 2 GiB that a Qt 5 byte array holds reads as empty without
+// an error; it must count as unreadable, not as an empty file to encrypt in
+// place. The file is sparse, so nothing that large is written or read.
+TEST_F(DesFileTest, FilesTooLargeToReadChangeNothing)
+{
+#if QT_VERSION_MAJOR >= 6
+    GTEST_SKIP() << "Qt 6 reads such a file whole";
+#endif
+    constexpr qint64 hugeSize = qint64{1} << 31;
+    {
+        QFile huge(path(QStringLiteral("huge")));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(hugeSize));
+    }
+    write(QStringLiteral("output"), oldOutput);
+    const QString input = path(QStringLiteral("huge"));
+    const QString output = path(QStringLiteral("output"));
+
+    des.DESEncryptFile(key, iv, true, input);
+    des.DESEncryptFile(key, iv, true, input, output);
+    EXPECT_EQ(des.DESDecryptFile(key, iv, true, input, output), QString());
+    EXPECT_EQ(QFileInfo(input).size(), hugeSize);
+    EXPECT_EQ(read(QStringLiteral("output")), oldOutput);
+}
+
 // Outputs that cannot be written: the decryption was done, but the result is
 // the empty string, and no file is changed or left behind.
 TEST_F(DesFileTest, UnwritableOutputsChangeNothing)
