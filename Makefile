@@ -1,6 +1,7 @@
 # The two commands of the quick start. Both install missing system packages
 # first (cmake/install-deps.sh), then configure and build Release.
 BUILD_DIR ?= build
+QT6_BUILD_DIR ?= build-qt6
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?=
 
@@ -14,13 +15,17 @@ SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:st
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: demo test test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
+.PHONY: demo test build-qt6 test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
 
 demo: build
 	bash examples/demo.sh $(BUILD_DIR)/tools/textdes
 
-test: build
+# The suite under Qt 5 (build/) and under Qt 6 (build-qt6/), then both
+# installed into one prefix side by side.
+test: build build-qt6
 	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
+	cd $(QT6_BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
+	bash tests/side_by_side.sh $(BUILD_DIR) $(QT6_BUILD_DIR)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, then
 # the concurrency tests under ThreadSanitizer, each in a build of its own.
@@ -66,5 +71,10 @@ configure: setup
 build: configure
 	cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
+build-qt6: setup
+	cmake -S . -B $(QT6_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DTEXTDES_WARNINGS_AS_ERRORS=ON \
+	  -DTEXTDES_QT_MAJOR=6 $(CMAKE_FLAGS)
+	cmake --build $(QT6_BUILD_DIR) --parallel $(JOBS)
+
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(QT6_BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR)

@@ -11,7 +11,9 @@
 
 #include <QByteArray>
 #include <QString>
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 #include <QTextCodec>
+#endif
 
 #include <openssl/evp.h>
 #include <openssl/provider.h>
@@ -292,7 +294,9 @@ Comparison referenceRow()
 
 int main(int argc, char** argv)
 {
-    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8")); // Qt 6 always has it
+#endif
     const auto longText = textSamples(2, static_cast<int>(mebibyte), 41);
     const auto shortTexts = textSamples(perCallTexts, shortText, 42);
 

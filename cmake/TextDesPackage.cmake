@@ -1,11 +1,13 @@
 # Installs the library, its headers, the tool, a CMake package and a
 # pkg-config file. Every installed path is relative to the prefix, so an
-# install into any folder works from wherever it lands.
+# install into any folder works from wherever it lands. The package is
+# TextDes for Qt 5 and TextDesQt6 for Qt 6, each with its own files, so both
+# install into one prefix; the headers are the same for both.
 include(CMakePackageConfigHelpers)
 
-set(TEXTDES_PACKAGE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/TextDes")
+set(TEXTDES_PACKAGE_DIR "${CMAKE_INSTALL_LIBDIR}/cmake/${TEXTDES_PACKAGE_NAME}")
 
-install(TARGETS textdes EXPORT TextDesTargets
+install(TARGETS textdes EXPORT ${TEXTDES_PACKAGE_NAME}Targets
   RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT runtime NAMELINK_COMPONENT development
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development
@@ -21,21 +23,21 @@ if(NOT APPLE AND NOT WIN32)
 endif()
 install(TARGETS textdes_tool RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime)
 
-install(EXPORT TextDesTargets
+install(EXPORT ${TEXTDES_PACKAGE_NAME}Targets
   NAMESPACE TextDes::
   DESTINATION "${TEXTDES_PACKAGE_DIR}"
   COMPONENT development
 )
 configure_package_config_file(cmake/TextDesConfig.cmake.in
-  "${PROJECT_BINARY_DIR}/package/TextDesConfig.cmake"
+  "${PROJECT_BINARY_DIR}/package/${TEXTDES_PACKAGE_NAME}Config.cmake"
   INSTALL_DESTINATION "${TEXTDES_PACKAGE_DIR}"
 )
-write_basic_package_version_file("${PROJECT_BINARY_DIR}/package/TextDesConfigVersion.cmake"
+write_basic_package_version_file("${PROJECT_BINARY_DIR}/package/${TEXTDES_PACKAGE_NAME}ConfigVersion.cmake"
   COMPATIBILITY SameMinorVersion # 0.x: minor versions may change the interface
 )
 install(FILES
-  "${PROJECT_BINARY_DIR}/package/TextDesConfig.cmake"
-  "${PROJECT_BINARY_DIR}/package/TextDesConfigVersion.cmake"
+  "${PROJECT_BINARY_DIR}/package/${TEXTDES_PACKAGE_NAME}Config.cmake"
+  "${PROJECT_BINARY_DIR}/package/${TEXTDES_PACKAGE_NAME}ConfigVersion.cmake"
   DESTINATION "${TEXTDES_PACKAGE_DIR}"
   COMPONENT development
 )
@@ -56,5 +58,6 @@ foreach(dir LIBDIR INCLUDEDIR)
     set(pc_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
   endif()
 endforeach()
-configure_file(cmake/textdes.pc.in "${PROJECT_BINARY_DIR}/package/textdes.pc" @ONLY)
-install(FILES "${PROJECT_BINARY_DIR}/package/textdes.pc" DESTINATION "${pc_dir}" COMPONENT development)
+set(pc_name textdes${TEXTDES_NAME_SUFFIX})
+configure_file(cmake/textdes.pc.in "${PROJECT_BINARY_DIR}/package/${pc_name}.pc" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/package/${pc_name}.pc" DESTINATION "${pc_dir}" COMPONENT development)

@@ -7,6 +7,7 @@ set -euo pipefail
 packages=(
   cmake g++ make       # toolchain
   qtbase5-dev          # Qt 5 Core, the library's one dependency
+  qt6-base-dev         # Qt 6 Core, for the Qt 6 build
   libgtest-dev libgmock-dev  # tests
   libbenchmark-dev     # benchmarks (built with the tests)
   libssl-dev openssl   # OpenSSL libcrypto and command, the tests' independent oracle

@@ -11,6 +11,9 @@
 #include <QMutexLocker>
 #include <QSaveFile>
 #include <QTextStream>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QStringEncoder>
+#endif
 
 #include <algorithm>
 #include <utility>
@@ -35,6 +38,26 @@ TEXTDES_CONSTINIT QMutex DES::m_mutex;
 
 namespace {
 
+// QString::toLocal8Bit. Qt 6's releases a buffer of its own holding the
+// converted bytes, so there the text is encoded into an array of ours that
+// the caller can clear, with the encoding Qt 6 uses for the local 8-bit form.
+QByteArray localEightBit(const QString& text)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#ifdef Q_OS_WIN
+    QStringEncoder encoder(QStringConverter::System); // the ANSI code page
+#else
+    QStringEncoder encoder(QStringConverter::Utf8); // always, on Unix
+#endif
+    QByteArray local(encoder.requiredSpace(text.size()), Qt::Uninitialized);
+    const char* end = encoder.appendToBuffer(local.data(), text);
+    local.truncate(end - local.constData());
+    return local;
+#else
+    return text.toLocal8Bit();
+#endif
+}
+
 // The bytes of a key or IV text: its local 8-bit form, cut to as many bytes as
 // the text has UTF-16 code units (fewer if the conversion gave fewer), and
 // zero bytes after them up to the 8 bytes of a DES key or IV. Both directions
@@ -42,11 +65,11 @@ namespace {
 // The caller clears the result; the converted form is cleared here.
 ByteVector keyBytes(const QString& text)
 {
-    constexpr int desBlockSize = 8;
-    QByteArray local = text.toLocal8Bit();
+    constexpr qsizetype desBlockSize = 8;
+    QByteArray local = localEightBit(text);
     const textdes::WipedOnExit wipeLocal(local);
-    const int taken = std::min(text.size(), local.size());
-    ByteVector bytes(static_cast<std::size_t>(std::max(text.size(), desBlockSize)));
+    const qsizetype taken = std::min<qsizetype>(text.size(), local.size());
+    ByteVector bytes(static_cast<std::size_t>(std::max<qsizetype>(text.size(), desBlockSize)));
     std::copy_n(local.constData(), taken, bytes.begin());
     return bytes;
 }
@@ -161,7 +184,12 @@ ByteVector base64TextOfFile(QByteArray contents)
         return bytesOf(std::move(contents).trimmed());
 
     QTextStream stream(&contents, QIODevice::ReadOnly);
+    // Qt 6 streams take an encoding where Qt 5 took a codec.
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    stream.setEncoding(QStringConverter::Utf8);
+#else
     stream.setCodec("UTF-8");
+#endif
     return utf8Bytes(stream.readAll().trimmed());
 }
 

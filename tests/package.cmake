@@ -6,7 +6,8 @@
 #   pkg-config  compile examples/consumer/main.cpp with pkg-config's flags, run it
 #   tool        run the installed textdes tool
 # Other variables: BUILD (the build tree), CONSUMER (examples/consumer), LIBDIR
-# (the install's library folder, relative), CXX, GENERATOR, CONFIG, and
+# (the install's library folder, relative), CXX, GENERATOR, CONFIG, PACKAGE
+# and SUFFIX (TextDes and "" for the Qt 5 build, TextDesQt6 and -qt6 for Qt 6),
 # SANITIZE, the sanitizers the library was built with (its consumers need
 # their runtime too).
 cmake_minimum_required(VERSION 3.16)
@@ -37,8 +38,8 @@ if(STEP STREQUAL "install")
   run("${CMAKE_COMMAND}" --install "${BUILD}" --config "${CONFIG}" --prefix "${WORK}/installed")
   file(RENAME "${WORK}/installed" "${prefix}")
   foreach(path include/textdes/des.h include/textdes/textdes_export.h
-               ${LIBDIR}/cmake/TextDes/TextDesConfig.cmake ${LIBDIR}/cmake/TextDes/TextDesConfigVersion.cmake
-               ${LIBDIR}/pkgconfig/textdes.pc)
+               ${LIBDIR}/cmake/${PACKAGE}/${PACKAGE}Config.cmake ${LIBDIR}/cmake/${PACKAGE}/${PACKAGE}ConfigVersion.cmake
+               ${LIBDIR}/pkgconfig/textdes${SUFFIX}.pc ${LIBDIR}/libtextdes${SUFFIX}.so bin/textdes${SUFFIX})
     if(NOT EXISTS "${prefix}/${path}")
       message(FATAL_ERROR "not installed: ${path}")
     endif()
@@ -46,16 +47,17 @@ if(STEP STREQUAL "install")
 elseif(STEP STREQUAL "cmake")
   set(build "${WORK}/cmake-consumer")
   run("${CMAKE_COMMAND}" -S "${CONSUMER}" -B "${build}" -G "${GENERATOR}" -DCMAKE_CXX_COMPILER=${CXX}
-      -DCMAKE_BUILD_TYPE=${CONFIG} "-DCMAKE_PREFIX_PATH=${prefix}" "-DCMAKE_CXX_FLAGS=${sanitize_flags}")
+      -DCMAKE_BUILD_TYPE=${CONFIG} "-DCMAKE_PREFIX_PATH=${prefix}" "-DCMAKE_CXX_FLAGS=${sanitize_flags}"
+      -DTEXTDES_PACKAGE=${PACKAGE})
   run("${CMAKE_COMMAND}" --build "${build}" --config "${CONFIG}")
   run("${build}/consumer" EXPECT "${expected_line}")
 elseif(STEP STREQUAL "pkg-config")
   find_program(PKG_CONFIG pkg-config REQUIRED)
   set(ENV{PKG_CONFIG_PATH} "${prefix}/${LIBDIR}/pkgconfig")
-  execute_process(COMMAND "${PKG_CONFIG}" --cflags --libs textdes
+  execute_process(COMMAND "${PKG_CONFIG}" --cflags --libs textdes${SUFFIX}
                   RESULT_VARIABLE status OUTPUT_VARIABLE flags OUTPUT_STRIP_TRAILING_WHITESPACE)
   if(NOT status EQUAL 0)
-    message(FATAL_ERROR "pkg-config does not know textdes")
+    message(FATAL_ERROR "pkg-config does not know textdes${SUFFIX}")
   endif()
   separate_arguments(flags UNIX_COMMAND "${flags}")
   run("${CXX}" -std=c++17 ${sanitize_flags} "${CONSUMER}/main.cpp" ${flags} -o "${WORK}/pkg-config-consumer")
@@ -64,7 +66,7 @@ elseif(STEP STREQUAL "pkg-config")
 elseif(STEP STREQUAL "tool")
   set(ENV{TEXTDES_KEY} 8bytekey)
   set(ENV{TEXTDES_IV} initvect)
-  run("${prefix}/bin/textdes" encrypt Hello EXPECT "8SoGNgjKSVI=\n")
+  run("${prefix}/bin/textdes${SUFFIX}" encrypt Hello EXPECT "8SoGNgjKSVI=\n")
 else()
   message(FATAL_ERROR "unknown STEP \"${STEP}\"")
 endif()

@@ -14,7 +14,11 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QStringDecoder>
+#else
 #include <QTextCodec>
+#endif
 
 #include <cstdio>
 #include <optional>
@@ -54,12 +58,21 @@ void printError(const QString& message)
 
 // Strict UTF-8, keeping a byte-order mark as a character so that the text's
 // UTF-8 form is exactly the bytes read; nothing when they are not UTF-8.
+// Qt 5 decodes through a codec, Qt 6 through a string decoder.
 std::optional<QString> decodeUtf8(const QByteArray& bytes)
 {
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Stateless: a sequence cut off at the end is an error, not pending input.
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(bytes);
+    if (decoder.hasError())
+        return std::nullopt;
+#else
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
     if (state.invalidChars != 0 || state.remainingChars != 0)
         return std::nullopt;
+#endif
     return text;
 }
 

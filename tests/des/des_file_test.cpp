@@ -5,6 +5,7 @@
 
 #include "support/openssl_oracle.h"
 #include "support/qt_printing.h"
+#include "support/qt_text.h"
 #include "support/table_test.h"
 
 #include <QByteArray>
@@ -16,7 +17,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QTextCodec>
 
 #include <gtest/gtest.h>
 
@@ -33,6 +33,7 @@ namespace {
 
 using textdes::ByteVector;
 using textdes::testing::OpenSslPadding;
+using textdes::testing::decodedUtf8;
 
 const QString key = QStringLiteral("8bytekey");
 const QString iv = QStringLiteral("initvect");
@@ -52,12 +53,6 @@ QByteArray opensslCiphertextFile(const QByteArray& plaintext)
     return QByteArray(reinterpret_cast<const char*>(base64.data()), static_cast<int>(base64.size()));
 }
 
-// The text of UTF-8 bytes, a leading U+FEFF kept as a character.
-QString decodedUtf8(const QByteArray& bytes)
-{
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    return QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-}
 
 QByteArray randomBytes(int size, unsigned seed)
 {

@@ -5,14 +5,16 @@
 #include "support/hex.h"
 #include "support/openssl_oracle.h"
 #include "support/qt_printing.h"
+#include "support/qt_text.h"
 
 #include <QByteArray>
 #include <QString>
-#include <QTextCodec>
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@ namespace {
 using textdes::ByteVector;
 using textdes::testing::OpenSslPadding;
 using textdes::testing::opensslCipher;
+using textdes::testing::setLocalEncoding;
 
 ByteVector bytes(const QByteArray& array)
 {
@@ -68,17 +71,10 @@ QString characters(std::initializer_list<char32_t> codePoints)
     return text;
 }
 
-void setLocalEncoding(const char* name)
-{
-    QTextCodec* codec = QTextCodec::codecForName(name);
-    ASSERT_NE(codec, nullptr) << name;
-    QTextCodec::setCodecForLocale(codec);
-}
-
 class DesTest : public ::testing::Test {
 protected:
-    void SetUp() override { setLocalEncoding("UTF-8"); }
-    void TearDown() override { QTextCodec::setCodecForLocale(nullptr); }
+    void SetUp() override { ASSERT_TRUE(setLocalEncoding("UTF-8")); }
+    void TearDown() override { textdes::testing::resetLocalEncoding(); }
 
     QString encrypt(const QString& key, const QString& iv, const QString& text)
     {
@@ -94,11 +90,38 @@ protected:
     const QString iv = QStringLiteral("initvect");
 };
 
+// A table of OpenSSL's ciphertexts for ASCII keys and IVs, which have the same
+// bytes in every local encoding: the Qt 5 and the Qt 6 builds both run it.
+TEST_F(DesTest, ReproducesTheKnownAnswersOfTexts)
+{
+    std::ifstream file(TEXTDES_TEST_DATA_DIR "/text_known_answers.txt");
+    ASSERT_TRUE(file) << "cannot open text_known_answers.txt";
+    int rows = 0;
+    for (std::string line; std::getline(file, line);) {
+        if (line.empty() || line.front() == '#')
+            continue;
+        std::istringstream fields(line);
+        std::string keyText, ivText, textHex, base64;
+        ASSERT_TRUE(fields >> keyText >> ivText >> textHex >> base64) << line;
+        const QString rowKey = QString::fromStdString(keyText);
+        const QString rowIv = QString::fromStdString(ivText);
+        const ByteVector textBytes = textHex == "-" ? ByteVector{} : textdes::testing::fromHex(textHex);
+        const QString text = textdes::testing::decodedUtf8(
+            QByteArray(reinterpret_cast<const char*>(textBytes.data()), static_cast<int>(textBytes.size())));
+        const QString ciphertext = base64 == "-" ? QString() : QString::fromStdString(base64);
+        EXPECT_EQ(encrypt(rowKey, rowIv, text), ciphertext) << line;
+        EXPECT_EQ(decrypt(rowKey, rowIv, ciphertext), text) << line;
+        ++rows;
+    }
+    EXPECT_EQ(rows, 10);
+}
+
 // FIPS 81's CBC example, with key and IV texts whose Latin-1 bytes are the
 // standard's. A whole block of PKCS#5 padding follows the three blocks.
 TEST_F(DesTest, ReproducesTheFips81CbcExample)
 {
-    setLocalEncoding("ISO-8859-1");
+    if (!setLocalEncoding("ISO-8859-1"))
+        GTEST_SKIP() << "no Latin-1 local encoding to give the key bytes 80..FF";
     const QString fipsKey = QString::fromLatin1("\x01\x23\x45\x67\x89\xAB\xCD\xEF");
     const QString fipsIv = QString::fromLatin1("\x12\x34\x56\x78\x90\xAB\xCD\xEF");
     const QString result = encrypt(fipsKey, fipsIv, QStringLiteral("Now is the time for all "));
@@ -276,9 +299,11 @@ TEST_F(DesTest, WrongKeyOrIvGivesOtherText)
 }
 
 // A local 8-bit encoding that writes nothing for characters outside ASCII, so
-// a text can convert to fewer bytes than it has UTF-16 code units.
+// a text can convert to fewer bytes than it has UTF-16 code units. Qt 6 has
+// no codecs to add, and its local 8-bit form is UTF-8.
 constexpr char asciiOnlyName[] = "x-textdes-test-ascii-only";
 
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 class AsciiOnlyCodec : public QTextCodec {
 public:
     QByteArray name() const override { return asciiOnlyName; }
@@ -299,13 +324,16 @@ protected:
         return out;
     }
 };
+#endif
 
 // The key's bytes are its local 8-bit form, as many as it has UTF-16 code
 // units, and only the bytes that the conversion gave.
 TEST_F(DesTest, KeyBytesComeFromTheLocalEightBitForm)
 {
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     static const QTextCodec* const asciiOnly = new AsciiOnlyCodec; // Qt owns registered codecs
     ASSERT_NE(asciiOnly, nullptr);
+#endif
     const struct {
         const char* encoding;
         QString key;
@@ -319,7 +347,9 @@ TEST_F(DesTest, KeyBytesComeFromTheLocalEightBitForm)
     const QString text = QStringLiteral("local bytes");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.encoding);
-        setLocalEncoding(c.encoding);
+        if (!setLocalEncoding(c.encoding))
+            continue; // Qt 6: UTF-8 only
+
         const QString ciphertext = encrypt(c.key, iv, text);
         EXPECT_EQ(ciphertext, opensslEncrypt(textdes::testing::fromHex(c.bytes), ivOf(iv), text));
         EXPECT_EQ(decrypt(c.key, iv, ciphertext), text);

@@ -86,7 +86,7 @@ TEST(WipeTest, TextOperationsReleaseNoKeyOrIvBytes)
     const QString text = QStringLiteral("some text to encrypt, long enough for a few blocks");
     for (const QString& key : {key8, key24, QStringLiteral("Kq7#v")}) {
         const QByteArray keyLatin1 = key.toLatin1();
-        const std::string_view keyBytes(keyLatin1.constData(), static_cast<std::size_t>(std::min(keyLatin1.size(), 8)));
+        const std::string_view keyBytes(keyLatin1.constData(), static_cast<std::size_t>(std::min<qsizetype>(keyLatin1.size(), 8)));
         QString ciphertext;
         EXPECT_EQ(blocksReleasedWithSecrets({keyBytes, "Iv9@mZ4w"},
                                             [&] { ciphertext = des.DESEncrypt(key, iv8, true, text); }),
