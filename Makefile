@@ -8,6 +8,7 @@ CMAKE_FLAGS ?=
 SANITIZE_DIR ?= build-sanitize
 TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
+WINDOWS_DIR ?= build-windows
 FUZZ_SECONDS ?= 60
 FUZZERS = base64 transform cipher class
 # Any report ends the program with a failure, so it fails its test.
@@ -15,7 +16,7 @@ SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:st
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: demo test build-qt6 test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
+.PHONY: demo test build-qt6 test-windows test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
 
 demo: build
 	bash examples/demo.sh $(BUILD_DIR)/tools/textdes
@@ -42,6 +43,23 @@ test-tsan: setup
 	  -DTEXTDES_SANITIZE=thread -DTEXTDES_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)
 	cmake --build $(TSAN_DIR) --parallel $(JOBS) --target concurrency_tests
 	cd $(TSAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure --label-regex concurrency
+
+# The engine, the codec and their tests cross-built for 64-bit Windows with
+# MinGW-w64 and run under Wine (its own prefix in the build folder, one
+# wineserver kept up for the whole run), and the export macro of the public
+# header checked under the cross compiler.
+WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_DIR))/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+test-windows:
+	@bash cmake/install-deps.sh windows
+	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+	  -DTEXTDES_WARNINGS_AS_ERRORS=ON -DTEXTDES_CORE_ONLY=ON -DTEXTDES_GTEST_SOURCE_DIR=/usr/src/googletest
+	cmake --build $(WINDOWS_DIR) --parallel $(JOBS)
+	mkdir -p $(WINDOWS_DIR)/wineprefix
+	$(WINE_ENV) /usr/lib/wine/wineserver -k 2>/dev/null || true
+	$(WINE_ENV) /usr/lib/wine/wineserver -p
+	$(WINE_ENV) /usr/lib/wine/wine64 wineboot --init 2>/dev/null
+	cd $(WINDOWS_DIR) && $(WINE_ENV) ctest --output-on-failure; status=$$?; \
+	  $(WINE_ENV) /usr/lib/wine/wineserver -k; exit $$status
 
 # Each libFuzzer harness for FUZZ_SECONDS, built with clang, ASan and UBSan.
 fuzz: setup
@@ -77,4 +95,4 @@ build-qt6: setup
 	cmake --build $(QT6_BUILD_DIR) --parallel $(JOBS)
 
 clean:
-	rm -rf $(BUILD_DIR) $(QT6_BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(QT6_BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)

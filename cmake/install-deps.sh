@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing textdes need, when any
 # is missing. As root it runs apt-get itself; otherwise it prints the command
-# to run and fails, so nothing half-configured is built.
+# to run and fails, so nothing half-configured is built. With the argument
+# "windows" it installs what the Windows cross build needs instead.
 set -euo pipefail
 
+if [[ ${1:-} == windows ]]; then
+  packages=(
+    cmake make
+    g++-mingw-w64-x86-64   # the MinGW-w64 cross compiler
+    wine64                 # runs the Windows test programs
+    googletest             # GoogleTest's sources, built for Windows
+  )
+else
 packages=(
   cmake g++ make       # toolchain
   qtbase5-dev          # Qt 5 Core, the library's one dependency
@@ -14,6 +23,7 @@ packages=(
   pkg-config           # the test of the installed pkg-config file
   clang libclang-rt-14-dev   # libFuzzer, for make fuzz
 )
+fi
 
 missing=()
 for package in "${packages[@]}"; do

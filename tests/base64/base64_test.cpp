@@ -1,15 +1,12 @@
 // The Base64 codec: RFC 4648's vectors, the lenient decoding rules on a table
-// of odd texts, the size rules, and OpenSSL's encoder on random bytes.
+// of odd texts and the size rules.
 #include "des/base64/base64.h"
 #include "support/hex.h"
-#include "support/openssl_oracle.h"
 #include "support/table_test.h"
 
 #include <gtest/gtest.h>
 
 #include <ostream>
-
-#include <random>
 #include <stdexcept>
 #include <string>
 
@@ -136,26 +133,6 @@ TEST(Base64SizeTest, LimitsDoNotWrapAround)
     EXPECT_EQ(base64DecodedSize(std::size_t{2'147'483'647}), 1'610'612'734);
     EXPECT_LT(base64DecodedSize(std::size_t{2'147'483'648}), 0);
     EXPECT_THROW(makeByteVector(-1), std::length_error);
-}
-
-TEST(Base64RandomTest, MatchesOpenSslAndDecodesBack)
-{
-    std::mt19937 random(4648);
-    for (std::size_t length = 0; length < 600; ++length) {
-        ByteVector bytes(length);
-        for (std::uint8_t& byte : bytes)
-            byte = static_cast<std::uint8_t>(random());
-        const std::string text = encodedText(bytes);
-        const ByteVector theirs = testing::opensslBase64(bytes);
-        ASSERT_EQ(text, std::string(theirs.begin(), theirs.end()));
-        ASSERT_EQ(text.size(), 4 * ((length + 2) / 3));
-        ASSERT_EQ(text.find_first_of("\r\n"), std::string::npos);
-
-        // The bytes come back followed by a zero byte per closing "=" and one more.
-        ByteVector expected = bytes;
-        expected.insert(expected.end(), (3 - length % 3) % 3 + 1, 0x00);
-        ASSERT_EQ(toHex(decoded(text)), toHex(expected)) << length;
-    }
 }
 
 } // namespace

@@ -1,10 +1,9 @@
 // The engine's own rules: padding, key slices, chaining, the exact padding
 // removal and the refusals. Ciphertexts themselves are checked against
-// published vectors and OpenSSL elsewhere.
+// published vectors and OpenSSL elsewhere; these tests need neither.
 #include "des/cipher/des_cipher.h"
 #include "des/cipher/padding.h"
 #include "support/hex.h"
-#include "support/openssl_oracle.h"
 #include "support/table_test.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +17,6 @@ namespace {
 
 using testing::bytesOf;
 using testing::fromHex;
-using testing::OpenSslPadding;
-using testing::opensslCipher;
 using testing::toHex;
 
 const ByteVector key8 = fromHex("0123456789ABCDEF");
@@ -195,20 +192,6 @@ TEST(PaddingRemovalTest, InputWithoutAWholeBlockDecryptsToNothing)
 }
 
 // --- Keys ------------------------------------------------------------------
-
-// The key length picks single DES, two-key or three-key Triple-DES; bytes
-// behind the slices used make no difference.
-TEST(KeyTest, LengthSelectsTheNumberOfDesKeys)
-{
-    const ByteVector plain = sequence(20);
-    for (auto [length, used] : {std::pair{8, 8}, {15, 8}, {16, 16}, {23, 16}, {24, 24}, {40, 24}}) {
-        const ByteVector key = sequence(static_cast<std::size_t>(length), 0x31);
-        const ByteVector slices(key.begin(), key.begin() + used);
-        SCOPED_TRACE(length);
-        EXPECT_EQ(toHex(encrypt(plain, PaddingScheme::PKCS5Padding, ChainMode::CBC, key)),
-                  toHex(opensslCipher(true, true, OpenSslPadding::Pkcs5, slices, iv8, plain)));
-    }
-}
 
 TEST(KeyTest, EqualSlicesFallBackToSingleDes)
 {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <random>
+#include <vector>
 
 namespace textdes {
 namespace {
@@ -102,14 +103,21 @@ TEST(FastTransformTest, MatchesTheReferenceOnRandomKeysAndBlocks)
 }
 
 // Every length from 0 to 64 bytes (which covers the four-block groups and the
-// blocks behind them), every mode and scheme, one, two and three keys.
+// blocks behind them), lengths around the 128-block batches, every mode and
+// scheme, one, two and three keys.
 TEST(FastTransformTest, EngineMatchesTheReferenceEngine)
 {
     std::mt19937 random(47);
     const ChainMode modes[] = {ChainMode::ECB, ChainMode::CBC};
     const PaddingScheme schemes[]
         = {PaddingScheme::ZeroPadding, PaddingScheme::BitPadding, PaddingScheme::PKCS5Padding};
-    for (std::size_t length = 0; length <= 64; ++length) {
+    std::vector<std::size_t> lengths;
+    for (std::size_t length = 0; length <= 64; ++length)
+        lengths.push_back(length);
+    for (const std::size_t blocks : {127, 128, 129, 261})
+        lengths.push_back(8 * blocks);
+    lengths.push_back(8 * 128 + 3);
+    for (const std::size_t length : lengths) {
         for (const std::size_t keyLength : {8, 16, 24}) {
             for (const ChainMode mode : modes) {
                 for (const PaddingScheme scheme : schemes) {

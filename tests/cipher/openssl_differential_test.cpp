@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <utility>
 
 namespace textdes {
 namespace {
@@ -109,6 +110,23 @@ TEST_F(OpenSslDifferentialTest, LongInputsMatchOpenSsl)
                 ASSERT_EQ(toHex(ours), toHex(opensslCipher(true, cbc, OpenSslPadding::Pkcs5, key, iv, input)));
             }
         }
+    }
+}
+
+// The key length picks single DES, two-key or three-key Triple-DES; bytes
+// behind the slices used make no difference.
+TEST_F(OpenSslDifferentialTest, KeyLengthSelectsTheNumberOfDesKeys)
+{
+    const ByteVector plain = randomBytes(20);
+    const ByteVector iv = randomBytes(8);
+    for (auto [length, used] : {std::pair{8, 8}, {15, 8}, {16, 16}, {23, 16}, {24, 24}, {40, 24}}) {
+        const ByteVector key = randomBytes(static_cast<std::size_t>(length));
+        const ByteVector slices(key.begin(), key.begin() + used);
+        SCOPED_TRACE(length);
+        ByteVector ours;
+        ASSERT_TRUE(desCipher(CipherDirection::Encrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv, plain,
+                              ours, key));
+        EXPECT_EQ(toHex(ours), toHex(opensslCipher(true, true, OpenSslPadding::Pkcs5, slices, iv, plain)));
     }
 }
 
