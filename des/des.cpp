@@ -38,6 +38,9 @@ TEXTDES_CONSTINIT QMutex DES::m_mutex;
 
 namespace {
 
+// Where Qt 5 and Qt 6 differ: the local 8-bit form and the text stream's
+// encoding. Nothing else in this file depends on the version.
+
 // QString::toLocal8Bit. Qt 6's releases a buffer of its own holding the
 // converted bytes, so there the text is encoded into an array of ours that
 // the caller can clear, with the encoding Qt 6 uses for the local 8-bit form.
@@ -55,6 +58,15 @@ QByteArray localEightBit(const QString& text)
     return local;
 #else
     return text.toLocal8Bit();
+#endif
+}
+
+void readAsUtf8(QTextStream& stream)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    stream.setEncoding(QStringConverter::Utf8);
+#else
+    stream.setCodec("UTF-8");
 #endif
 }
 
@@ -184,12 +196,7 @@ ByteVector base64TextOfFile(QByteArray contents)
         return bytesOf(std::move(contents).trimmed());
 
     QTextStream stream(&contents, QIODevice::ReadOnly);
-    // Qt 6 streams take an encoding where Qt 5 took a codec.
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    stream.setEncoding(QStringConverter::Utf8);
-#else
-    stream.setCodec("UTF-8");
-#endif
+    readAsUtf8(stream);
     return utf8Bytes(stream.readAll().trimmed());
 }
 
