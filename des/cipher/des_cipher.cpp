@@ -115,10 +115,11 @@ public:
 
     BlockCipher(const BlockCipher&) = delete;
     BlockCipher& operator=(const BlockCipher&) = delete;
+    // Only the passes in use were ever set.
     ~BlockCipher()
     {
-        secureZero(m_schedules.data(), sizeof m_schedules);
-        secureZero(m_roundKeys.data(), sizeof m_roundKeys);
+        secureZero(m_schedules.data(), m_passCount * sizeof m_schedules[0]);
+        secureZero(m_roundKeys.data(), m_passCount * sizeof m_roundKeys[0]);
     }
 
     std::size_t passCount() const { return m_passCount; }
