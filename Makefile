@@ -1,5 +1,6 @@
-# The two commands of the quick start. Both install missing system packages
-# first (cmake/install-deps.sh), then configure and build Release.
+# The commands of the quick start and the further test targets. Each installs
+# missing system packages first (cmake/install-deps.sh), then configures and
+# builds in a folder of its own.
 BUILD_DIR ?= build
 QT6_BUILD_DIR ?= build-qt6
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
