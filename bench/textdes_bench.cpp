@@ -232,7 +232,6 @@ Comparison codecRow(const char* row, bool encode)
 {
     auto bytes = std::make_shared<ByteVector>(randomBytes(mebibyte, 21));
     auto text = std::make_shared<ByteVector>(textdes::base64Encode(*bytes));
-    text->pop_back(); // the terminator
     const std::size_t size = encode ? bytes->size() : text->size();
     return {row, encode ? "EVP_EncodeBlock" : "EVP_DecodeBlock", 1.0,
             [=](benchmark::State& state) {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstring>
 #include <limits>
+#include <utility>
 
 namespace textdes {
 
@@ -50,12 +51,12 @@ constexpr std::int32_t toSize(std::uint64_t size)
 // Both rules work in 64 bits on lengths already known to fit 32, so nothing wraps.
 std::int32_t base64EncodedSize(std::size_t length)
 {
-    return length > maximumSize ? -1 : toSize(4 * ((std::uint64_t{length} + 2) / 3) + 1);
+    return length > maximumSize ? -1 : toSize(4 * ((std::uint64_t{length} + 2) / 3));
 }
 
 std::int32_t base64DecodedSize(std::size_t length)
 {
-    return length > maximumSize ? -1 : toSize(3 * (std::uint64_t{length} / 4) + 1);
+    return length > maximumSize ? -1 : toSize(3 * (std::uint64_t{length} / 4));
 }
 
 ByteVector base64Encode(const ByteVector& bytes)
@@ -99,7 +100,7 @@ ByteVector base64Encode(const ByteVector& bytes)
         put((bytes[whole + 1] & 15u) << 2);
         *out++ = '=';
     }
-    return text; // the zero fill supplies the terminator
+    return text;
 }
 
 ByteVector base64Decode(const ByteVector& text, std::int32_t& decodedSize)
@@ -119,7 +120,97 @@ ByteVector base64Decode(const ByteVector& text, std::int32_t& decodedSize)
         out[1] = static_cast<std::uint8_t>(((e1 << 4) & 255u) | ((e2 >> 2) & 15u));
         out[2] = static_cast<std::uint8_t>(((e2 << 6) & 255u) | (e3 & 63u));
     }
-    return bytes; // the last byte is never written and stays zero
+    return bytes;
+}
+
+namespace {
+
+constexpr bool isLineBreak(std::uint8_t c)
+{
+    return c == '\r' || c == '\n';
+}
+
+} // namespace
+
+Base64Decoding base64DecodeStrict(const std::uint8_t* text, std::size_t length, ByteVector& bytes)
+{
+    bytes.clear();
+    // Room for every character as data; line breaks and padding make it less.
+    ByteVector out(length / 4 * 3 + 3);
+    std::uint8_t* target = out.data();
+    std::uint8_t values[4] = {};
+    std::size_t filled = 0;      // characters of the group being read
+    std::size_t lastData = 0;    // where the group's last character stood
+    std::size_t i = 0;
+
+    while (i < length) {
+        // Whole groups of alphabet characters, the common case. Every entry
+        // outside the alphabet is 64, so one test sees any of the four.
+        if (filled == 0) {
+            for (; i + 4 <= length; i += 4, target += 3) {
+                const unsigned e0 = decodeTable[text[i]];
+                const unsigned e1 = decodeTable[text[i + 1]];
+                const unsigned e2 = decodeTable[text[i + 2]];
+                const unsigned e3 = decodeTable[text[i + 3]];
+                if (((e0 | e1 | e2 | e3) & 64u) != 0)
+                    break;
+                target[0] = static_cast<std::uint8_t>(e0 << 2 | e1 >> 4);
+                target[1] = static_cast<std::uint8_t>((e1 & 15u) << 4 | e2 >> 2);
+                target[2] = static_cast<std::uint8_t>((e2 & 3u) << 6 | e3);
+            }
+            if (i == length)
+                break;
+        }
+
+        const std::uint8_t c = text[i];
+        if (isLineBreak(c)) {
+            ++i;
+            continue;
+        }
+        const unsigned value = decodeTable[c];
+        if (value < 64) {
+            values[filled++] = static_cast<std::uint8_t>(value);
+            lastData = i++;
+            if (filled == 4) {
+                target[0] = static_cast<std::uint8_t>(values[0] << 2 | values[1] >> 4);
+                target[1] = static_cast<std::uint8_t>((values[1] & 15u) << 4 | values[2] >> 2);
+                target[2] = static_cast<std::uint8_t>((values[2] & 3u) << 6 | values[3]);
+                target += 3;
+                filled = 0;
+            }
+            continue;
+        }
+        if (c != '=')
+            return {Base64Error::Alphabet, i};
+
+        // "=" closes the text: in the third or fourth place of the last
+        // group, the pair unbroken, then nothing but line breaks.
+        if (filled < 2)
+            return {Base64Error::Padding, i};
+        const std::size_t pads = 4 - filled;
+        if (pads == 2 && (i + 1 >= length || text[i + 1] != '='))
+            return i + 1 >= length ? Base64Decoding{Base64Error::Length, length}
+                                   : Base64Decoding{Base64Error::Padding, i};
+        std::size_t end = i + pads;
+        while (end < length && isLineBreak(text[end]))
+            ++end;
+        if (end < length)
+            return {Base64Error::Padding, text[end] == '=' ? end : i};
+        const unsigned unused = pads == 2 ? values[1] & 15u : values[2] & 3u;
+        if (unused != 0)
+            return {Base64Error::UnusedBits, lastData};
+        *target++ = static_cast<std::uint8_t>(values[0] << 2 | values[1] >> 4);
+        if (pads == 1)
+            *target++ = static_cast<std::uint8_t>((values[1] & 15u) << 4 | values[2] >> 2);
+        filled = 0;
+        break;
+    }
+    if (filled != 0)
+        return {Base64Error::Length, length};
+
+    out.resize(static_cast<std::size_t>(target - out.data()));
+    bytes = std::move(out);
+    return {};
 }
 
 } // namespace textdes

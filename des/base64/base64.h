@@ -9,34 +9,59 @@ namespace textdes {
 
 // Standard Base64 (RFC 4648 section 4, "=" padding, no line breaks).
 
-// 4 * ceil(n / 3) + 1 for n input bytes: the text and its terminating zero
-// byte. Negative when that does not fit a signed 32-bit size, that is for
-// inputs over 1,610,612,733 bytes.
+// 4 * ceil(n / 3) for n input bytes: the length of the text. Negative when
+// that does not fit a signed 32-bit size, that is for inputs over
+// 1,610,612,733 bytes.
 std::int32_t base64EncodedSize(std::size_t length);
 inline std::int32_t base64EncodedSize(const ByteVector& bytes)
 {
     return base64EncodedSize(bytes.size());
 }
 
-// 3 * floor(n / 4) + 1 for n text bytes: three bytes per whole group of four
-// characters and one zero byte more. Negative for texts of 2^31 bytes or more.
+// 3 * floor(n / 4) for n text bytes: three bytes per whole group of four
+// characters, what the lenient decoder gives. Negative for texts of 2^31
+// bytes or more.
 std::int32_t base64DecodedSize(std::size_t length);
 inline std::int32_t base64DecodedSize(const ByteVector& text)
 {
     return base64DecodedSize(text.size());
 }
 
-// The Base64 text of `bytes` followed by one zero byte, so the result reads as
-// a C string; an empty input gives just that zero byte. Throws
-// std::length_error past the size limit.
+// The Base64 text of `bytes`, exactly base64EncodedSize() bytes; an empty
+// input gives an empty text. Throws std::length_error past the size limit.
 ByteVector base64Encode(const ByteVector& bytes);
 
-// Decodes every whole group of four characters and never refuses a text:
-// characters outside the alphabet ("=" and any byte from 0x80 up included)
-// count as zero bits in their place, nothing is skipped, and the one to three
-// characters behind the last whole group are not read. The result always has
-// base64DecodedSize(text) bytes, which is also stored in `decodedSize`: the
-// decoded bytes, a zero byte for each closing "=", and one zero byte more.
+// The lenient reading, which never refuses a text: every whole group of four
+// characters gives three bytes, characters outside the alphabet ("=" and any
+// byte from 0x80 up included) count as zero bits in their place, nothing is
+// skipped, and the one to three characters behind the last whole group are
+// not read. The result has base64DecodedSize(text) bytes, which is also
+// stored in `decodedSize`; a closing "=" gives the bits the character before
+// it carries, zero in a text as the encoder writes it.
 ByteVector base64Decode(const ByteVector& text, std::int32_t& decodedSize);
+
+// What the strict reading found wrong with a text.
+enum class Base64Error : std::uint8_t {
+    None,
+    Alphabet,    // a character outside the alphabet, or a line break inside the closing "="s
+    Padding,     // "=" anywhere but closing the last group
+    Length,      // the characters, line breaks aside, are no whole number of groups
+    UnusedBits,  // the character before a closing "=" has bits set past the data
+};
+
+struct Base64Decoding {
+    Base64Error error = Base64Error::None;
+    // Where the error was found, counted in bytes from the text's start: the
+    // offending character, or the text's length for Length.
+    std::size_t position = 0;
+};
+
+// The strict reading, for texts as RFC 4648 writes them: the alphabet, "="
+// only to close the last group, whole groups of four, and zero bits past the
+// data. Line breaks (CR and LF) between characters are skipped, as MIME and
+// `openssl enc -a` wrap lines; nothing else is. On success `bytes` holds
+// exactly the bytes the text stands for; on an error it is left empty.
+// Linear in the text, one allocation at most.
+Base64Decoding base64DecodeStrict(const std::uint8_t* text, std::size_t length, ByteVector& bytes);
 
 } // namespace textdes

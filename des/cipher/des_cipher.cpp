@@ -158,18 +158,32 @@ void decipherOrEcb(const BlockCipher& cipher, const std::uint8_t* source, std::u
 
 } // namespace
 
-bool desCipher(CipherDirection direction, ChainMode mode, PaddingScheme scheme, const ByteVector& iv,
-               const ByteVector& input, ByteVector& output, const ByteVector& key)
+namespace {
+
+// What tells desCipher and desCipherStrict apart.
+enum class Rules { Lenient, Strict };
+
+CipherResult run(CipherDirection direction, ChainMode mode, PaddingScheme scheme, const ByteVector& iv,
+                 const ByteVector& input, ByteVector& output, const ByteVector& key, Rules rules)
 {
     const bool cbc = mode != ChainMode::ECB;
-    const std::optional<std::uint32_t> paddedLength = textdes::paddedLength(direction, scheme, input.size());
-    if (key.size() < 8 || (cbc && iv.size() < 8) || !paddedLength)
-        return false;
+    const bool strict = rules == Rules::Strict;
+    // Strictly, no bytes are a plaintext like any other, one block of padding
+    // once encrypted, and a ciphertext is whole blocks.
+    const bool emptyPlaintext = strict && input.empty() && direction == CipherDirection::Encrypt;
+    const std::optional<std::uint32_t> paddedLength
+        = textdes::paddedLength(direction, scheme, emptyPlaintext ? 1 : input.size());
+    if (key.size() < 8 || (cbc && iv.size() < 8) || !paddedLength
+        || (strict && direction == CipherDirection::Decrypt && input.size() % 8 != 0))
+        return CipherResult::Refused;
 
     // The working copy holds the plaintext when encrypting; it is cleared
     // before its storage goes back, as are the schedules.
     WipedVector<std::uint8_t> working(*paddedLength);
-    applyPadding(direction, scheme, input.data(), static_cast<std::uint32_t>(input.size()), working.data());
+    if (emptyPlaintext)
+        writePadding(scheme, working.data(), *paddedLength);
+    else
+        applyPadding(direction, scheme, input.data(), static_cast<std::uint32_t>(input.size()), working.data());
 
     ByteVector result(*paddedLength);
     const BlockCipher cipher(direction, key);
@@ -222,10 +236,35 @@ bool desCipher(CipherDirection direction, ChainMode mode, PaddingScheme scheme, 
         }
     }
 
+    if (direction == CipherDirection::Decrypt && scheme == PaddingScheme::PKCS5Padding) {
+        if (strict) {
+            if (!hasPkcs5Padding(result)) {
+                // What a wrong key deciphers may still be most of the plaintext.
+                secureZero(result.data(), result.size());
+                return CipherResult::BadPadding;
+            }
+            result.resize(result.size() - result.back());
+        } else {
+            removePkcs5Padding(result, blockCount);
+        }
+    }
     output = std::move(result);
-    if (direction == CipherDirection::Decrypt && scheme == PaddingScheme::PKCS5Padding)
-        removePkcs5Padding(output, blockCount);
-    return true;
+    return CipherResult::Done;
+}
+
+} // namespace
+
+bool desCipher(CipherDirection direction, ChainMode mode, PaddingScheme scheme, const ByteVector& iv,
+               const ByteVector& input, ByteVector& output, const ByteVector& key)
+{
+    return run(direction, mode, scheme, iv, input, output, key, Rules::Lenient) == CipherResult::Done;
+}
+
+CipherResult desCipherStrict(CipherDirection direction, ChainMode mode, PaddingScheme scheme,
+                             const ByteVector& iv, const ByteVector& input, ByteVector& output,
+                             const ByteVector& key)
+{
+    return run(direction, mode, scheme, iv, input, output, key, Rules::Strict);
 }
 
 } // namespace textdes

@@ -3,6 +3,8 @@
 #include "des/byte_vector.h"
 #include "des/cipher/cipher_types.h"
 
+#include <cstdint>
+
 namespace textdes {
 
 // Enciphers or deciphers `input` into `output` with DES, padding when
@@ -23,5 +25,21 @@ namespace textdes {
 // Not constant-time: the S-box lookups are indexed by key and data bits.
 bool desCipher(CipherDirection direction, ChainMode mode, PaddingScheme scheme, const ByteVector& iv,
                const ByteVector& input, ByteVector& output, const ByteVector& key);
+
+enum class CipherResult : std::uint8_t {
+    Done,
+    Refused,    // as desCipher refuses; the output is left as it was
+    BadPadding, // PKCS#5 padding not well formed; the output is left as it was
+};
+
+// desCipher for callers that report what went wrong, with two rules of its
+// own: an empty input encrypts to one block of padding (as OpenSSL and Java
+// encrypt no bytes), and decryption takes whole blocks only and, with
+// PKCS5Padding, well-formed padding only (n bytes of value n), which it
+// removes exactly. What a call with malformed padding deciphered is cleared.
+// About one wrong key in 256 still gives well-formed padding by chance.
+CipherResult desCipherStrict(CipherDirection direction, ChainMode mode, PaddingScheme scheme,
+                             const ByteVector& iv, const ByteVector& input, ByteVector& output,
+                             const ByteVector& key);
 
 } // namespace textdes

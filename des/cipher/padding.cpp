@@ -16,37 +16,45 @@ std::optional<std::uint32_t> applyPadding(CipherDirection direction, PaddingSche
     if (direction == CipherDirection::Decrypt)
         return padded;
 
-    const std::uint32_t padLength = *padded - length;
-    std::uint8_t* pad = destination + length;
-    switch (scheme) {
-    case PaddingScheme::ZeroPadding:
-        std::fill_n(pad, padLength, std::uint8_t{0x00});
-        break;
-    case PaddingScheme::BitPadding:
-        pad[0] = 0x80;
-        std::fill_n(pad + 1, padLength - 1, std::uint8_t{0x00});
-        break;
-    case PaddingScheme::PKCS5Padding:
-        std::fill_n(pad, padLength, static_cast<std::uint8_t>(padLength));
-        break;
-    }
+    writePadding(scheme, destination + length, *padded - length);
     return padded;
 }
 
-void removePkcs5Padding(ByteVector& buffer, std::uint32_t wholeBlocks)
+void writePadding(PaddingScheme scheme, std::uint8_t* destination, std::uint32_t padLength)
+{
+    switch (scheme) {
+    case PaddingScheme::ZeroPadding:
+        std::fill_n(destination, padLength, std::uint8_t{0x00});
+        break;
+    case PaddingScheme::BitPadding:
+        destination[0] = 0x80;
+        std::fill_n(destination + 1, padLength - 1, std::uint8_t{0x00});
+        break;
+    case PaddingScheme::PKCS5Padding:
+        std::fill_n(destination, padLength, static_cast<std::uint8_t>(padLength));
+        break;
+    }
+}
+
+bool hasPkcs5Padding(const ByteVector& buffer)
+{
+    if (buffer.empty())
+        return false;
+    const std::uint8_t n = buffer.back();
+    const auto isPad = [n](std::uint8_t byte) { return byte == n; };
+    return n >= 1 && n <= 8 && buffer.size() >= n && std::all_of(buffer.end() - n, buffer.end(), isPad);
+}
+
+bool removePkcs5Padding(ByteVector& buffer, std::uint32_t wholeBlocks)
 {
     buffer.resize(std::min<std::size_t>(buffer.size(), std::size_t{wholeBlocks} * 8));
-
-    if (!buffer.empty()) {
-        const std::uint8_t n = buffer.back();
-        const auto isPad = [n](std::uint8_t byte) { return byte == n; };
-        if (n >= 1 && n <= 8 && buffer.size() >= n && std::all_of(buffer.end() - n, buffer.end(), isPad)) {
-            buffer.resize(buffer.size() - n);
-            return;
-        }
+    if (hasPkcs5Padding(buffer)) {
+        buffer.resize(buffer.size() - buffer.back());
+        return true;
     }
     while (!buffer.empty() && buffer.back() <= 8)
         buffer.pop_back();
+    return false;
 }
 
 } // namespace textdes

@@ -25,6 +25,9 @@ constexpr std::optional<std::uint32_t> paddedLength(CipherDirection direction, P
     return direction == CipherDirection::Decrypt ? n : n + (8 - n % 8);
 }
 
+// Writes `padLength` bytes (1 to 8) of the scheme's padding at `destination`.
+void writePadding(PaddingScheme scheme, std::uint8_t* destination, std::uint32_t padLength);
+
 // Copies `length` source bytes to `destination`, which holds at least
 // paddedLength() bytes, and when encrypting writes 1 to 8 bytes of padding
 // behind them (a whole block when length is a multiple of 8). Returns the
@@ -34,12 +37,16 @@ std::optional<std::uint32_t> applyPadding(CipherDirection direction, PaddingSche
                                           const std::uint8_t* source, std::uint32_t length,
                                           std::uint8_t* destination);
 
+// Whether the last block of a deciphered buffer ends in well-formed PKCS#5
+// padding: n bytes of value n, n from 1 to 8.
+bool hasPkcs5Padding(const ByteVector& buffer);
+
 // Takes PKCS#5 padding off a deciphered buffer whose first `wholeBlocks` * 8
 // bytes were deciphered. The bytes behind the blocks were never deciphered and
-// go first. Well-formed padding (n bytes of value n, n from 1 to 8) is then
-// removed exactly, so a plaintext ending in bytes 0x00..0x08 keeps them. Other
-// endings (a wrong key, a damaged text, zero padding from a peer) lose every
-// trailing byte of value 0x00 to 0x08, as the lenient rule always did.
-void removePkcs5Padding(ByteVector& buffer, std::uint32_t wholeBlocks);
+// go first. Well-formed padding is then removed exactly, so a plaintext ending
+// in bytes 0x00..0x08 keeps them, and the result is true. Other endings (a
+// wrong key, a damaged text, zero padding from a peer) lose every trailing
+// byte of value 0x00 to 0x08, as the lenient rule always did, and give false.
+bool removePkcs5Padding(ByteVector& buffer, std::uint32_t wholeBlocks);
 
 } // namespace textdes

@@ -1,4 +1,5 @@
-// The Base64 encoder against OpenSSL's on random bytes, and its text decoded back.
+// The Base64 encoder against OpenSSL's on random bytes, and its text decoded
+// back by both readings, also wrapped in lines as OpenSSL wraps them.
 #include "des/base64/base64.h"
 #include "support/hex.h"
 #include "support/openssl_oracle.h"
@@ -21,20 +22,27 @@ TEST(Base64RandomTest, MatchesOpenSslAndDecodesBack)
         for (std::uint8_t& byte : bytes)
             byte = static_cast<std::uint8_t>(random());
         const ByteVector encoded = base64Encode(bytes);
-        ASSERT_EQ(encoded.back(), 0);
-        const std::string text(encoded.begin(), encoded.end() - 1);
+        const std::string text(encoded.begin(), encoded.end());
         const ByteVector theirs = testing::opensslBase64(bytes);
         ASSERT_EQ(text, std::string(theirs.begin(), theirs.end()));
         ASSERT_EQ(text.size(), 4 * ((length + 2) / 3));
         ASSERT_EQ(text.find_first_of("\r\n"), std::string::npos);
 
-        // The bytes come back followed by a zero byte per closing "=" and one more.
+        // The lenient reading gives a zero byte for each closing "=".
         ByteVector expected = bytes;
-        expected.insert(expected.end(), (3 - length % 3) % 3 + 1, 0x00);
+        expected.insert(expected.end(), (3 - length % 3) % 3, 0x00);
         std::int32_t size = -1;
         const ByteVector back = base64Decode(ByteVector(text.begin(), text.end()), size);
         ASSERT_EQ(toHex(back), toHex(expected)) << length;
         ASSERT_EQ(static_cast<std::size_t>(size), back.size());
+
+        // The strict one gives exactly the bytes, from one line or from lines of 64.
+        const ByteVector wrapped = testing::opensslBase64Lines(bytes);
+        for (const ByteVector& form : {encoded, wrapped}) {
+            ByteVector strict;
+            ASSERT_EQ(base64DecodeStrict(form.data(), form.size(), strict).error, Base64Error::None) << length;
+            ASSERT_EQ(toHex(strict), toHex(bytes)) << length;
+        }
     }
 }
 

@@ -1,5 +1,5 @@
-// The Base64 codec: RFC 4648's vectors, the lenient decoding rules on a table
-// of odd texts and the size rules.
+// The Base64 codec: RFC 4648's vectors, the lenient and the strict reading
+// side by side on a table of odd texts, and the size rules.
 #include "des/base64/base64.h"
 #include "support/hex.h"
 #include "support/table_test.h"
@@ -17,17 +17,14 @@ using testing::bytesOf;
 using testing::fromHex;
 using testing::toHex;
 
-// The encoder's text, read as the C string that it is.
 std::string encodedText(const ByteVector& bytes)
 {
     const ByteVector encoded = base64Encode(bytes);
-    EXPECT_FALSE(encoded.empty());
-    EXPECT_EQ(encoded.back(), 0) << "no terminating zero byte";
     EXPECT_EQ(static_cast<std::int32_t>(encoded.size()), base64EncodedSize(bytes));
-    return std::string(reinterpret_cast<const char*>(encoded.data()));
+    return std::string(encoded.begin(), encoded.end());
 }
 
-ByteVector decoded(const std::string& text)
+ByteVector leniently(const std::string& text)
 {
     std::int32_t size = -7;
     const ByteVector bytes = base64Decode(bytesOf(text), size);
@@ -71,43 +68,70 @@ const EncodeCase encodeCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Vectors, EncodeTest, ::testing::ValuesIn(encodeCases), testing::caseName);
 
+// The strict reading's verdict: the bytes in hexadecimal, or the error and
+// its position.
+std::string strictly(const std::string& text)
+{
+    ByteVector bytes{0xAA}; // must be cleared on an error
+    const Base64Decoding decoding
+        = base64DecodeStrict(reinterpret_cast<const std::uint8_t*>(text.data()), text.size(), bytes);
+    if (decoding.error == Base64Error::None)
+        return toHex(bytes);
+    EXPECT_TRUE(bytes.empty());
+    const char* const names[] = {"None", "Alphabet", "Padding", "Length", "UnusedBits"};
+    return std::string(names[static_cast<int>(decoding.error)]) + "@" + std::to_string(decoding.position);
+}
+
 struct DecodeCase {
     const char* name;
     std::string text;
-    std::string bytes; // hexadecimal, the trailing zero byte included
+    std::string lenient; // hexadecimal: three bytes for every whole group
+    std::string strict;  // hexadecimal, or the error "@" the position counted from 0
 
     friend void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};
 
-TEST_P(DecodeTest, DecodesEveryWholeGroupWithoutRefusing)
+TEST_P(DecodeTest, LenientReadsEveryWholeGroup)
 {
     const DecodeCase& c = GetParam();
-    EXPECT_EQ(toHex(decoded(c.text)), c.bytes);
+    EXPECT_EQ(toHex(leniently(c.text)), c.lenient);
+}
+
+TEST_P(DecodeTest, StrictReadsOnlyBase64AsWritten)
+{
+    const DecodeCase& c = GetParam();
+    EXPECT_EQ(strictly(c.text), c.strict);
 }
 
 const DecodeCase decodeCases[] = {
-    {"Empty", "", "00"},
-    {"ShorterThanAGroup", "YWJ", "00"},
-    {"Rfc4648_foobar", "Zm9vYmFy", "666F6F62617200"},
-    {"Rfc4648_fooba", "Zm9vYmE=", "666F6F62610000"},
-    {"Rfc4648_foob", "Zm9vYg==", "666F6F62000000"},
-    {"WholeGroup", "YWJj", "61626300"},
-    {"OnePad", "YWI=", "61620000"},
-    {"TwoPads", "YQ==", "61000000"},
-    {"TwoGroups", "YWJjZA==", "61626364000000"},
-    {"LoneLastSymbolUnread", "YWJjZ", "61626300"},
-    {"SpaceInside", "YW Jj", "61600900"},
-    {"LineBreakInside", "YW\r\nJj", "61600000"},
-    {"NonzeroBitsUnderPad", "YWJ=", "61624000"},
-    {"PadInsideText", "YQ==YWJj", "61000061626300"},
-    {"AllZero", "AAAA", "00000000"},
-    {"AllPads", "====", "00000000"},
-    {"AllForeign", "----", "00000000"},
-    {"UrlSafeAlphabetIsForeign", "YW-_", "61600000"},
-    {"HighBytesAreForeign", "YW\xC3\xA9", "61600000"},
-    {"AllOnes", "////", "FFFFFF00"},
+    {"Empty", "", "", ""},
+    {"ShorterThanAGroup", "YWJ", "", "Length@3"},
+    {"Rfc4648_foobar", "Zm9vYmFy", "666F6F626172", "666F6F626172"},
+    {"Rfc4648_fooba", "Zm9vYmE=", "666F6F626100", "666F6F6261"},
+    {"Rfc4648_foob", "Zm9vYg==", "666F6F620000", "666F6F62"},
+    {"WholeGroup", "YWJj", "616263", "616263"},
+    {"OnePad", "YWI=", "616200", "6162"},
+    {"TwoPads", "YQ==", "610000", "61"},
+    {"TwoGroups", "YWJjZA==", "616263640000", "61626364"},
+    {"LoneLastSymbolUnread", "YWJjZ", "616263", "Length@5"},
+    {"SpaceInside", "YW Jj", "616009", "Alphabet@2"},
+    {"LineBreakInside", "YW\r\nJj", "616000", "616263"},
+    {"WrappedLines", "YWJj\nZA==", "616263019000", "61626364"},
+    {"LineBreakBetweenPads", "YQ=\n=", "610000", "Padding@2"},
+    {"LineBreakAfterPads", "YQ==\r\n", "610000", "61"},
+    {"OnePadMissing", "YQ=", "", "Length@3"},
+    {"NonzeroBitsUnderPad", "YWJ=", "616240", "UnusedBits@2"},
+    {"NonzeroBitsUnderTwoPads", "YR==", "611000", "UnusedBits@1"},
+    {"PadInsideText", "YQ==YWJj", "610000616263", "Padding@2"},
+    {"PadTooMany", "YQ===", "610000", "Padding@4"},
+    {"AllZero", "AAAA", "000000", "000000"},
+    {"AllPads", "====", "000000", "Padding@0"},
+    {"AllForeign", "----", "000000", "Alphabet@0"},
+    {"UrlSafeAlphabetIsForeign", "YW-_", "616000", "Alphabet@2"},
+    {"HighBytesAreForeign", "YW\xC3\xA9", "616000", "Alphabet@2"},
+    {"AllOnes", "////", "FFFFFF", "FFFFFF"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Texts, DecodeTest, ::testing::ValuesIn(decodeCases), testing::caseName);
@@ -115,8 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Texts, DecodeTest, ::testing::ValuesIn(decodeCases), te
 TEST(Base64SizeTest, FollowsTheSizeRules)
 {
     const std::pair<std::size_t, std::pair<int, int>> sizes[] = {
-        {0, {1, 1}},  {1, {5, 1}},  {2, {5, 1}},    {3, {5, 1}},    {4, {9, 4}},    {5, {9, 4}},
-        {7, {13, 4}}, {8, {13, 7}}, {12, {17, 10}}, {16, {25, 13}}, {24, {33, 19}},
+        {0, {0, 0}},  {1, {4, 0}},  {2, {4, 0}},   {3, {4, 0}},    {4, {8, 3}},    {5, {8, 3}},
+        {7, {12, 3}}, {8, {12, 6}}, {12, {16, 9}}, {16, {24, 12}}, {24, {32, 18}},
     };
     for (const auto& [n, expected] : sizes) {
         EXPECT_EQ(base64EncodedSize(n), expected.first) << n;
@@ -127,10 +151,10 @@ TEST(Base64SizeTest, FollowsTheSizeRules)
 // The limits sit where a signed 32-bit size stops holding the result.
 TEST(Base64SizeTest, LimitsDoNotWrapAround)
 {
-    EXPECT_EQ(base64EncodedSize(std::size_t{1'610'612'733}), 2'147'483'645);
+    EXPECT_EQ(base64EncodedSize(std::size_t{1'610'612'733}), 2'147'483'644);
     EXPECT_LT(base64EncodedSize(std::size_t{1'610'612'734}), 0);
     EXPECT_LT(base64EncodedSize(std::size_t{0xFFFF'FFFF'FFFF'FFFF}), 0);
-    EXPECT_EQ(base64DecodedSize(std::size_t{2'147'483'647}), 1'610'612'734);
+    EXPECT_EQ(base64DecodedSize(std::size_t{2'147'483'647}), 1'610'612'733);
     EXPECT_LT(base64DecodedSize(std::size_t{2'147'483'648}), 0);
     EXPECT_THROW(makeByteVector(-1), std::length_error);
 }

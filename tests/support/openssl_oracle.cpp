@@ -94,4 +94,26 @@ ByteVector opensslBase64(const ByteVector& bytes)
     return text;
 }
 
+ByteVector opensslBase64Lines(const ByteVector& bytes)
+{
+    EVP_ENCODE_CTX* context = EVP_ENCODE_CTX_new();
+    if (context == nullptr)
+        throw std::runtime_error("EVP_ENCODE_CTX_new failed");
+    // 65 characters a line of 48 bytes, and the last line.
+    ByteVector text((bytes.size() / 48 + 2) * 66);
+    int length = 0;
+    int finalLength = 0;
+    EVP_EncodeInit(context);
+    // EVP_EncodeUpdate counts no input as an error.
+    const bool ok = bytes.empty()
+        || EVP_EncodeUpdate(context, text.data(), &length, bytes.data(), static_cast<int>(bytes.size())) == 1;
+    if (ok)
+        EVP_EncodeFinal(context, text.data() + length, &finalLength);
+    EVP_ENCODE_CTX_free(context);
+    if (!ok)
+        throw std::runtime_error("EVP_EncodeUpdate failed");
+    text.resize(static_cast<std::size_t>(length + finalLength));
+    return text;
+}
+
 } // namespace textdes::testing

@@ -21,4 +21,8 @@ ByteVector opensslCipher(bool encrypt, bool cbc, OpenSslPadding padding, const B
 // EVP_EncodeBlock: Base64 on one line with "=" padding.
 ByteVector opensslBase64(const ByteVector& bytes);
 
+// EVP_EncodeUpdate: Base64 in lines of 64 characters, each ending in a line
+// break, as `openssl enc -a` writes it.
+ByteVector opensslBase64Lines(const ByteVector& bytes);
+
 } // namespace textdes::testing

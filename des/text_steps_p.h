@@ -1,0 +1,62 @@
+#pragma once
+
+// The steps of the text operations, shared by the DES class and the
+// reporting API: key bytes, encryption to Base64 and decryption from it,
+// and UTF-8 read either way.
+
+#include "des/byte_vector.h"
+#include "des/outcome_p.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace textdes::steps {
+
+// The bytes of a key or IV text: its local 8-bit form, cut to as many bytes
+// as the text has UTF-16 code units (fewer if the conversion gave fewer), and
+// zero bytes after them up to the 8 bytes of a DES key or IV. The caller
+// clears the result; the converted form is cleared here.
+ByteVector keyBytes(const QString& text);
+
+ByteVector bytesOf(const QByteArray& array);
+
+// Releases a buffer's storage now rather than when it goes out of scope.
+void release(ByteVector& buffer);
+
+// The steps take what they consume by value and release it once used, so a
+// large file is not held more often than needed.
+
+// The Base64 text of the ciphertext of `plaintext`, as the class makes it:
+// empty for no bytes.
+ByteVector encryptLeniently(const ByteVector& key, const ByteVector& iv, ByteVector plaintext);
+
+// The same as the reporting API has it: no bytes give one block of padding;
+// InputTooLarge when the Base64 text would pass 2 GiB.
+Outcome<ByteVector> encryptStrictly(const ByteVector& key, const ByteVector& iv, ByteVector plaintext);
+
+// The plaintext of Base64 text, as the class reads it: any text decodes (see
+// base64Decode), and malformed padding loses the trailing bytes 0x00..0x08.
+ByteVector decryptLeniently(const ByteVector& key, const ByteVector& iv, ByteVector base64Text);
+
+// The plaintext of Base64 text already trimmed, read strictly (see
+// base64DecodeStrict); the empty text gives the empty plaintext. Fails with
+// PassphraseFormat, NotBase64, NotWholeBlocks or BadPadding.
+Outcome<ByteVector> decryptStrictly(const ByteVector& key, const ByteVector& iv, const char* base64Text,
+                                    std::size_t length);
+
+// QString::fromUtf8, but a leading U+FEFF stays a character of the text
+// (QString::fromUtf8 alone drops one).
+QString textOfUtf8(const char* bytes, std::size_t size);
+inline QString textOfUtf8(const ByteVector& bytes)
+{
+    return textOfUtf8(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+// The same for strict UTF-8 only: nothing for bytes that are not.
+std::optional<QString> strictTextOfUtf8(const char* bytes, std::size_t size);
+
+} // namespace textdes::steps

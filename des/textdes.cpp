@@ -1,0 +1,307 @@
+#include "des/textdes.h"
+
+#include "des/byte_vector.h"
+#include "des/file_steps_p.h"
+#include "des/secure_zero.h"
+#include "des/text_steps_p.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace textdes {
+
+using steps::Outcome;
+
+// The key's bytes as the steps take them, cleared when they go.
+struct KeyAccess {
+    explicit KeyAccess(const Key& key)
+        : keyBytes(key.m_key, key.m_key + key.m_keySize), ivBytes(key.m_iv, key.m_iv + sizeof key.m_iv)
+    {
+    }
+    KeyAccess(const KeyAccess&) = delete;
+    KeyAccess& operator=(const KeyAccess&) = delete;
+
+    ByteVector keyBytes;
+    ByteVector ivBytes;
+    WipedOnExit<ByteVector> wipeKey{keyBytes};
+    WipedOnExit<ByteVector> wipeIv{ivBytes};
+
+    static Key make(const ByteVector& key, const ByteVector& iv, Status status)
+    {
+        Key made;
+        made.m_status = status;
+        if (status != Status::Ok)
+            return made;
+        // A longer key text counts as its first 24 bytes, as in the engine.
+        const std::size_t keySize = std::min<std::size_t>(key.size() / 8, 3) * 8;
+        std::copy_n(key.begin(), keySize, made.m_key);
+        std::copy_n(iv.begin(), sizeof made.m_iv, made.m_iv);
+        made.m_keySize = static_cast<int>(keySize);
+        return made;
+    }
+};
+
+namespace {
+
+template <typename Result>
+Result failure(Status status, QString errorString)
+{
+    Result result;
+    result.status = status;
+    result.errorString = std::move(errorString);
+    return result;
+}
+
+// "the ciphertext is not Base64: character 5 is outside the Base64 alphabet"
+template <typename Result, typename T>
+Result failure(const Outcome<T>& outcome)
+{
+    const QString text = statusText(outcome.status);
+    return failure<Result>(outcome.status, outcome.detail.isEmpty() ? text : text + QStringLiteral(": ") + outcome.detail);
+}
+
+template <typename Result>
+Result keyFailure(const Key& key)
+{
+    return failure<Result>(key.status(), statusText(key.status()));
+}
+
+template <typename Result, typename T>
+Result cannotRead(const QString& path, const Outcome<T>& outcome)
+{
+    return failure<Result>(outcome.status, QStringLiteral("cannot read %1: %2").arg(path, outcome.detail));
+}
+
+template <typename Result, typename T>
+Result cannotWrite(const QString& path, const Outcome<T>& outcome)
+{
+    return failure<Result>(outcome.status, QStringLiteral("cannot write %1: %2").arg(path, outcome.detail));
+}
+
+template <typename Result>
+Result outputIsInput(const QString& outPath, const QString& inPath)
+{
+    return failure<Result>(Status::OutputIsInput,
+                           QStringLiteral("cannot write %1: it is the input file %2").arg(outPath, inPath));
+}
+
+QByteArray byteArrayOf(const ByteVector& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
+// Plaintext bytes the caller now holds in a byte array of its own.
+QByteArray handedOver(ByteVector& plaintext)
+{
+    QByteArray bytes = byteArrayOf(plaintext);
+    secureZero(plaintext.data(), plaintext.size());
+    return bytes;
+}
+
+TextResult encrypted(const Key& key, ByteVector plaintext)
+{
+    if (key.status() != Status::Ok)
+        return keyFailure<TextResult>(key);
+    const KeyAccess access(key);
+    const Outcome<ByteVector> encoded = steps::encryptStrictly(access.keyBytes, access.ivBytes, std::move(plaintext));
+    if (!encoded.ok())
+        return failure<TextResult>(encoded);
+    return {QString::fromLatin1(reinterpret_cast<const char*>(encoded.value.data()),
+                                static_cast<int>(encoded.value.size())),
+            Status::Ok, QString()};
+}
+
+// The ciphertext text's bytes, trimmed as QString::trimmed trims. Characters
+// outside Latin-1 become '?', which the strict reading refuses in its place.
+Outcome<ByteVector> decrypted(const Key& key, const QString& ciphertext)
+{
+    const KeyAccess access(key);
+    const QByteArray text = ciphertext.trimmed().toLatin1();
+    return steps::decryptStrictly(access.keyBytes, access.ivBytes, text.constData(),
+                                  static_cast<std::size_t>(text.size()));
+}
+
+// A ciphertext file's bytes: white space around the text and a UTF-8
+// byte-order mark before it, as editors write them, are no part of it.
+Outcome<ByteVector> decryptedFile(const Key& key, const QString& inPath, QString& errorString)
+{
+    Outcome<QByteArray> contents = steps::readWholeFile(inPath);
+    if (!contents.ok()) {
+        errorString = cannotRead<FileResult>(inPath, contents).errorString;
+        return Outcome<ByteVector>::failed(contents.status, contents.detail);
+    }
+    QByteArray text = std::move(contents.value);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    text = std::move(text).trimmed();
+    const KeyAccess access(key);
+    Outcome<ByteVector> plaintext = steps::decryptStrictly(access.keyBytes, access.ivBytes, text.constData(),
+                                                           static_cast<std::size_t>(text.size()));
+    if (!plaintext.ok())
+        errorString = failure<FileResult>(plaintext).errorString;
+    return plaintext;
+}
+
+} // namespace
+
+Key Key::fromText(const QString& key, const QString& iv)
+{
+    ByteVector keyBytes = steps::keyBytes(key);
+    const WipedOnExit wipeKey(keyBytes);
+    ByteVector ivBytes = steps::keyBytes(iv);
+    const WipedOnExit wipeIv(ivBytes);
+    return KeyAccess::make(keyBytes, ivBytes, Status::Ok);
+}
+
+Key Key::fromBytes(const QByteArray& key, const QByteArray& iv)
+{
+    const qsizetype keySize = key.size();
+    const Status status = keySize != 8 && keySize != 16 && keySize != 24 ? Status::KeyLength
+        : iv.size() != 8                                                 ? Status::IvLength
+                                                                         : Status::Ok;
+    ByteVector keyBytes = steps::bytesOf(key);
+    const WipedOnExit wipeKey(keyBytes);
+    ByteVector ivBytes = steps::bytesOf(iv);
+    const WipedOnExit wipeIv(ivBytes);
+    return KeyAccess::make(keyBytes, ivBytes, status);
+}
+
+Key::~Key()
+{
+    secureZero(m_key, sizeof m_key);
+    secureZero(m_iv, sizeof m_iv);
+}
+
+QString statusText(Status status)
+{
+    switch (status) {
+    case Status::Ok:
+        return QStringLiteral("no error");
+    case Status::NotBase64:
+        return QStringLiteral("the ciphertext is not Base64");
+    case Status::PassphraseFormat:
+        return QStringLiteral("the ciphertext is OpenSSL's salted format (\"Salted__\"), "
+                              "made with a passphrase rather than a key and IV");
+    case Status::NotWholeBlocks:
+        return QStringLiteral("the ciphertext is no whole number of 8-byte blocks");
+    case Status::BadPadding:
+        return QStringLiteral("bad decrypt: wrong key or IV, or damaged ciphertext");
+    case Status::NotUtf8:
+        return QStringLiteral("the plaintext is not UTF-8 text");
+    case Status::KeyLength:
+        return QStringLiteral("the key is not 8, 16 or 24 bytes long");
+    case Status::IvLength:
+        return QStringLiteral("the IV is not 8 bytes long");
+    case Status::InputNotFound:
+        return QStringLiteral("the input does not exist");
+    case Status::InputIsFolder:
+        return QStringLiteral("the input is a folder");
+    case Status::InputNotPermitted:
+        return QStringLiteral("the input may not be read");
+    case Status::InputTooLarge:
+        return QStringLiteral("the input is too large");
+    case Status::InputReadError:
+        return QStringLiteral("the input could not be read");
+    case Status::OutputNotWritable:
+        return QStringLiteral("the output could not be written");
+    case Status::OutputIsInput:
+        return QStringLiteral("the output is the input file");
+    }
+    return QStringLiteral("unknown status %1").arg(static_cast<int>(status));
+}
+
+TextResult encryptText(const Key& key, const QString& plaintext)
+{
+    return encrypted(key, steps::bytesOf(plaintext.toUtf8()));
+}
+
+TextResult encryptBytes(const Key& key, const QByteArray& plaintext)
+{
+    return encrypted(key, steps::bytesOf(plaintext));
+}
+
+BytesResult decryptBytes(const Key& key, const QString& ciphertext)
+{
+    if (key.status() != Status::Ok)
+        return keyFailure<BytesResult>(key);
+    Outcome<ByteVector> plaintext = decrypted(key, ciphertext);
+    if (!plaintext.ok())
+        return failure<BytesResult>(plaintext);
+    return {handedOver(plaintext.value), Status::Ok, QString()};
+}
+
+TextResult decryptText(const Key& key, const QString& ciphertext)
+{
+    if (key.status() != Status::Ok)
+        return keyFailure<TextResult>(key);
+    Outcome<ByteVector> plaintext = decrypted(key, ciphertext);
+    if (!plaintext.ok())
+        return failure<TextResult>(plaintext);
+    std::optional<QString> text = steps::strictTextOfUtf8(reinterpret_cast<const char*>(plaintext.value.data()),
+                                                         plaintext.value.size());
+    secureZero(plaintext.value.data(), plaintext.value.size());
+    if (!text)
+        return failure<TextResult>(Status::NotUtf8, statusText(Status::NotUtf8));
+    return {std::move(*text), Status::Ok, QString()};
+}
+
+FileResult encryptFile(const Key& key, const QString& inPath, const QString& outPath)
+{
+    if (key.status() != Status::Ok)
+        return keyFailure<FileResult>(key);
+    if (inPath != outPath && steps::sameFile(inPath, outPath))
+        return outputIsInput<FileResult>(outPath, inPath);
+    Outcome<QByteArray> contents = steps::readWholeFile(inPath);
+    if (!contents.ok())
+        return cannotRead<FileResult>(inPath, contents);
+    ByteVector plaintext = steps::bytesOf(contents.value);
+    QByteArray().swap(contents.value);
+
+    const KeyAccess access(key);
+    const Outcome<ByteVector> encoded = steps::encryptStrictly(access.keyBytes, access.ivBytes, std::move(plaintext));
+    if (!encoded.ok())
+        return failure<FileResult>(encoded.status,
+                                   QStringLiteral("cannot encrypt %1: its Base64 text would pass 2 GiB").arg(inPath));
+    const Outcome<> written = steps::writeWholeFile(outPath, reinterpret_cast<const char*>(encoded.value.data()),
+                                                    static_cast<qint64>(encoded.value.size()));
+    if (!written.ok())
+        return cannotWrite<FileResult>(outPath, written);
+    return {};
+}
+
+FileResult encryptFile(const Key& key, const QString& path)
+{
+    return encryptFile(key, path, path);
+}
+
+FileResult decryptFile(const Key& key, const QString& inPath, const QString& outPath)
+{
+    if (key.status() != Status::Ok)
+        return keyFailure<FileResult>(key);
+    if (steps::sameFile(inPath, outPath))
+        return outputIsInput<FileResult>(outPath, inPath);
+    QString errorString;
+    Outcome<ByteVector> plaintext = decryptedFile(key, inPath, errorString);
+    if (!plaintext.ok())
+        return failure<FileResult>(plaintext.status, errorString);
+    ByteVector& bytes = plaintext.value;
+    const WipedOnExit wipePlaintext(bytes);
+    const Outcome<> written
+        = steps::writeWholeFile(outPath, reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+    if (!written.ok())
+        return cannotWrite<FileResult>(outPath, written);
+    return {};
+}
+
+BytesResult decryptFile(const Key& key, const QString& inPath)
+{
+    if (key.status() != Status::Ok)
+        return keyFailure<BytesResult>(key);
+    QString errorString;
+    Outcome<ByteVector> plaintext = decryptedFile(key, inPath, errorString);
+    if (!plaintext.ok())
+        return failure<BytesResult>(plaintext.status, errorString);
+    return {handedOver(plaintext.value), Status::Ok, QString()};
+}
+
+} // namespace textdes
