@@ -223,14 +223,12 @@ TEST_F(DesFileTest, UnreadableInputsChangeNothing)
     }
 }
 
-// A file past the 2 GiB that a Qt 5 byte array holds reads as empty without
-// an error; it must count as unreadable, not as an empty file to encrypt in
-// place. The file is sparse, so nothing that large is written or read.
+// A file past the 2 GiB that a Qt 5 byte array holds (and the codec's 32-bit
+// sizes, under Qt 6 too) must count as unreadable: Qt 5 would read it as
+// empty without an error, an empty file to encrypt in place. The file is
+// sparse, so nothing that large is written or read.
 TEST_F(DesFileTest, FilesTooLargeToReadChangeNothing)
 {
-#if QT_VERSION_MAJOR >= 6
-    GTEST_SKIP() << "Qt 6 reads such a file whole";
-#endif
     constexpr qint64 hugeSize = qint64{1} << 31;
     {
         QFile huge(path(QStringLiteral("huge")));

@@ -4,6 +4,7 @@
 // secret before passing it on. Built only without sanitizers, which need
 // free() for themselves.
 #include <des/des.h>
+#include <des/textdes.h>
 
 #include "des/cipher/des_cipher.h"
 #include "support/hex.h"
@@ -123,6 +124,39 @@ TEST(WipeTest, FileOperationsReleaseNoKeyOrIvBytes)
               }),
               0);
     EXPECT_EQ(decrypted, QString(5000, QLatin1Char('x')));
+}
+
+// The reporting API alike, with keys as text and as raw bytes, on success and
+// on a bad decrypt.
+TEST(WipeTest, ReportingApiReleasesNoKeyOrIvBytes)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString plainPath = folder.filePath(QStringLiteral("plain.txt"));
+    const QString cipherPath = folder.filePath(QStringLiteral("cipher.txt"));
+    QFile plain(plainPath);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write(QByteArray(5000, 'x'));
+    plain.close();
+
+    // The caller's own byte arrays, released after the watch.
+    const QByteArray rawKey("Kq7#vX2pLw5!hT9zRb3&nY6c");
+    const QByteArray wrongKey("Kq7#vX2rLw5!hT9zRb3&nY6c");
+    const QByteArray rawIv("Iv9@mZ4w");
+    for (const bool raw : {false, true}) {
+        EXPECT_EQ(blocksReleasedWithSecrets({"Kq7#vX2p", "Lw5!hT9z", "Rb3&nY6c", "Iv9@mZ4w"}, [&] {
+                      const textdes::Key key
+                          = raw ? textdes::Key::fromBytes(rawKey, rawIv) : textdes::Key::fromText(key24, iv8);
+                      const textdes::Key wrong = textdes::Key::fromBytes(wrongKey, rawIv);
+                      const QString ciphertext = textdes::encryptText(key, QStringLiteral("Pl41nT3x Pl41nT3x")).text;
+                      EXPECT_TRUE(textdes::decryptText(key, ciphertext));
+                      EXPECT_EQ(textdes::decryptBytes(wrong, ciphertext).status, textdes::Status::BadPadding);
+                      EXPECT_TRUE(textdes::encryptFile(key, plainPath, cipherPath));
+                      EXPECT_TRUE(textdes::decryptFile(key, cipherPath));
+                  }),
+                  0)
+            << raw;
+    }
 }
 
 // The engine's copy of a plaintext, in both directions and on every path of
