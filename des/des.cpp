@@ -6,6 +6,7 @@
 #include "des/text_steps_p.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QMutexLocker>
 #include <QTextStream>
 

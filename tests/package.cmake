@@ -31,13 +31,13 @@ function(run)
   endif()
 endfunction()
 
-set(expected_line "Hello -> 8SoGNgjKSVI= -> Hello\n")
+set(expected_line "Hello -> 8SoGNgjKSVI= -> Hello\nwith a wrong key: bad decrypt: wrong key or IV, or damaged ciphertext\n")
 
 if(STEP STREQUAL "install")
   file(REMOVE_RECURSE "${WORK}")
   run("${CMAKE_COMMAND}" --install "${BUILD}" --config "${CONFIG}" --prefix "${WORK}/installed")
   file(RENAME "${WORK}/installed" "${prefix}")
-  foreach(path include/textdes/des.h include/textdes/textdes_export.h
+  foreach(path include/textdes/des.h include/textdes/textdes.h include/textdes/status.h include/textdes/textdes_export.h
                ${LIBDIR}/cmake/${PACKAGE}/${PACKAGE}Config.cmake ${LIBDIR}/cmake/${PACKAGE}/${PACKAGE}ConfigVersion.cmake
                ${LIBDIR}/pkgconfig/textdes${SUFFIX}.pc ${LIBDIR}/libtextdes${SUFFIX}.so bin/textdes${SUFFIX})
     if(NOT EXISTS "${prefix}/${path}")

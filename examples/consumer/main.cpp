@@ -1,5 +1,8 @@
-// Encrypts a text, prints its Base64 ciphertext, and decrypts it again.
+// Encrypts a text, prints its Base64 ciphertext, and decrypts it again with
+// the DES class; then decrypts it with a wrong key through the reporting API,
+// which says so.
 #include <textdes/des.h>
+#include <textdes/textdes.h>
 
 #include <QString>
 
@@ -14,9 +17,16 @@ int main()
     DES* des = DES::getInstance();
     const QString ciphertext = des->DESEncrypt(key, iv, false, text);
     const QString decrypted = des->DESDecrypt(key, iv, false, ciphertext);
-
     std::printf("%s -> %s -> %s\n", text.toUtf8().constData(), ciphertext.toUtf8().constData(),
                 decrypted.toUtf8().constData());
+
+    const textdes::TextResult wrong
+        = textdes::decryptText(textdes::Key::fromText(QStringLiteral("wrongkey"), iv), ciphertext);
+    std::printf("with a wrong key: %s\n", wrong.errorString.toUtf8().constData());
+
     // The ciphertext OpenSSL gives for this key, IV and text.
-    return ciphertext == QStringLiteral("8SoGNgjKSVI=") && decrypted == text ? 0 : 1;
+    return ciphertext == QStringLiteral("8SoGNgjKSVI=") && decrypted == text
+            && wrong.status == textdes::Status::BadPadding
+        ? 0
+        : 1;
 }
