@@ -3,6 +3,7 @@
 // names, and writes that fail halfway.
 #include <des/des.h>
 
+#include "support/folder_fixture.h"
 #include "support/openssl_oracle.h"
 #include "support/qt_printing.h"
 #include "support/qt_text.h"
@@ -63,36 +64,9 @@ QByteArray randomBytes(int size, unsigned seed)
     return result;
 }
 
-class DesFileTest : public ::testing::Test {
+class DesFileTest : public textdes::testing::FolderFixture {
 protected:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-
-    void write(const QString& name, const QByteArray& contents) const
-    {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(contents), contents.size());
-    }
-
-    QByteArray read(const QString& name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-    }
-
-    // Every entry of the folder, so that a stray or leftover file shows.
-    QStringList entries() const
-    {
-        QStringList names
-            = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        names.sort();
-        return names;
-    }
-
     DES des;
-    QTemporaryDir dir;
     const QByteArray oldOutput = QByteArray("an existing output, longer than any new one ").repeated(40);
 };
 

@@ -4,7 +4,7 @@
 #include <des/des.h>
 #include <des/textdes.h>
 
-#include "support/hex.h"
+#include "support/folder_fixture.h"
 #include "support/openssl_oracle.h"
 #include "support/qt_printing.h"
 #include "support/table_test.h"
@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -28,9 +27,9 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
-#include <thread>
 #include <random>
 #include <string>
+#include <thread>
 #include <type_traits>
 
 namespace {
@@ -73,35 +72,7 @@ QString opensslCiphertext(const QByteArray& keyBytes, const QByteArray& iv, cons
     return QString::fromLatin1(arrayOf(text));
 }
 
-class TextdesApiTest : public ::testing::Test {
-public:
-    void SetUp() override { ASSERT_TRUE(dir.isValid()); }
-
-    QString path(const QString& name) const { return dir.filePath(name); }
-
-    void write(const QString& name, const QByteArray& contents) const
-    {
-        QFile file(path(name));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_EQ(file.write(contents), contents.size());
-    }
-
-    QByteArray read(const QString& name) const
-    {
-        QFile file(path(name));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
-    }
-
-    QStringList entries() const
-    {
-        QStringList names
-            = QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        names.sort();
-        return names;
-    }
-
-    QTemporaryDir dir;
-};
+using TextdesApiTest = textdes::testing::FolderFixture;
 
 // One row per status: the call that gives it, and words its message holds.
 struct StatusCase {

@@ -104,6 +104,13 @@ TEST(WipeTest, TextOperationsReleaseNoKeyOrIvBytes)
     }
 }
 
+void writePlaintext(const QString& path)
+{
+    QFile plain(path);
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.write(QByteArray(5000, 'x'));
+}
+
 TEST(WipeTest, FileOperationsReleaseNoKeyOrIvBytes)
 {
     QTemporaryDir folder;
@@ -111,10 +118,7 @@ TEST(WipeTest, FileOperationsReleaseNoKeyOrIvBytes)
     const QString plainPath = folder.filePath(QStringLiteral("plain.txt"));
     const QString cipherPath = folder.filePath(QStringLiteral("cipher.txt"));
     const QString outPath = folder.filePath(QStringLiteral("out.txt"));
-    QFile plain(plainPath);
-    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    plain.write(QByteArray(5000, 'x'));
-    plain.close();
+    writePlaintext(plainPath);
 
     DES des;
     QString decrypted;
@@ -134,10 +138,7 @@ TEST(WipeTest, ReportingApiReleasesNoKeyOrIvBytes)
     ASSERT_TRUE(folder.isValid());
     const QString plainPath = folder.filePath(QStringLiteral("plain.txt"));
     const QString cipherPath = folder.filePath(QStringLiteral("cipher.txt"));
-    QFile plain(plainPath);
-    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    plain.write(QByteArray(5000, 'x'));
-    plain.close();
+    writePlaintext(plainPath);
 
     // The caller's own byte arrays, released after the watch.
     const QByteArray rawKey("Kq7#vX2pLw5!hT9zRb3&nY6c");
