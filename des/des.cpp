@@ -97,7 +97,8 @@ DES* DES::getInstance()
 QString DES::DESEncrypt(QString key, QString iv, bool /*flag*/, QString text)
 {
     const ByteVector encoded = encryptBytes(key, iv, steps::bytesOf(text.toUtf8()));
-    return QString::fromLatin1(reinterpret_cast<const char*>(encoded.data()), static_cast<int>(encoded.size()));
+    return QString::fromLatin1(reinterpret_cast<const char*>(encoded.data()),
+                               static_cast<int>(encoded.size()));
 }
 
 QString DES::DESDecrypt(QString key, QString iv, bool /*flag*/, QString text)

@@ -111,7 +111,8 @@ bool sameFile(const QString& first, const QString& second)
 #else
     constexpr Qt::CaseSensitivity fileNameCase = Qt::CaseSensitive;
 #endif
-    return !canonical.isEmpty() && canonical.compare(QFileInfo(second).canonicalFilePath(), fileNameCase) == 0;
+    return !canonical.isEmpty()
+        && canonical.compare(QFileInfo(second).canonicalFilePath(), fileNameCase) == 0;
 }
 
 } // namespace textdes::steps

@@ -21,7 +21,10 @@ struct Outcome {
     bool ok() const { return status == Status::Ok; }
 
     static Outcome made(T value) { return {std::move(value), Status::Ok, QString()}; }
-    static Outcome failed(Status status, QString detail = QString()) { return {T{}, status, std::move(detail)}; }
+    static Outcome failed(Status status, QString detail = QString())
+    {
+        return {T{}, status, std::move(detail)};
+    }
 };
 
 } // namespace textdes::steps

@@ -69,8 +69,8 @@ ByteVector bytesOf(const QByteArray& array)
 ByteVector encryptLeniently(const ByteVector& key, const ByteVector& iv, ByteVector plaintext)
 {
     ByteVector ciphertext;
-    desCipher(CipherDirection::Encrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv, plaintext, ciphertext,
-              key);
+    desCipher(CipherDirection::Encrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv, plaintext,
+              ciphertext, key);
     release(plaintext);
     return base64Encode(ciphertext);
 }
@@ -98,8 +98,8 @@ ByteVector decryptLeniently(const ByteVector& key, const ByteVector& iv, ByteVec
     // two blocks; the engine leaves bytes behind the last whole block alone.
     ciphertext.resize((ciphertext.size() + 1) / blockSize * blockSize);
     ByteVector plaintext;
-    desCipher(CipherDirection::Decrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv, ciphertext, plaintext,
-              key);
+    desCipher(CipherDirection::Decrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv, ciphertext,
+              plaintext, key);
     return plaintext;
 }
 
@@ -121,17 +121,20 @@ Outcome<ByteVector> decryptStrictly(const ByteVector& key, const ByteVector& iv,
     case Base64Error::None:
         break;
     case Base64Error::Alphabet:
-        return Result::failed(Status::NotBase64, QStringLiteral("character %1 is outside the Base64 alphabet")
-                                                     .arg(character(decoding.position)));
+        return Result::failed(
+            Status::NotBase64,
+            QStringLiteral("character %1 is outside the Base64 alphabet").arg(character(decoding.position)));
     case Base64Error::Padding:
-        return Result::failed(Status::NotBase64, QStringLiteral("\"=\" at character %1 does not close the text")
-                                                     .arg(character(decoding.position)));
+        return Result::failed(Status::NotBase64,
+                              QStringLiteral("\"=\" at character %1 does not close the text")
+                                  .arg(character(decoding.position)));
     case Base64Error::Length:
         return Result::failed(Status::NotBase64, QStringLiteral("it ends inside a group of four characters"));
     case Base64Error::UnusedBits:
-        return Result::failed(Status::NotBase64,
-                              QStringLiteral("character %1, the last before \"=\", has bits set past the data")
-                                  .arg(character(decoding.position)));
+        return Result::failed(
+            Status::NotBase64,
+            QStringLiteral("character %1, the last before \"=\", has bits set past the data")
+                .arg(character(decoding.position)));
     }
     // Files written from empty files by the class hold no text at all.
     if (ciphertext.empty())

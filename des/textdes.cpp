@@ -6,6 +6,7 @@
 #include "des/text_steps_p.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace textdes {
@@ -15,7 +16,8 @@ using steps::Outcome;
 // The key's bytes as the steps take them, cleared when they go.
 struct KeyAccess {
     explicit KeyAccess(const Key& key)
-        : keyBytes(key.m_key, key.m_key + key.m_keySize), ivBytes(key.m_iv, key.m_iv + sizeof key.m_iv)
+        : keyBytes(key.m_key, key.m_key + key.m_keySize)
+        , ivBytes(key.m_iv, key.m_iv + sizeof key.m_iv)
     {
     }
     KeyAccess(const KeyAccess&) = delete;
@@ -57,7 +59,8 @@ template <typename Result, typename T>
 Result failure(const Outcome<T>& outcome)
 {
     const QString text = statusText(outcome.status);
-    return failure<Result>(outcome.status, outcome.detail.isEmpty() ? text : text + QStringLiteral(": ") + outcome.detail);
+    return failure<Result>(outcome.status,
+                           outcome.detail.isEmpty() ? text : text + QStringLiteral(": ") + outcome.detail);
 }
 
 template <typename Result>
@@ -103,7 +106,8 @@ TextResult encrypted(const Key& key, ByteVector plaintext)
     if (key.status() != Status::Ok)
         return keyFailure<TextResult>(key);
     const KeyAccess access(key);
-    const Outcome<ByteVector> encoded = steps::encryptStrictly(access.keyBytes, access.ivBytes, std::move(plaintext));
+    const Outcome<ByteVector> encoded
+        = steps::encryptStrictly(access.keyBytes, access.ivBytes, std::move(plaintext));
     if (!encoded.ok())
         return failure<TextResult>(encoded);
     return {QString::fromLatin1(reinterpret_cast<const char*>(encoded.value.data()),
@@ -111,35 +115,50 @@ TextResult encrypted(const Key& key, ByteVector plaintext)
             Status::Ok, QString()};
 }
 
-// The ciphertext text's bytes, trimmed as QString::trimmed trims. Characters
-// outside Latin-1 become '?', which the strict reading refuses in its place.
-Outcome<ByteVector> decrypted(const Key& key, const QString& ciphertext)
-{
-    const KeyAccess access(key);
-    const QByteArray text = ciphertext.trimmed().toLatin1();
-    return steps::decryptStrictly(access.keyBytes, access.ivBytes, text.constData(),
-                                  static_cast<std::size_t>(text.size()));
-}
+// A plaintext, or why there is none.
+struct Plaintext {
+    ByteVector bytes;
+    FileResult report;
+};
 
-// A ciphertext file's bytes: white space around the text and a UTF-8
-// byte-order mark before it, as editors write them, are no part of it.
-Outcome<ByteVector> decryptedFile(const Key& key, const QString& inPath, QString& errorString)
+Plaintext decryptedBase64(const Key& key, const QByteArray& text)
 {
-    Outcome<QByteArray> contents = steps::readWholeFile(inPath);
-    if (!contents.ok()) {
-        errorString = cannotRead<FileResult>(inPath, contents).errorString;
-        return Outcome<ByteVector>::failed(contents.status, contents.detail);
-    }
-    QByteArray text = std::move(contents.value);
-    if (text.startsWith("\xEF\xBB\xBF"))
-        text.remove(0, 3);
-    text = std::move(text).trimmed();
     const KeyAccess access(key);
     Outcome<ByteVector> plaintext = steps::decryptStrictly(access.keyBytes, access.ivBytes, text.constData(),
                                                            static_cast<std::size_t>(text.size()));
     if (!plaintext.ok())
-        errorString = failure<FileResult>(plaintext).errorString;
-    return plaintext;
+        return {{}, failure<FileResult>(plaintext)};
+    return {std::move(plaintext.value), {}};
+}
+
+// The ciphertext text's bytes, trimmed as QString::trimmed trims. Characters
+// outside Latin-1 become '?', which the strict reading refuses in its place.
+Plaintext decryptedText(const Key& key, const QString& ciphertext)
+{
+    if (key.status() != Status::Ok)
+        return {{}, keyFailure<FileResult>(key)};
+    return decryptedBase64(key, ciphertext.trimmed().toLatin1());
+}
+
+// A ciphertext file's bytes: white space around the text and a UTF-8
+// byte-order mark before it, as editors write them, are no part of it.
+Plaintext decryptedFile(const Key& key, const QString& inPath)
+{
+    if (key.status() != Status::Ok)
+        return {{}, keyFailure<FileResult>(key)};
+    Outcome<QByteArray> contents = steps::readWholeFile(inPath);
+    if (!contents.ok())
+        return {{}, cannotRead<FileResult>(inPath, contents)};
+    QByteArray text = std::move(contents.value);
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    return decryptedBase64(key, std::move(text).trimmed());
+}
+
+template <typename Result>
+Result failure(const FileResult& report)
+{
+    return failure<Result>(report.status, report.errorString);
 }
 
 } // namespace
@@ -222,24 +241,20 @@ TextResult encryptBytes(const Key& key, const QByteArray& plaintext)
 
 BytesResult decryptBytes(const Key& key, const QString& ciphertext)
 {
-    if (key.status() != Status::Ok)
-        return keyFailure<BytesResult>(key);
-    Outcome<ByteVector> plaintext = decrypted(key, ciphertext);
-    if (!plaintext.ok())
-        return failure<BytesResult>(plaintext);
-    return {handedOver(plaintext.value), Status::Ok, QString()};
+    Plaintext plaintext = decryptedText(key, ciphertext);
+    if (!plaintext.report)
+        return failure<BytesResult>(plaintext.report);
+    return {handedOver(plaintext.bytes), Status::Ok, QString()};
 }
 
 TextResult decryptText(const Key& key, const QString& ciphertext)
 {
-    if (key.status() != Status::Ok)
-        return keyFailure<TextResult>(key);
-    Outcome<ByteVector> plaintext = decrypted(key, ciphertext);
-    if (!plaintext.ok())
-        return failure<TextResult>(plaintext);
-    std::optional<QString> text = steps::strictTextOfUtf8(reinterpret_cast<const char*>(plaintext.value.data()),
-                                                         plaintext.value.size());
-    secureZero(plaintext.value.data(), plaintext.value.size());
+    Plaintext plaintext = decryptedText(key, ciphertext);
+    if (!plaintext.report)
+        return failure<TextResult>(plaintext.report);
+    std::optional<QString> text = steps::strictTextOfUtf8(
+        reinterpret_cast<const char*>(plaintext.bytes.data()), plaintext.bytes.size());
+    secureZero(plaintext.bytes.data(), plaintext.bytes.size());
     if (!text)
         return failure<TextResult>(Status::NotUtf8, statusText(Status::NotUtf8));
     return {std::move(*text), Status::Ok, QString()};
@@ -258,12 +273,15 @@ FileResult encryptFile(const Key& key, const QString& inPath, const QString& out
     QByteArray().swap(contents.value);
 
     const KeyAccess access(key);
-    const Outcome<ByteVector> encoded = steps::encryptStrictly(access.keyBytes, access.ivBytes, std::move(plaintext));
+    const Outcome<ByteVector> encoded
+        = steps::encryptStrictly(access.keyBytes, access.ivBytes, std::move(plaintext));
     if (!encoded.ok())
-        return failure<FileResult>(encoded.status,
-                                   QStringLiteral("cannot encrypt %1: its Base64 text would pass 2 GiB").arg(inPath));
-    const Outcome<> written = steps::writeWholeFile(outPath, reinterpret_cast<const char*>(encoded.value.data()),
-                                                    static_cast<qint64>(encoded.value.size()));
+        return failure<FileResult>(
+            encoded.status,
+            QStringLiteral("cannot encrypt %1: its Base64 text would pass 2 GiB").arg(inPath));
+    const Outcome<> written
+        = steps::writeWholeFile(outPath, reinterpret_cast<const char*>(encoded.value.data()),
+                                static_cast<qint64>(encoded.value.size()));
     if (!written.ok())
         return cannotWrite<FileResult>(outPath, written);
     return {};
@@ -280,14 +298,13 @@ FileResult decryptFile(const Key& key, const QString& inPath, const QString& out
         return keyFailure<FileResult>(key);
     if (steps::sameFile(inPath, outPath))
         return outputIsInput<FileResult>(outPath, inPath);
-    QString errorString;
-    Outcome<ByteVector> plaintext = decryptedFile(key, inPath, errorString);
-    if (!plaintext.ok())
-        return failure<FileResult>(plaintext.status, errorString);
-    ByteVector& bytes = plaintext.value;
-    const WipedOnExit wipePlaintext(bytes);
+    Plaintext plaintext = decryptedFile(key, inPath);
+    if (!plaintext.report)
+        return plaintext.report;
+    const WipedOnExit wipePlaintext(plaintext.bytes);
     const Outcome<> written
-        = steps::writeWholeFile(outPath, reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()));
+        = steps::writeWholeFile(outPath, reinterpret_cast<const char*>(plaintext.bytes.data()),
+                                static_cast<qint64>(plaintext.bytes.size()));
     if (!written.ok())
         return cannotWrite<FileResult>(outPath, written);
     return {};
@@ -295,13 +312,10 @@ FileResult decryptFile(const Key& key, const QString& inPath, const QString& out
 
 BytesResult decryptFile(const Key& key, const QString& inPath)
 {
-    if (key.status() != Status::Ok)
-        return keyFailure<BytesResult>(key);
-    QString errorString;
-    Outcome<ByteVector> plaintext = decryptedFile(key, inPath, errorString);
-    if (!plaintext.ok())
-        return failure<BytesResult>(plaintext.status, errorString);
-    return {handedOver(plaintext.value), Status::Ok, QString()};
+    Plaintext plaintext = decryptedFile(key, inPath);
+    if (!plaintext.report)
+        return failure<BytesResult>(plaintext.report);
+    return {handedOver(plaintext.bytes), Status::Ok, QString()};
 }
 
 } // namespace textdes

@@ -38,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     expected.insert(expected.end(), (3 - size % 3) % 3, 0x00);
     FUZZ_CHECK(back == expected);
     FUZZ_CHECK(back.size() == static_cast<std::size_t>(backSize));
-    FUZZ_CHECK(base64DecodeStrict(text.data(), text.size(), strict).error == Base64Error::None && strict == bytes);
+    FUZZ_CHECK(base64DecodeStrict(text.data(), text.size(), strict).error == Base64Error::None
+               && strict == bytes);
     return 0;
 }

@@ -35,7 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const textdes::ByteVector rest = in.rest();
     const QString text = textOf(rest);
     // Also as Latin-1, which gives characters U+0080..U+00FF one per byte.
-    const QString latin1 = QString::fromLatin1(reinterpret_cast<const char*>(rest.data()), static_cast<int>(rest.size()));
+    const QString latin1
+        = QString::fromLatin1(reinterpret_cast<const char*>(rest.data()), static_cast<int>(rest.size()));
 
     DES des;
     des.DESDecrypt(key, iv, flag, text);
@@ -51,7 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Raw keys: the wrong lengths are reported, the right ones round-trip.
     const textdes::Key raw = textdes::Key::fromBytes(arrayOf(keyBytes), arrayOf(ivBytes));
-    const bool rawLengths = (keyBytes.size() == 8 || keyBytes.size() == 16 || keyBytes.size() == 24) && ivBytes.size() == 8;
+    const bool rawLengths
+        = (keyBytes.size() == 8 || keyBytes.size() == 16 || keyBytes.size() == 24) && ivBytes.size() == 8;
     FUZZ_CHECK((raw.status() == textdes::Status::Ok) == rawLengths);
     const textdes::TextResult rawSealed = textdes::encryptBytes(raw, arrayOf(rest));
     FUZZ_CHECK(static_cast<bool>(rawSealed) == rawLengths);

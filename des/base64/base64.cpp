@@ -139,8 +139,8 @@ Base64Decoding base64DecodeStrict(const std::uint8_t* text, std::size_t length, 
     ByteVector out(length / 4 * 3 + 3);
     std::uint8_t* target = out.data();
     std::uint8_t values[4] = {};
-    std::size_t filled = 0;      // characters of the group being read
-    std::size_t lastData = 0;    // where the group's last character stood
+    std::size_t filled = 0;   // characters of the group being read
+    std::size_t lastData = 0; // where the group's last character stood
     std::size_t i = 0;
 
     while (i < length) {

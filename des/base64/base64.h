@@ -43,10 +43,10 @@ ByteVector base64Decode(const ByteVector& text, std::int32_t& decodedSize);
 // What the strict reading found wrong with a text.
 enum class Base64Error : std::uint8_t {
     None,
-    Alphabet,    // a character outside the alphabet, or a line break inside the closing "="s
-    Padding,     // "=" anywhere but closing the last group
-    Length,      // the characters, line breaks aside, are no whole number of groups
-    UnusedBits,  // the character before a closing "=" has bits set past the data
+    Alphabet,   // a character outside the alphabet
+    Padding,    // "=" anywhere but closing the last group, or a line break between two closing "="
+    Length,     // the characters, line breaks aside, are no whole number of groups
+    UnusedBits, // the character before a closing "=" has bits set past the data
 };
 
 struct Base64Decoding {

@@ -1,8 +1,8 @@
 #include "des/cipher/des_cipher.h"
 
 #include "des/cipher/bit_transform.h"
-#include "des/cipher/block_bytes.h"
 #include "des/cipher/bitsliced.h"
+#include "des/cipher/block_bytes.h"
 #include "des/cipher/fast_transform.h"
 #include "des/cipher/padding.h"
 #include "des/secure_zero.h"
@@ -183,7 +183,8 @@ CipherResult run(CipherDirection direction, ChainMode mode, PaddingScheme scheme
     if (emptyPlaintext)
         writePadding(scheme, working.data(), *paddedLength);
     else
-        applyPadding(direction, scheme, input.data(), static_cast<std::uint32_t>(input.size()), working.data());
+        applyPadding(direction, scheme, input.data(), static_cast<std::uint32_t>(input.size()),
+                     working.data());
 
     ByteVector result(*paddedLength);
     const BlockCipher cipher(direction, key);

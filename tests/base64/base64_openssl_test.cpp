@@ -40,7 +40,8 @@ TEST(Base64RandomTest, MatchesOpenSslAndDecodesBack)
         const ByteVector wrapped = testing::opensslBase64Lines(bytes);
         for (const ByteVector& form : {encoded, wrapped}) {
             ByteVector strict;
-            ASSERT_EQ(base64DecodeStrict(form.data(), form.size(), strict).error, Base64Error::None) << length;
+            ASSERT_EQ(base64DecodeStrict(form.data(), form.size(), strict).error, Base64Error::None)
+                << length;
             ASSERT_EQ(toHex(strict), toHex(bytes)) << length;
         }
     }

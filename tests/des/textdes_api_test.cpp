@@ -65,10 +65,10 @@ QByteArray randomBytes(int size, std::mt19937& random)
 QString opensslCiphertext(const QByteArray& keyBytes, const QByteArray& iv, const QByteArray& plaintext,
                           bool lines = false)
 {
-    const ByteVector ciphertext = textdes::testing::opensslCipher(true, true, OpenSslPadding::Pkcs5, vectorOf(keyBytes),
-                                                                  vectorOf(iv), vectorOf(plaintext));
-    const ByteVector text
-        = lines ? textdes::testing::opensslBase64Lines(ciphertext) : textdes::testing::opensslBase64(ciphertext);
+    const ByteVector ciphertext = textdes::testing::opensslCipher(
+        true, true, OpenSslPadding::Pkcs5, vectorOf(keyBytes), vectorOf(iv), vectorOf(plaintext));
+    const ByteVector text = lines ? textdes::testing::opensslBase64Lines(ciphertext)
+                                  : textdes::testing::opensslBase64(ciphertext);
     return QString::fromLatin1(arrayOf(text));
 }
 
@@ -110,11 +110,13 @@ TEST_P(StatusTest, SaysWhatWentWrong)
 
     const textdes::FileResult result = c.call(*this);
     EXPECT_EQ(result.status, c.status);
-    EXPECT_TRUE(result.errorString.contains(QString::fromUtf8(c.message))) << result.errorString.toStdString();
+    EXPECT_TRUE(result.errorString.contains(QString::fromUtf8(c.message)))
+        << result.errorString.toStdString();
     EXPECT_EQ(result.errorString.isEmpty(), c.status == Status::Ok);
     if (result.status != Status::Ok) {
         EXPECT_EQ(entries(), before) << "a failure created or removed a file";
-        EXPECT_EQ(read(QStringLiteral("cipher")), opensslCiphertext("8bytekey", "initvect", "some plaintext").toLatin1());
+        EXPECT_EQ(read(QStringLiteral("cipher")),
+                  opensslCiphertext("8bytekey", "initvect", "some plaintext").toLatin1());
     }
 }
 
@@ -122,35 +124,52 @@ TEST_P(StatusTest, SaysWhatWentWrong)
 const QString hello = QStringLiteral("8SoGNgjKSVI=");
 
 const StatusCase statusCases[] = {
-    {"Decrypts", [](const TextdesApiTest&) { return statusOf(textdes::decryptText(key, hello)); }, Status::Ok, ""},
+    {"Decrypts", [](const TextdesApiTest&) { return statusOf(textdes::decryptText(key, hello)); }, Status::Ok,
+     ""},
     {"WrongKey",
      [](const TextdesApiTest&) {
          return statusOf(textdes::decryptBytes(Key::fromText(QStringLiteral("8bytekez"), ivText), hello));
      },
      Status::BadPadding, "bad decrypt: wrong key or IV, or damaged ciphertext"},
     {"DamagedBlock",
-     [](const TextdesApiTest&) { return statusOf(textdes::decryptBytes(key, QStringLiteral("9SoGNgjKSVI="))); },
+     [](const TextdesApiTest&) {
+         return statusOf(textdes::decryptBytes(key, QStringLiteral("9SoGNgjKSVI=")));
+     },
      Status::BadPadding, "bad decrypt"},
     {"StrayCharacter",
-     [](const TextdesApiTest&) { return statusOf(textdes::decryptBytes(key, QStringLiteral("8SoGN*jKSVI="))); },
+     [](const TextdesApiTest&) {
+         return statusOf(textdes::decryptBytes(key, QStringLiteral("8SoGN*jKSVI=")));
+     },
      Status::NotBase64, "the ciphertext is not Base64: character 6 is outside the Base64 alphabet"},
     {"SpaceInside",
-     [](const TextdesApiTest&) { return statusOf(textdes::decryptBytes(key, QStringLiteral("8SoGN gjKSVI="))); },
+     [](const TextdesApiTest&) {
+         return statusOf(textdes::decryptBytes(key, QStringLiteral("8SoGN gjKSVI=")));
+     },
      Status::NotBase64, "character 6 is outside the Base64 alphabet"},
     {"CharacterOutsideLatin1",
-     [](const TextdesApiTest&) { return statusOf(textdes::decryptBytes(key, QStringLiteral("8SoG\u20ACgjKSVI="))); },
+     [](const TextdesApiTest&) {
+         return statusOf(textdes::decryptBytes(key, QStringLiteral("8SoG\u20ACgjKSVI=")));
+     },
      Status::NotBase64, "character 5 is outside"},
     {"PadInside",
-     [](const TextdesApiTest&) { return statusOf(textdes::decryptBytes(key, QStringLiteral("8So=NgjKSVI="))); },
+     [](const TextdesApiTest&) {
+         return statusOf(textdes::decryptBytes(key, QStringLiteral("8So=NgjKSVI=")));
+     },
      Status::NotBase64, "\"=\" at character 4 does not close the text"},
     {"LengthNoMultipleOfFour",
-     [](const TextdesApiTest&) { return statusOf(textdes::decryptBytes(key, QStringLiteral("8SoGNgjKSVI"))); },
+     [](const TextdesApiTest&) {
+         return statusOf(textdes::decryptBytes(key, QStringLiteral("8SoGNgjKSVI")));
+     },
      Status::NotBase64, "it ends inside a group of four characters"},
     {"UnusedBitsSet",
-     [](const TextdesApiTest&) { return statusOf(textdes::decryptBytes(key, QStringLiteral("8SoGNgjKSVj="))); },
+     [](const TextdesApiTest&) {
+         return statusOf(textdes::decryptBytes(key, QStringLiteral("8SoGNgjKSVj=")));
+     },
      Status::NotBase64, "character 11, the last before \"=\", has bits set past the data"},
     {"NotWholeBlocks",
-     [](const TextdesApiTest&) { return statusOf(textdes::decryptBytes(key, QStringLiteral("8SoGNgjKSQ=="))); },
+     [](const TextdesApiTest&) {
+         return statusOf(textdes::decryptBytes(key, QStringLiteral("8SoGNgjKSQ==")));
+     },
      Status::NotWholeBlocks, "no whole number of 8-byte blocks: it is 7 bytes long"},
     {"SaltedPassphraseFormat",
      [](const TextdesApiTest&) {
@@ -174,12 +193,14 @@ const StatusCase statusCases[] = {
      Status::Ok, ""},
     {"RawKey16",
      [](const TextdesApiTest&) {
-         return statusOf(textdes::encryptText(Key::fromBytes(QByteArray(16, 'k'), "initvect"), QStringLiteral("x")));
+         return statusOf(
+             textdes::encryptText(Key::fromBytes(QByteArray(16, 'k'), "initvect"), QStringLiteral("x")));
      },
      Status::Ok, ""},
     {"RawKey24",
      [](const TextdesApiTest&) {
-         return statusOf(textdes::encryptText(Key::fromBytes(QByteArray(24, 'k'), "initvect"), QStringLiteral("x")));
+         return statusOf(
+             textdes::encryptText(Key::fromBytes(QByteArray(24, 'k'), "initvect"), QStringLiteral("x")));
      },
      Status::Ok, ""},
     {"RawKey25",
@@ -198,11 +219,14 @@ const StatusCase statusCases[] = {
      },
      Status::InputNotFound, "cannot read "},
     {"FolderAsInput",
-     [](const TextdesApiTest& t) { return statusOf(textdes::decryptFile(key, t.path(QStringLiteral("folder")))); },
+     [](const TextdesApiTest& t) {
+         return statusOf(textdes::decryptFile(key, t.path(QStringLiteral("folder"))));
+     },
      Status::InputIsFolder, "folder: it is a folder"},
     {"OutputUnderAMissingFolder",
      [](const TextdesApiTest& t) {
-         return textdes::encryptFile(key, t.path(QStringLiteral("plain")), t.path(QStringLiteral("nodir/sub/out")));
+         return textdes::encryptFile(key, t.path(QStringLiteral("plain")),
+                                     t.path(QStringLiteral("nodir/sub/out")));
      },
      Status::OutputNotWritable, "cannot write "},
     {"FolderAsOutput",
@@ -212,7 +236,8 @@ const StatusCase statusCases[] = {
      Status::OutputNotWritable, "folder: it is a folder"},
     {"OneFileUnderTwoNames",
      [](const TextdesApiTest& t) {
-         return textdes::encryptFile(key, t.path(QStringLiteral("plain")), t.path(QStringLiteral("folder/../plain")));
+         return textdes::encryptFile(key, t.path(QStringLiteral("plain")),
+                                     t.path(QStringLiteral("folder/../plain")));
      },
      Status::OutputIsInput, "it is the input file"},
     {"DecryptOntoItself",
@@ -222,8 +247,8 @@ const StatusCase statusCases[] = {
      Status::OutputIsInput, "it is the input file"},
     {"BadDecryptOfAFile",
      [](const TextdesApiTest& t) {
-         return textdes::decryptFile(Key::fromText(QStringLiteral("8bytekez"), ivText), t.path(QStringLiteral("cipher")),
-                                     t.path(QStringLiteral("plain")));
+         return textdes::decryptFile(Key::fromText(QStringLiteral("8bytekez"), ivText),
+                                     t.path(QStringLiteral("cipher")), t.path(QStringLiteral("plain")));
      },
      Status::BadPadding, "bad decrypt"},
 };
@@ -317,7 +342,8 @@ TEST_F(TextdesApiTest, FilesRoundTripAgainstOpenSsl)
         write(QStringLiteral("plain"), plaintext);
         write(QStringLiteral("cipher"), QByteArray("an older and longer ciphertext file").repeated(100));
         ASSERT_TRUE(textdes::encryptFile(key, path(QStringLiteral("plain")), path(QStringLiteral("cipher"))));
-        EXPECT_EQ(read(QStringLiteral("cipher")), opensslCiphertext("8bytekey", "initvect", plaintext).toLatin1());
+        EXPECT_EQ(read(QStringLiteral("cipher")),
+                  opensslCiphertext("8bytekey", "initvect", plaintext).toLatin1());
 
         ASSERT_TRUE(textdes::decryptFile(key, path(QStringLiteral("cipher")), path(QStringLiteral("back"))));
         EXPECT_EQ(read(QStringLiteral("back")), plaintext);
@@ -327,12 +353,14 @@ TEST_F(TextdesApiTest, FilesRoundTripAgainstOpenSsl)
         // a final line break, as an editor saves them.
         ASSERT_TRUE(textdes::encryptFile(key, path(QStringLiteral("plain"))));
         EXPECT_EQ(read(QStringLiteral("plain")), read(QStringLiteral("cipher")));
-        write(QStringLiteral("lines"), "\xEF\xBB\xBF" + opensslCiphertext("8bytekey", "initvect", plaintext, true).toLatin1()
-                                           + "\r\n");
+        write(QStringLiteral("lines"),
+              "\xEF\xBB\xBF" + opensslCiphertext("8bytekey", "initvect", plaintext, true).toLatin1()
+                  + "\r\n");
         EXPECT_EQ(textdes::decryptFile(key, path(QStringLiteral("lines"))).bytes, plaintext);
     }
-    EXPECT_EQ(entries(), QStringList({QStringLiteral("back"), QStringLiteral("cipher"), QStringLiteral("lines"),
-                                      QStringLiteral("plain")}));
+    EXPECT_EQ(entries(),
+              QStringList({QStringLiteral("back"), QStringLiteral("cipher"), QStringLiteral("lines"),
+                           QStringLiteral("plain")}));
 }
 
 #ifdef Q_OS_UNIX
@@ -434,8 +462,9 @@ TEST_F(TextdesApiTest, FifosAreReadOnceAndWrittenInPlace)
         EXPECT_EQ(reader.finish(), plaintext);
     }
     EXPECT_TRUE(isFifo(fifo));
-    EXPECT_EQ(entries(), QStringList({QStringLiteral("cipher"), QStringLiteral("fifo"), QStringLiteral("from-api"),
-                                      QStringLiteral("from-class")}));
+    EXPECT_EQ(entries(),
+              QStringList({QStringLiteral("cipher"), QStringLiteral("fifo"), QStringLiteral("from-api"),
+                           QStringLiteral("from-class")}));
 }
 
 // A device node of the test's own (the null device's numbers), never the
@@ -462,8 +491,9 @@ TEST_F(TextdesApiTest, DevicesAreWrittenNotReplaced)
     struct stat status = {};
     ASSERT_EQ(::stat(QFile::encodeName(device).constData(), &status), 0);
     EXPECT_TRUE(S_ISCHR(status.st_mode));
-    EXPECT_EQ(entries(), QStringList({QStringLiteral("cipher"), QStringLiteral("null"), QStringLiteral("out"),
-                                      QStringLiteral("plain")}));
+    EXPECT_EQ(entries(),
+              QStringList({QStringLiteral("cipher"), QStringLiteral("null"), QStringLiteral("out"),
+                           QStringLiteral("plain")}));
 }
 #endif
 
