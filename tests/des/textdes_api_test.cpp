@@ -363,6 +363,41 @@ TEST_F(TextdesApiTest, FilesRoundTripAgainstOpenSsl)
                            QStringLiteral("plain")}));
 }
 
+// The reasons an input cannot be read that the table above cannot set up
+// everywhere: a file past 2 GiB (sparse, so nothing that large is written or
+// read), a read error, and a file that may not be read.
+TEST_F(TextdesApiTest, SaysWhyAnInputCannotBeRead)
+{
+    {
+        QFile huge(path(QStringLiteral("huge")));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(qint64{1} << 31));
+    }
+    const textdes::BytesResult tooLarge = textdes::decryptFile(key, path(QStringLiteral("huge")));
+    EXPECT_EQ(tooLarge.status, Status::InputTooLarge);
+    EXPECT_TRUE(tooLarge.errorString.endsWith(QStringLiteral("huge: too large to hold in memory")));
+
+#ifdef Q_OS_LINUX
+    // Reading a process's memory at address 0 fails with an I/O error.
+    const textdes::FileResult readError
+        = textdes::encryptFile(key, QStringLiteral("/proc/self/mem"), path(QStringLiteral("out")));
+    EXPECT_EQ(readError.status, Status::InputReadError);
+    EXPECT_EQ(readError.errorString, QStringLiteral("cannot read /proc/self/mem: Input/output error"));
+#endif
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("out"))));
+
+#ifdef Q_OS_UNIX
+    write(QStringLiteral("secret"), "some plaintext");
+    ASSERT_TRUE(QFile::setPermissions(path(QStringLiteral("secret")), QFileDevice::WriteOwner));
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root may read any file";
+    const textdes::FileResult denied
+        = textdes::encryptFile(key, path(QStringLiteral("secret")), path(QStringLiteral("out")));
+    EXPECT_EQ(denied.status, Status::InputNotPermitted);
+    EXPECT_TRUE(denied.errorString.endsWith(QStringLiteral("secret: Permission denied")));
+#endif
+}
+
 #ifdef Q_OS_UNIX
 // Another thread at the far end of a FIFO, as a shell's pipe would be.
 class FifoPeer {
