@@ -155,6 +155,30 @@ Plaintext decryptedFile(const Key& key, const QString& inPath)
     return decryptedBase64(key, std::move(text).trimmed());
 }
 
+// Reads the input whole before the output is written, so the two may be one.
+FileResult encryptedFile(const Key& key, const QString& inPath, const QString& outPath)
+{
+    Outcome<QByteArray> contents = steps::readWholeFile(inPath);
+    if (!contents.ok())
+        return cannotRead<FileResult>(inPath, contents);
+    ByteVector plaintext = steps::bytesOf(contents.value);
+    QByteArray().swap(contents.value);
+
+    const KeyAccess access(key);
+    const Outcome<ByteVector> encoded
+        = steps::encryptStrictly(access.keyBytes, access.ivBytes, std::move(plaintext));
+    if (!encoded.ok())
+        return failure<FileResult>(
+            encoded.status,
+            QStringLiteral("cannot encrypt %1: its Base64 text would pass 2 GiB").arg(inPath));
+    const Outcome<> written
+        = steps::writeWholeFile(outPath, reinterpret_cast<const char*>(encoded.value.data()),
+                                static_cast<qint64>(encoded.value.size()));
+    if (!written.ok())
+        return cannotWrite<FileResult>(outPath, written);
+    return {};
+}
+
 template <typename Result>
 Result failure(const FileResult& report)
 {
@@ -264,32 +288,16 @@ FileResult encryptFile(const Key& key, const QString& inPath, const QString& out
 {
     if (key.status() != Status::Ok)
         return keyFailure<FileResult>(key);
-    if (inPath != outPath && steps::sameFile(inPath, outPath))
+    if (steps::sameFile(inPath, outPath))
         return outputIsInput<FileResult>(outPath, inPath);
-    Outcome<QByteArray> contents = steps::readWholeFile(inPath);
-    if (!contents.ok())
-        return cannotRead<FileResult>(inPath, contents);
-    ByteVector plaintext = steps::bytesOf(contents.value);
-    QByteArray().swap(contents.value);
-
-    const KeyAccess access(key);
-    const Outcome<ByteVector> encoded
-        = steps::encryptStrictly(access.keyBytes, access.ivBytes, std::move(plaintext));
-    if (!encoded.ok())
-        return failure<FileResult>(
-            encoded.status,
-            QStringLiteral("cannot encrypt %1: its Base64 text would pass 2 GiB").arg(inPath));
-    const Outcome<> written
-        = steps::writeWholeFile(outPath, reinterpret_cast<const char*>(encoded.value.data()),
-                                static_cast<qint64>(encoded.value.size()));
-    if (!written.ok())
-        return cannotWrite<FileResult>(outPath, written);
-    return {};
+    return encryptedFile(key, inPath, outPath);
 }
 
 FileResult encryptFile(const Key& key, const QString& path)
 {
-    return encryptFile(key, path, path);
+    if (key.status() != Status::Ok)
+        return keyFailure<FileResult>(key);
+    return encryptedFile(key, path, path);
 }
 
 FileResult decryptFile(const Key& key, const QString& inPath, const QString& outPath)

@@ -240,6 +240,11 @@ const StatusCase statusCases[] = {
                                      t.path(QStringLiteral("folder/../plain")));
      },
      Status::OutputIsInput, "it is the input file"},
+    {"EncryptOntoItselfWithTwoPaths",
+     [](const TextdesApiTest& t) {
+         return textdes::encryptFile(key, t.path(QStringLiteral("plain")), t.path(QStringLiteral("plain")));
+     },
+     Status::OutputIsInput, "it is the input file"},
     {"DecryptOntoItself",
      [](const TextdesApiTest& t) {
          return textdes::decryptFile(key, t.path(QStringLiteral("cipher")), t.path(QStringLiteral("cipher")));
