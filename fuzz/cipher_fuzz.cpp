@@ -4,6 +4,7 @@
 // reference gives, one block at a time through the single-block transform
 // (which the transform harness checks against FIPS 46-3); and encrypting then
 // decrypting gives the input back (and its padding, which only PKCS#5 takes off).
+// desCipherStrict on the same call differs from it only by its own rules.
 #include "des/cipher/block_bytes.h"
 #include "des/cipher/des_cipher.h"
 #include "des/cipher/fast_transform.h"
@@ -20,9 +21,15 @@ ByteVector padded(const ByteVector& input, PaddingScheme scheme)
     const std::size_t count = 8 - input.size() % 8;
     for (std::size_t i = 0; i < count; ++i) {
         switch (scheme) {
-        case PaddingScheme::ZeroPadding: bytes.push_back(0x00); break;
-        case PaddingScheme::BitPadding: bytes.push_back(i == 0 ? 0x80 : 0x00); break;
-        case PaddingScheme::PKCS5Padding: bytes.push_back(static_cast<std::uint8_t>(count)); break;
+        case PaddingScheme::ZeroPadding:
+            bytes.push_back(0x00);
+            break;
+        case PaddingScheme::BitPadding:
+            bytes.push_back(i == 0 ? 0x80 : 0x00);
+            break;
+        case PaddingScheme::PKCS5Padding:
+            bytes.push_back(static_cast<std::uint8_t>(count));
+            break;
         }
     }
     return bytes;
@@ -83,6 +90,47 @@ ByteVector reference(CipherDirection direction, bool cbc, PaddingScheme scheme, 
     return result;
 }
 
+// The strict entry against the lenient one: it also encrypts no bytes (to
+// the one block of padding), takes whole blocks only to decrypt, and with
+// PKCS#5 fails exactly when the deciphered blocks do not end in n bytes of
+// value n, leaving the output alone; otherwise it gives what desCipher gives.
+void checkStrict(CipherDirection direction, ChainMode mode, PaddingScheme scheme, const ByteVector& iv,
+                 const ByteVector& input, const ByteVector& key, const ByteVector& before)
+{
+    const bool encrypt = direction == CipherDirection::Encrypt;
+    ByteVector lenient = before;
+    const ByteVector& lenientInput = encrypt && input.empty() ? ByteVector{} : input;
+    const bool lenientDone = desCipher(direction, mode, scheme, iv, lenientInput, lenient, key);
+    ByteVector strict = before;
+    const CipherResult result = desCipherStrict(direction, mode, scheme, iv, input, strict, key);
+
+    if (encrypt && input.empty()) {
+        // No bytes pad to one block, as one byte does short of that byte.
+        ByteVector one = before;
+        const bool oneDone = desCipher(direction, mode, scheme, iv, ByteVector(1), one, key);
+        FUZZ_CHECK((result == CipherResult::Done) == oneDone);
+        if (oneDone)
+            FUZZ_CHECK(strict.size() == 8);
+        return;
+    }
+    if (!lenientDone || (!encrypt && input.size() % 8 != 0)) {
+        FUZZ_CHECK(result == CipherResult::Refused && strict == before);
+        return;
+    }
+    if (encrypt || scheme != PaddingScheme::PKCS5Padding) {
+        FUZZ_CHECK(result == CipherResult::Done && strict == lenient);
+        return;
+    }
+    ByteVector deciphered;
+    FUZZ_CHECK(desCipher(direction, mode, PaddingScheme::ZeroPadding, iv, input, deciphered, key));
+    if (!hasPkcs5Padding(deciphered)) {
+        FUZZ_CHECK(result == CipherResult::BadPadding && strict == before);
+        return;
+    }
+    deciphered.resize(deciphered.size() - deciphered.back());
+    FUZZ_CHECK(result == CipherResult::Done && strict == deciphered && strict == lenient);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
@@ -103,6 +151,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool refused = key.size() < 8 || !knownScheme || input.empty() || (cbc && iv.size() < 8);
 
     const ByteVector before = {0xA5, 0x5A, 0xC3};
+    checkStrict(direction, mode, scheme, iv, input, key, before);
+
     ByteVector output = before;
     const bool accepted = desCipher(direction, mode, scheme, iv, input, output, key);
     FUZZ_CHECK(accepted == !refused);

@@ -142,21 +142,25 @@ Base64Decoding base64DecodeStrict(const std::uint8_t* text, std::size_t length, 
     std::size_t filled = 0;   // characters of the group being read
     std::size_t lastData = 0; // where the group's last character stood
     std::size_t i = 0;
+    const auto putGroup = [&target](unsigned e0, unsigned e1, unsigned e2, unsigned e3) {
+        target[0] = static_cast<std::uint8_t>(e0 << 2 | e1 >> 4);
+        target[1] = static_cast<std::uint8_t>((e1 & 15u) << 4 | e2 >> 2);
+        target[2] = static_cast<std::uint8_t>((e2 & 3u) << 6 | e3);
+        target += 3;
+    };
 
     while (i < length) {
         // Whole groups of alphabet characters, the common case. Every entry
         // outside the alphabet is 64, so one test sees any of the four.
         if (filled == 0) {
-            for (; i + 4 <= length; i += 4, target += 3) {
+            for (; i + 4 <= length; i += 4) {
                 const unsigned e0 = decodeTable[text[i]];
                 const unsigned e1 = decodeTable[text[i + 1]];
                 const unsigned e2 = decodeTable[text[i + 2]];
                 const unsigned e3 = decodeTable[text[i + 3]];
                 if (((e0 | e1 | e2 | e3) & 64u) != 0)
                     break;
-                target[0] = static_cast<std::uint8_t>(e0 << 2 | e1 >> 4);
-                target[1] = static_cast<std::uint8_t>((e1 & 15u) << 4 | e2 >> 2);
-                target[2] = static_cast<std::uint8_t>((e2 & 3u) << 6 | e3);
+                putGroup(e0, e1, e2, e3);
             }
             if (i == length)
                 break;
@@ -172,10 +176,7 @@ Base64Decoding base64DecodeStrict(const std::uint8_t* text, std::size_t length, 
             values[filled++] = static_cast<std::uint8_t>(value);
             lastData = i++;
             if (filled == 4) {
-                target[0] = static_cast<std::uint8_t>(values[0] << 2 | values[1] >> 4);
-                target[1] = static_cast<std::uint8_t>((values[1] & 15u) << 4 | values[2] >> 2);
-                target[2] = static_cast<std::uint8_t>((values[2] & 3u) << 6 | values[3]);
-                target += 3;
+                putGroup(values[0], values[1], values[2], values[3]);
                 filled = 0;
             }
             continue;
@@ -199,9 +200,9 @@ Base64Decoding base64DecodeStrict(const std::uint8_t* text, std::size_t length, 
         const unsigned unused = pads == 2 ? values[1] & 15u : values[2] & 3u;
         if (unused != 0)
             return {Base64Error::UnusedBits, lastData};
-        *target++ = static_cast<std::uint8_t>(values[0] << 2 | values[1] >> 4);
-        if (pads == 1)
-            *target++ = static_cast<std::uint8_t>((values[1] & 15u) << 4 | values[2] >> 2);
+        // The closing group's bytes, the last one or two short of three.
+        putGroup(values[0], values[1], pads == 1 ? values[2] : 0u, 0u);
+        target -= pads;
         filled = 0;
         break;
     }

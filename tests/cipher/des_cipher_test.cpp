@@ -310,5 +310,51 @@ const RefusalCase refusalCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(Calls, RefusalTest, ::testing::ValuesIn(refusalCases), testing::caseName);
 
+// The strict entry: no bytes encrypt to one block and back, a decrypt input
+// of no whole blocks is refused, malformed padding is reported with the
+// output left alone, and well-formed padding comes off exactly.
+TEST(StrictCipherTest, ChecksWhatTheLenientEntryLetsPass)
+{
+    const auto strict
+        = [](CipherDirection direction, PaddingScheme scheme, const ByteVector& input, ByteVector& output) {
+              return desCipherStrict(direction, ChainMode::CBC, scheme, iv8, input, output, key8);
+          };
+    ByteVector block;
+    ASSERT_EQ(strict(CipherDirection::Encrypt, PaddingScheme::PKCS5Padding, {}, block), CipherResult::Done);
+    ByteVector padding;
+    ASSERT_TRUE(desCipher(CipherDirection::Decrypt, ChainMode::CBC, PaddingScheme::ZeroPadding, iv8, block,
+                          padding, key8));
+    EXPECT_EQ(toHex(padding), "0808080808080808");
+    ByteVector empty = bytesOf("untouched");
+    EXPECT_EQ(strict(CipherDirection::Decrypt, PaddingScheme::PKCS5Padding, block, empty),
+              CipherResult::Done);
+    EXPECT_TRUE(empty.empty());
+
+    ByteVector output = bytesOf("untouched");
+    EXPECT_EQ(strict(CipherDirection::Decrypt, PaddingScheme::PKCS5Padding, sequence(12), output),
+              CipherResult::Refused);
+    EXPECT_EQ(strict(CipherDirection::Decrypt, PaddingScheme::PKCS5Padding, {}, output),
+              CipherResult::Refused);
+
+    // Zero padding read as PKCS#5: the lenient entry strips the zeros, the strict one refuses.
+    ByteVector zeroPadded;
+    ASSERT_TRUE(desCipher(CipherDirection::Encrypt, ChainMode::CBC, PaddingScheme::ZeroPadding, iv8,
+                          sequence(5), zeroPadded, key8));
+    EXPECT_EQ(strict(CipherDirection::Decrypt, PaddingScheme::PKCS5Padding, zeroPadded, output),
+              CipherResult::BadPadding);
+    EXPECT_EQ(output, bytesOf("untouched"));
+    EXPECT_EQ(strict(CipherDirection::Decrypt, PaddingScheme::ZeroPadding, zeroPadded, output),
+              CipherResult::Done);
+    EXPECT_EQ(toHex(output), toHex(sequence(5)) + "000000");
+
+    const ByteVector smallEnd = bytesOf("ends in \x01\x02");
+    ByteVector ciphertext;
+    ASSERT_EQ(strict(CipherDirection::Encrypt, PaddingScheme::PKCS5Padding, smallEnd, ciphertext),
+              CipherResult::Done);
+    EXPECT_EQ(strict(CipherDirection::Decrypt, PaddingScheme::PKCS5Padding, ciphertext, output),
+              CipherResult::Done);
+    EXPECT_EQ(output, smallEnd);
+}
+
 } // namespace
 } // namespace textdes
