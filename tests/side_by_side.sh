@@ -26,8 +26,9 @@ for package in TextDes TextDesQt6; do
   for library in ${needs[$package]}; do
     grep -qx "$library" <<<"$needed" || { echo "the $package consumer does not link $library" >&2; exit 1; }
   done
-  line=$("$work/$package/consumer")
-  [[ $line == "Hello -> 8SoGNgjKSVI= -> Hello" ]] || { echo "$package consumer printed: $line" >&2; exit 1; }
+  lines=$("$work/$package/consumer")
+  expected=$'Hello -> 8SoGNgjKSVI= -> Hello\nwith a wrong key: bad decrypt: wrong key or IV, or damaged ciphertext'
+  [[ $lines == "$expected" ]] || { echo "$package consumer printed: $lines" >&2; exit 1; }
 done
 for tool in textdes textdes-qt6; do
   out=$(TEXTDES_KEY=8bytekey TEXTDES_IV=initvect "$work/prefix/bin/$tool" encrypt Hello)
