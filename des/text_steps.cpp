@@ -144,10 +144,15 @@ Outcome<ByteVector> decryptStrictly(const ByteVector& key, const ByteVector& iv,
                               QStringLiteral("it is %1 bytes long").arg(QString::number(ciphertext.size())));
 
     ByteVector plaintext;
-    if (desCipherStrict(CipherDirection::Decrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv, ciphertext,
-                        plaintext, key)
-        != CipherResult::Done)
+    switch (desCipherStrict(CipherDirection::Decrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv,
+                            ciphertext, plaintext, key)) {
+    case CipherResult::Done:
+        break;
+    case CipherResult::BadPadding:
         return Result::failed(Status::BadPadding);
+    case CipherResult::Refused: // past the engine's 32-bit lengths, with a key and IV of 8 bytes or more
+        return Result::failed(Status::InputTooLarge);
+    }
     return Result::made(std::move(plaintext));
 }
 
