@@ -29,7 +29,8 @@ public:
 // The members keep no state and use nothing of the object they are called on:
 // any object, and any thread, gives the same results. Failures are not
 // reported: an operation that cannot work returns the empty string, and a
-// wrong key or IV simply gives other text. Nothing is thrown of the library's
+// wrong key or IV simply gives other text (textdes.h has the same operations
+// with results that say what went wrong). Nothing is thrown of the library's
 // own; std::bad_alloc, and std::length_error for a text whose Base64 form
 // would not fit 2 GiB, pass through with every buffer released.
 //
