@@ -6,11 +6,8 @@
 #include "des/text_steps_p.h"
 
 #include <QByteArray>
-#include <QIODevice>
 #include <QMutexLocker>
-#include <QTextStream>
 
-#include <algorithm>
 #include <utility>
 
 using textdes::ByteVector;
@@ -50,26 +47,6 @@ ByteVector decryptBytes(const QString& key, const QString& iv, ByteVector base64
     ByteVector ivBuffer = steps::keyBytes(iv);
     const textdes::WipedOnExit wipeIv(ivBuffer);
     return steps::decryptLeniently(keyBuffer, ivBuffer, std::move(base64Text));
-}
-
-// A ciphertext file's text as UTF-8 bytes, trimmed as DESDecrypt trims. It is
-// read as UTF-8 text, which drops a byte-order mark (and follows one for
-// UTF-16 or UTF-32); a file of ASCII alone, as ciphertexts are, needs no
-// conversion, and its white space is the ASCII set that trimming removes.
-ByteVector base64TextOfFile(QByteArray contents)
-{
-    const bool ascii = std::all_of(contents.cbegin(), contents.cend(),
-                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-    if (ascii)
-        return steps::bytesOf(std::move(contents).trimmed());
-
-    QTextStream stream(&contents, QIODevice::ReadOnly);
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    stream.setEncoding(QStringConverter::Utf8);
-#else
-    stream.setCodec("UTF-8");
-#endif
-    return steps::bytesOf(stream.readAll().trimmed().toUtf8());
 }
 
 } // namespace
@@ -114,8 +91,7 @@ void DES::DESEncryptFile(QString key, QString iv, bool /*flag*/, QString inPath,
     ByteVector plaintext = steps::bytesOf(contents.value);
     QByteArray().swap(contents.value);
     const ByteVector encoded = encryptBytes(key, iv, std::move(plaintext));
-    steps::writeWholeFile(outPath, reinterpret_cast<const char*>(encoded.data()),
-                          static_cast<qint64>(encoded.size()));
+    steps::writeWholeFile(outPath, encoded);
 }
 
 void DES::DESEncryptFile(QString key, QString iv, bool flag, QString inPath)
@@ -130,12 +106,9 @@ QString DES::DESDecryptFile(QString key, QString iv, bool /*flag*/, QString inPa
         return {};
     // Two statements, so that the file's contents are released before
     // decryption rather than at the end of one expression.
-    ByteVector base64Text = base64TextOfFile(std::move(contents.value));
+    ByteVector base64Text = steps::ciphertextOfTextFile(std::move(contents.value));
     const ByteVector plaintext = decryptBytes(key, iv, std::move(base64Text));
-    if (!steps::sameFile(inPath, outPath)
-        && !steps::writeWholeFile(outPath, reinterpret_cast<const char*>(plaintext.data()),
-                                  static_cast<qint64>(plaintext.size()))
-                .ok())
+    if (!steps::sameFile(inPath, outPath) && !steps::writeWholeFile(outPath, plaintext).ok())
         return {};
     return steps::textOfUtf8(plaintext);
 }

@@ -101,6 +101,12 @@ Outcome<> writeWholeFile(const QString& path, const char* data, qint64 size)
     return {};
 }
 
+Outcome<> writeWholeFile(const QString& path, const ByteVector& bytes)
+{
+    return writeWholeFile(path, reinterpret_cast<const char*>(bytes.data()),
+                          static_cast<qint64>(bytes.size()));
+}
+
 bool sameFile(const QString& first, const QString& second)
 {
     if (first == second)

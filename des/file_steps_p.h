@@ -3,6 +3,7 @@
 // The steps of the file operations, shared by the DES class and the
 // reporting API.
 
+#include "des/byte_vector.h"
 #include "des/outcome_p.h"
 
 #include <QByteArray>
@@ -21,6 +22,7 @@ Outcome<QByteArray> readWholeFile(const QString& path);
 // existing file that is no regular file (a device, a FIFO, a terminal) is
 // written directly and never replaced. Fails with OutputNotWritable.
 Outcome<> writeWholeFile(const QString& path, const char* data, qint64 size);
+Outcome<> writeWholeFile(const QString& path, const ByteVector& bytes);
 
 // Whether two paths name one existing file, however they are spelt.
 bool sameFile(const QString& first, const QString& second);

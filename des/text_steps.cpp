@@ -4,6 +4,8 @@
 #include "des/cipher/des_cipher.h"
 #include "des/secure_zero.h"
 
+#include <QIODevice>
+#include <QTextStream>
 #include <QtGlobal>
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
 #include <QStringDecoder>
@@ -21,7 +23,8 @@ namespace {
 
 constexpr std::size_t blockSize = 8;
 
-// Where Qt 5 and Qt 6 differ: the local 8-bit form and strict UTF-8.
+// Where Qt 5 and Qt 6 differ: the local 8-bit form, a text file's UTF-8
+// reading and strict UTF-8.
 // Nothing else in the library depends on the version.
 
 // QString::toLocal8Bit. Qt 6's releases a buffer of its own holding the
@@ -154,6 +157,24 @@ Outcome<ByteVector> decryptStrictly(const ByteVector& key, const ByteVector& iv,
         return Result::failed(Status::InputTooLarge);
     }
     return Result::made(std::move(plaintext));
+}
+
+// A file of ASCII alone, as ciphertexts are, needs no conversion, and its
+// white space is the ASCII set that trimming removes.
+ByteVector ciphertextOfTextFile(QByteArray contents)
+{
+    const bool ascii = std::all_of(contents.cbegin(), contents.cend(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii)
+        return bytesOf(std::move(contents).trimmed());
+
+    QTextStream stream(&contents, QIODevice::ReadOnly);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    stream.setEncoding(QStringConverter::Utf8);
+#else
+    stream.setCodec("UTF-8");
+#endif
+    return bytesOf(stream.readAll().trimmed().toUtf8());
 }
 
 // UTF-8 read with a leading byte-order mark kept: after QString::fromUtf8,

@@ -48,6 +48,11 @@ ByteVector decryptLeniently(const ByteVector& key, const ByteVector& iv, ByteVec
 Outcome<ByteVector> decryptStrictly(const ByteVector& key, const ByteVector& iv, const char* base64Text,
                                     std::size_t length);
 
+// A ciphertext file's text as the class reads it, as UTF-8 bytes trimmed as
+// DESDecrypt trims: decoded as UTF-8 text, which drops a byte-order mark
+// (and follows one for UTF-16 or UTF-32).
+ByteVector ciphertextOfTextFile(QByteArray contents);
+
 // QString::fromUtf8, but a leading U+FEFF stays a character of the text
 // (QString::fromUtf8 alone drops one).
 QString textOfUtf8(const char* bytes, std::size_t size);

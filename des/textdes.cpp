@@ -140,12 +140,11 @@ Plaintext decryptedText(const Key& key, const QString& ciphertext)
     return decryptedBase64(key, ciphertext.trimmed().toLatin1());
 }
 
-// A ciphertext file's bytes: white space around the text and a UTF-8
-// byte-order mark before it, as editors write them, are no part of it.
+// A ciphertext file's bytes, for a key already checked: white space around
+// the text and a UTF-8 byte-order mark before it, as editors write them, are
+// no part of it.
 Plaintext decryptedFile(const Key& key, const QString& inPath)
 {
-    if (key.status() != Status::Ok)
-        return {{}, keyFailure<FileResult>(key)};
     Outcome<QByteArray> contents = steps::readWholeFile(inPath);
     if (!contents.ok())
         return {{}, cannotRead<FileResult>(inPath, contents)};
@@ -171,9 +170,7 @@ FileResult encryptedFile(const Key& key, const QString& inPath, const QString& o
         return failure<FileResult>(
             encoded.status,
             QStringLiteral("cannot encrypt %1: its Base64 text would pass 2 GiB").arg(inPath));
-    const Outcome<> written
-        = steps::writeWholeFile(outPath, reinterpret_cast<const char*>(encoded.value.data()),
-                                static_cast<qint64>(encoded.value.size()));
+    const Outcome<> written = steps::writeWholeFile(outPath, encoded.value);
     if (!written.ok())
         return cannotWrite<FileResult>(outPath, written);
     return {};
@@ -310,9 +307,7 @@ FileResult decryptFile(const Key& key, const QString& inPath, const QString& out
     if (!plaintext.report)
         return plaintext.report;
     const WipedOnExit wipePlaintext(plaintext.bytes);
-    const Outcome<> written
-        = steps::writeWholeFile(outPath, reinterpret_cast<const char*>(plaintext.bytes.data()),
-                                static_cast<qint64>(plaintext.bytes.size()));
+    const Outcome<> written = steps::writeWholeFile(outPath, plaintext.bytes);
     if (!written.ok())
         return cannotWrite<FileResult>(outPath, written);
     return {};
@@ -320,6 +315,8 @@ FileResult decryptFile(const Key& key, const QString& inPath, const QString& out
 
 BytesResult decryptFile(const Key& key, const QString& inPath)
 {
+    if (key.status() != Status::Ok)
+        return keyFailure<BytesResult>(key);
     Plaintext plaintext = decryptedFile(key, inPath);
     if (!plaintext.report)
         return failure<BytesResult>(plaintext.report);
