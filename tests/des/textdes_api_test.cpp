@@ -120,8 +120,22 @@ TEST_P(StatusTest, SaysWhatWentWrong)
     }
 }
 
-// "Hello" under 8bytekey / initvect, and the same with its first block damaged.
+// "Hello" under 8bytekey / initvect.
 const QString hello = QStringLiteral("8SoGNgjKSVI=");
+
+// A row that decrypts `ciphertext` with that key.
+std::function<textdes::FileResult(const TextdesApiTest&)> decrypting(const QString& ciphertext)
+{
+    return [ciphertext](const TextdesApiTest&) { return statusOf(textdes::decryptBytes(key, ciphertext)); };
+}
+
+// A row that encrypts with a raw key of these bytes.
+std::function<textdes::FileResult(const TextdesApiTest&)> encryptingWithRawKey(const QByteArray& keyBytes)
+{
+    return [keyBytes](const TextdesApiTest&) {
+        return statusOf(textdes::encryptText(Key::fromBytes(keyBytes, "initvect"), QStringLiteral("x")));
+    };
+}
 
 const StatusCase statusCases[] = {
     {"Decrypts", [](const TextdesApiTest&) { return statusOf(textdes::decryptText(key, hello)); }, Status::Ok,
@@ -131,78 +145,32 @@ const StatusCase statusCases[] = {
          return statusOf(textdes::decryptBytes(Key::fromText(QStringLiteral("8bytekez"), ivText), hello));
      },
      Status::BadPadding, "bad decrypt: wrong key or IV, or damaged ciphertext"},
-    {"DamagedBlock",
-     [](const TextdesApiTest&) {
-         return statusOf(textdes::decryptBytes(key, QStringLiteral("9SoGNgjKSVI=")));
-     },
-     Status::BadPadding, "bad decrypt"},
-    {"StrayCharacter",
-     [](const TextdesApiTest&) {
-         return statusOf(textdes::decryptBytes(key, QStringLiteral("8SoGN*jKSVI=")));
-     },
-     Status::NotBase64, "the ciphertext is not Base64: character 6 is outside the Base64 alphabet"},
-    {"SpaceInside",
-     [](const TextdesApiTest&) {
-         return statusOf(textdes::decryptBytes(key, QStringLiteral("8SoGN gjKSVI=")));
-     },
-     Status::NotBase64, "character 6 is outside the Base64 alphabet"},
-    {"CharacterOutsideLatin1",
-     [](const TextdesApiTest&) {
-         return statusOf(textdes::decryptBytes(key, QStringLiteral("8SoG\u20ACgjKSVI=")));
-     },
-     Status::NotBase64, "character 5 is outside"},
-    {"PadInside",
-     [](const TextdesApiTest&) {
-         return statusOf(textdes::decryptBytes(key, QStringLiteral("8So=NgjKSVI=")));
-     },
-     Status::NotBase64, "\"=\" at character 4 does not close the text"},
-    {"LengthNoMultipleOfFour",
-     [](const TextdesApiTest&) {
-         return statusOf(textdes::decryptBytes(key, QStringLiteral("8SoGNgjKSVI")));
-     },
-     Status::NotBase64, "it ends inside a group of four characters"},
-    {"UnusedBitsSet",
-     [](const TextdesApiTest&) {
-         return statusOf(textdes::decryptBytes(key, QStringLiteral("8SoGNgjKSVj=")));
-     },
-     Status::NotBase64, "character 11, the last before \"=\", has bits set past the data"},
-    {"NotWholeBlocks",
-     [](const TextdesApiTest&) {
-         return statusOf(textdes::decryptBytes(key, QStringLiteral("8SoGNgjKSQ==")));
-     },
-     Status::NotWholeBlocks, "no whole number of 8-byte blocks: it is 7 bytes long"},
-    {"SaltedPassphraseFormat",
-     [](const TextdesApiTest&) {
-         return statusOf(textdes::decryptBytes(key, QStringLiteral("U2FsdGVkX1+AAAAAAAAAAA8SoGNgjKSVI=")));
-     },
+    {"DamagedBlock", decrypting(QStringLiteral("9SoGNgjKSVI=")), Status::BadPadding, "bad decrypt"},
+    {"StrayCharacter", decrypting(QStringLiteral("8SoGN*jKSVI=")), Status::NotBase64,
+     "the ciphertext is not Base64: character 6 is outside the Base64 alphabet"},
+    {"SpaceInside", decrypting(QStringLiteral("8SoGN gjKSVI=")), Status::NotBase64,
+     "character 6 is outside the Base64 alphabet"},
+    {"CharacterOutsideLatin1", decrypting(QStringLiteral("8SoG\u20ACgjKSVI=")), Status::NotBase64,
+     "character 5 is outside"},
+    {"PadInside", decrypting(QStringLiteral("8So=NgjKSVI=")), Status::NotBase64,
+     "\"=\" at character 4 does not close the text"},
+    {"LengthNoMultipleOfFour", decrypting(QStringLiteral("8SoGNgjKSVI")), Status::NotBase64,
+     "it ends inside a group of four characters"},
+    {"UnusedBitsSet", decrypting(QStringLiteral("8SoGNgjKSVj=")), Status::NotBase64,
+     "character 11, the last before \"=\", has bits set past the data"},
+    {"NotWholeBlocks", decrypting(QStringLiteral("8SoGNgjKSQ==")), Status::NotWholeBlocks,
+     "no whole number of 8-byte blocks: it is 7 bytes long"},
+    {"SaltedPassphraseFormat", decrypting(QStringLiteral("U2FsdGVkX1+AAAAAAAAAAA8SoGNgjKSVI=")),
      Status::PassphraseFormat, "Salted__"},
     {"PlaintextNotUtf8",
      [](const TextdesApiTest&) {
          return statusOf(textdes::decryptText(key, opensslCiphertext("8bytekey", "initvect", "caf\xE9")));
      },
      Status::NotUtf8, "the plaintext is not UTF-8 text"},
-    {"RawKey7",
-     [](const TextdesApiTest&) {
-         return statusOf(textdes::encryptText(Key::fromBytes("1234567", "initvect"), QStringLiteral("x")));
-     },
-     Status::KeyLength, "the key is not 8, 16 or 24 bytes long"},
-    {"RawKey8",
-     [](const TextdesApiTest&) {
-         return statusOf(textdes::encryptText(Key::fromBytes("12345678", "initvect"), QStringLiteral("x")));
-     },
-     Status::Ok, ""},
-    {"RawKey16",
-     [](const TextdesApiTest&) {
-         return statusOf(
-             textdes::encryptText(Key::fromBytes(QByteArray(16, 'k'), "initvect"), QStringLiteral("x")));
-     },
-     Status::Ok, ""},
-    {"RawKey24",
-     [](const TextdesApiTest&) {
-         return statusOf(
-             textdes::encryptText(Key::fromBytes(QByteArray(24, 'k'), "initvect"), QStringLiteral("x")));
-     },
-     Status::Ok, ""},
+    {"RawKey7", encryptingWithRawKey("1234567"), Status::KeyLength, "the key is not 8, 16 or 24 bytes long"},
+    {"RawKey8", encryptingWithRawKey("12345678"), Status::Ok, ""},
+    {"RawKey16", encryptingWithRawKey(QByteArray(16, 'k')), Status::Ok, ""},
+    {"RawKey24", encryptingWithRawKey(QByteArray(24, 'k')), Status::Ok, ""},
     {"RawKey25",
      [](const TextdesApiTest&) {
          return statusOf(textdes::decryptBytes(Key::fromBytes(QByteArray(25, 'k'), "initvect"), hello));
