@@ -1,25 +1,20 @@
-// textdes: the DES class from a shell. Encrypts and decrypts texts and files
-// with DES-CBC, PKCS#5 padding and Base64, using only the library's public
-// class, and turns what the class leaves unreported (an unreadable input, an
-// unwritable output, a wrong key) into a message and an exit status.
-#include <des/des.h>
+// SPDX-License-Identifier: MIT
+//
+// textdes: DES-CBC with PKCS#5 padding and Base64 from a shell, on the
+// library's reporting API. Each command reads its input once, transforms it
+// in memory and writes its output once: the plaintext goes to OUT or to
+// standard output and nowhere else.
+#include <des/textdes.h>
 
 #include <QByteArray>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QString>
 #include <QStringList>
-#include <QTemporaryDir>
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-#include <QStringDecoder>
-#else
-#include <QTextCodec>
-#endif
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <utility>
@@ -34,12 +29,16 @@ namespace {
 enum ExitStatus { Success = 0, Failure = 1, UsageError = 2 };
 
 // Ends the program: main prints the message on one line and exits with the
-// status. Thrown rather than exiting on the spot so that temporary folders
-// are removed on the way out.
+// status. Thrown so that every object on the way out is destroyed.
 struct Stop {
     ExitStatus status;
     QString message;
 };
+
+QString programName()
+{
+    return QCoreApplication::applicationName();
+}
 
 [[noreturn]] void fail(const QString& message)
 {
@@ -48,33 +47,89 @@ struct Stop {
 
 [[noreturn]] void usageError(const QString& message)
 {
-    throw Stop{UsageError, message + QStringLiteral(" (see textdes --help)")};
+    throw Stop{UsageError, QStringLiteral("%1 (see %2 --help)").arg(message, programName())};
 }
 
 void printError(const QString& message)
 {
-    std::fprintf(stderr, "textdes: %s\n", message.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s: %s\n", programName().toLocal8Bit().constData(), message.toLocal8Bit().constData());
 }
 
-// Strict UTF-8, keeping a byte-order mark as a character so that the text's
-// UTF-8 form is exactly the bytes read; nothing when they are not UTF-8.
-// Qt 5 decodes through a codec, Qt 6 through a string decoder.
-std::optional<QString> decodeUtf8(const QByteArray& bytes)
+void warn(const QString& message)
 {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    // Stateless: a sequence cut off at the end is an error, not pending input.
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
+    printError(QStringLiteral("warning: ") + message);
+}
+
+// The text of UTF-8 bytes, or nothing when they are not UTF-8. Valid UTF-8
+// alone comes back unchanged from a round trip through QString, which
+// replaces anything else; a leading byte-order mark, which fromUtf8 drops,
+// is kept as a character.
+std::optional<QString> utf8Text(const QByteArray& bytes)
+{
+    const bool byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
+    const int start = byteOrderMark ? 3 : 0;
+    const QByteArray body = QByteArray::fromRawData(bytes.constData() + start, bytes.size() - start);
+    QString text = QString::fromUtf8(body.constData(), body.size());
+    if (text.toUtf8() != body)
         return std::nullopt;
-#else
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
-    if (state.invalidChars != 0 || state.remainingChars != 0)
-        return std::nullopt;
-#endif
+    if (byteOrderMark)
+        text.prepend(QChar(0xFEFF));
     return text;
 }
+
+// --- The command line, as the user typed it ----------------------------------
+
+// The arguments, and those whose bytes are not UTF-8 (in their replaced
+// form). Windows hands Qt the command line as UTF-16, so there is no such
+// argument there; elsewhere Qt's decoding would pass U+FFFD on silently.
+struct CommandLine {
+    QStringList arguments;
+    QStringList notUtf8;
+
+    bool isUtf8(const QString& value) const
+    {
+        for (const QString& argument : notUtf8) {
+            if (argument == value || argument.endsWith(QLatin1Char('=') + value))
+                return false;
+        }
+        return true;
+    }
+};
+
+CommandLine commandLine(int argc, char* argv[])
+{
+    CommandLine line;
+#ifdef Q_OS_WIN
+    Q_UNUSED(argc);
+    Q_UNUSED(argv);
+    line.arguments = QCoreApplication::arguments();
+#else
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        if (const std::optional<QString> text = utf8Text(bytes)) {
+            line.arguments << *text;
+        } else {
+            line.arguments << QString::fromUtf8(bytes);
+            line.notUtf8 << line.arguments.back();
+        }
+    }
+#endif
+    return line;
+}
+
+// A variable's value as bytes, to be checked as UTF-8 like the arguments.
+std::optional<QByteArray> environmentVariable(const char* name)
+{
+    if (!qEnvironmentVariableIsSet(name))
+        return std::nullopt;
+#ifdef Q_OS_WIN
+    return qEnvironmentVariable(name).toUtf8();
+#else
+    return qgetenv(name);
+#endif
+}
+
+// --- Standard input and output -----------------------------------------------
 
 QByteArray readStandardInput()
 {
@@ -89,273 +144,329 @@ QByteArray readStandardInput()
 
 void writeStandardOutput(const QByteArray& bytes)
 {
-    if (std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout)
-            != static_cast<std::size_t>(bytes.size())
-        || std::fflush(stdout) != 0)
-        fail(QStringLiteral("cannot write standard output"));
+    QFile output;
+    if (!output.open(stdout, QIODevice::WriteOnly) || output.write(bytes) != bytes.size() || !output.flush())
+        fail(QStringLiteral("cannot write standard output: %1").arg(output.errorString()));
 }
 
-// The whole file, or nothing and the reason in `error`.
-std::optional<QByteArray> contentsOf(const QString& path, QString* error = nullptr)
+// --- Interrupts ---------------------------------------------------------------
+
+volatile std::sig_atomic_t pendingSignal = 0;
+
+extern "C" void deferSignal(int number)
 {
-    QFile file(path);
-    QString reason;
-    if (file.open(QIODevice::ReadOnly)) {
-        QByteArray bytes = file.readAll();
-        // Qt 5 reads a file past 2 GiB as empty, with no error.
-        if (file.error() == QFileDevice::NoError && (file.isSequential() || bytes.size() == file.size()))
-            return bytes;
-        if (file.error() == QFileDevice::NoError)
-            reason = QStringLiteral("too large to hold in memory");
-    }
-    if (error != nullptr)
-        *error = reason.isEmpty() ? file.errorString() : reason;
-    return std::nullopt;
+    pendingSignal = number;
+    // A second one ends the program at once.
+    std::signal(number, SIG_DFL);
 }
 
-// `what` names the file in a message: "" for an input, "the key file " for one.
-QByteArray readFile(const QString& path, const QString& what = QString{})
-{
-    QString error;
-    std::optional<QByteArray> bytes = contentsOf(path, &error);
-    if (!bytes)
-        fail(QStringLiteral("cannot read %1%2: %3").arg(what, path, error));
-    return std::move(*bytes);
-}
+constexpr int deferredSignals[] = {
+    SIGINT, SIGTERM,
+#ifdef SIGHUP
+    SIGHUP,
+#endif
+#ifdef SIGBREAK
+    SIGBREAK,
+#endif
+};
 
-void requireReadable(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
-}
-
-[[noreturn]] void cannotWrite(const QString& path, const QString& input)
-{
-    const QString canonical = QFileInfo(path).canonicalFilePath();
-    if (!canonical.isEmpty() && canonical == QFileInfo(input).canonicalFilePath())
-        fail(QStringLiteral("cannot write %1: it is the input file").arg(path));
-    fail(QStringLiteral("cannot write %1").arg(path));
-}
-
-// A private folder for the intermediate files, beside `path` (on the same
-// disk as the output, where the library writes its own temporary file) or,
-// for an empty path, in the system's temporary folder. Removed on exit.
-class WorkFolder {
+// While a file is being written, an interrupt waits for the write to end,
+// so that OUT is whole or as it was and the library's temporary file beside
+// it is gone; then it ends the program as it would have.
+class InterruptsDeferred {
 public:
-    explicit WorkFolder(const QString& besidePath)
-        : m_folder(besidePath.isEmpty() ? QDir::tempPath() + QStringLiteral("/textdes-XXXXXX")
-                                        : QFileInfo(besidePath).absolutePath() + QStringLiteral("/.textdes-XXXXXX"))
+    InterruptsDeferred()
     {
-        if (!m_folder.isValid())
-            fail(besidePath.isEmpty() ? QStringLiteral("cannot create a temporary folder: %1").arg(m_folder.errorString())
-                                      : QStringLiteral("cannot write %1").arg(besidePath));
+        for (const int number : deferredSignals)
+            std::signal(number, deferSignal);
     }
-
-    QString file(const char* name) const { return m_folder.filePath(QString::fromLatin1(name)); }
-
-private:
-    QTemporaryDir m_folder;
+    InterruptsDeferred(const InterruptsDeferred&) = delete;
+    InterruptsDeferred& operator=(const InterruptsDeferred&) = delete;
+    ~InterruptsDeferred()
+    {
+        for (const int number : deferredSignals)
+            std::signal(number, SIG_DFL);
+        if (pendingSignal != 0)
+            std::raise(pendingSignal);
+    }
 };
 
-// --- Keys and IVs ------------------------------------------------------------
+// --- Keys and IVs -------------------------------------------------------------
 
-struct Secrets {
-    QString key;
-    QString iv;
-};
-
+// Where a key or an IV can come from, named for its messages.
 struct SecretOptions {
-    const char* what;
+    QString what; // "key" or "IV"
     QCommandLineOption text;
     QCommandLineOption file;
+    QCommandLineOption hex;
     const char* variable;
+    const char* hexVariable;
 };
 
-// The first line of a key or IV file, its line break removed.
-QString firstLine(const QByteArray& contents)
+struct Secret {
+    bool hex = false;
+    QString text;     // as text: the characters
+    QByteArray bytes; // in hex: the bytes
+};
+
+constexpr qint64 longestKeyFile = 64 * 1024;
+
+// A key file's first line, or all of it when it has no line break: a
+// trailing CR and a leading byte-order mark are an editor's, no part of it.
+QByteArray firstLine(const QString& path, const QString& what)
 {
-    QByteArray line = contents.left(contents.indexOf('\n'));
+    QFile file(path);
+    const auto cannotRead = [&](const QString& reason) {
+        fail(QStringLiteral("cannot read the %1 file %2: %3").arg(what, path, reason));
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        cannotRead(file.errorString());
+    QByteArray line;
+    while (!line.contains('\n')) {
+        const QByteArray piece = file.read(4096);
+        if (file.error() != QFileDevice::NoError)
+            cannotRead(file.errorString());
+        if (piece.isEmpty())
+            break;
+        line += piece;
+        if (line.size() > longestKeyFile)
+            cannotRead(QStringLiteral("its first line is longer than %1 bytes").arg(longestKeyFile));
+    }
+    line.truncate(line.indexOf('\n') >= 0 ? line.indexOf('\n') : line.size());
     if (line.endsWith('\r'))
         line.chop(1);
-    return QString::fromUtf8(line);
+    if (line.startsWith("\xEF\xBB\xBF"))
+        line.remove(0, 3);
+    return line;
 }
 
-QString secret(const QCommandLineParser& parser, const SecretOptions& options)
+bool isHexDigit(QChar c)
 {
-    const QString what = QString::fromLatin1(options.what);
-    const bool asText = parser.isSet(options.text);
-    const bool asFile = parser.isSet(options.file);
-    if (asText && asFile)
-        usageError(QStringLiteral("give the %1 once, with --%1 or --%1-file").arg(what));
-
-    QString value;
-    if (asText)
-        value = parser.value(options.text);
-    else if (asFile)
-        value = firstLine(readFile(parser.value(options.file), QStringLiteral("the %1 file ").arg(what)));
-    else if (qEnvironmentVariableIsSet(options.variable))
-        value = qEnvironmentVariable(options.variable);
-    else
-        usageError(QStringLiteral("no %1: give --%1-file PATH, %2 or --%1 TEXT").arg(what, QString::fromLatin1(options.variable)));
-
-    if (value.size() < 8)
-        printError(QStringLiteral("warning: the %1 has fewer than 8 characters and is extended with zero bytes").arg(what));
-    return value;
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+        || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
 }
 
-// --- Ciphertexts -------------------------------------------------------------
-
-int base64Value(char c)
+// Hex as `openssl enc -K/-iv` takes it, but of exactly the length a key or
+// IV has (OpenSSL pads a short one with zero bytes and cuts a long one).
+QByteArray hexBytes(const QString& hex, const QString& source, const SecretOptions& options)
 {
-    if (c >= 'A' && c <= 'Z')
-        return c - 'A';
-    if (c >= 'a' && c <= 'z')
-        return c - 'a' + 26;
-    if (c >= '0' && c <= '9')
-        return c - '0' + 52;
-    if (c == '+')
-        return 62;
-    if (c == '/')
-        return 63;
-    return -1;
-}
-
-// The library's decoder takes any text, counting strange characters as zero
-// bits; the tool refuses what no DES ciphertext in Base64 can look like.
-void checkCiphertext(const QByteArray& text)
-{
-    const auto notBase64 = [](const QString& why) { fail(QStringLiteral("the ciphertext is not Base64: %1").arg(why)); };
-    if (text.size() % 4 != 0)
-        notBase64(QStringLiteral("its length, %1, is no multiple of 4").arg(text.size()));
-
-    const int padding = text.endsWith("==") ? 2 : text.endsWith('=') ? 1 : 0;
-    const int dataEnd = text.size() - padding;
-    for (int i = 0; i < dataEnd; ++i) {
-        if (base64Value(text[i]) < 0)
-            notBase64(QStringLiteral("character %1 is outside the Base64 alphabet").arg(i + 1));
+    const bool isKey = options.what == QLatin1String("key");
+    const QString lengths = isKey ? QStringLiteral("8, 16 or 24 bytes (16, 32 or 48 hex digits)")
+                                  : QStringLiteral("8 bytes (16 hex digits)");
+    for (const QChar c : hex) {
+        if (!isHexDigit(c))
+            usageError(QStringLiteral("%1 takes hex digits only, 0-9 and a-f").arg(source));
     }
-    // The bits of the last character beyond the data are zero in Base64 as
-    // it is written; other bits would decode to the same bytes.
-    const int unusedBits = padding == 2 ? 0x0f : padding == 1 ? 0x03 : 0;
-    if (padding != 0 && (base64Value(text[dataEnd - 1]) & unusedBits) != 0)
-        notBase64(QStringLiteral("its last character before \"=\" has bits set past the end"));
-
-    const int bytes = text.size() / 4 * 3 - padding;
-    if (bytes % 8 != 0)
-        fail(QStringLiteral("the ciphertext is %1 bytes long, no multiple of 8").arg(bytes));
+    const int size = hex.size() / 2;
+    const bool goodSize = hex.size() % 2 == 0 && (isKey ? size == 8 || size == 16 || size == 24 : size == 8);
+    if (!goodSize)
+        usageError(QStringLiteral("%1 takes %2, not %3 digits").arg(source, lengths, QString::number(hex.size())));
+    return QByteArray::fromHex(hex.toLatin1());
 }
 
-[[noreturn]] void badDecrypt()
+QString utf8Secret(const QByteArray& bytes, const SecretOptions& options)
 {
-    fail(QStringLiteral("bad decrypt: wrong key or IV, or damaged ciphertext"));
-}
-
-// Decrypts the ciphertext file into the work folder and returns the plaintext
-// bytes, or nothing if they do not encrypt back to `ciphertext`: decrypting
-// with a wrong key or IV, or a damaged ciphertext, gives bytes that do. The
-// file operations carry bytes exactly, so this holds for any plaintext.
-std::optional<QByteArray> verifiedPlaintext(DES& des, const Secrets& secrets, const QString& cipherPath,
-                                            const QByteArray& ciphertext, const WorkFolder& work)
-{
-    const QString plainPath = work.file("plaintext");
-    const QString checkPath = work.file("check");
-    des.DESDecryptFile(secrets.key, secrets.iv, false, cipherPath, plainPath);
-    des.DESEncryptFile(secrets.key, secrets.iv, false, plainPath, checkPath);
-    const std::optional<QByteArray> plaintext = contentsOf(plainPath);
-    const std::optional<QByteArray> check = contentsOf(checkPath);
-    if (!plaintext || !check)
-        fail(QStringLiteral("cannot write the temporary files beside %1").arg(plainPath));
-    if (*check != ciphertext)
-        return std::nullopt;
-    return plaintext;
-}
-
-// --- Commands ----------------------------------------------------------------
-
-QString textArgument(const QStringList& arguments)
-{
-    if (!arguments.isEmpty())
-        return arguments.front();
-    const std::optional<QString> text = decodeUtf8(readStandardInput());
+    std::optional<QString> text = utf8Text(bytes);
     if (!text)
-        fail(QStringLiteral("standard input is not UTF-8 text; encrypt-file carries any bytes"));
+        usageError(QStringLiteral("the %1 is not UTF-8 text; give its bytes with --%2")
+                       .arg(options.what, options.hex.names().constFirst()));
     return *text;
 }
 
-void encryptText(DES& des, const Secrets& secrets, const QStringList& arguments)
+Secret secret(const QCommandLineParser& parser, const CommandLine& line, const SecretOptions& options)
 {
-    const QString ciphertext = des.DESEncrypt(secrets.key, secrets.iv, false, textArgument(arguments));
-    writeStandardOutput(ciphertext.toLatin1() + '\n');
+    const QString& what = options.what;
+    int given = 0;
+    for (const QCommandLineOption* option : {&options.text, &options.file, &options.hex}) {
+        const QString name = option->names().constFirst();
+        if (parser.values(*option).size() > 1)
+            usageError(QStringLiteral("--%1 is given twice").arg(name));
+        given += parser.isSet(*option) ? 1 : 0;
+    }
+    if (given > 1)
+        usageError(QStringLiteral("give the %1 once: with --%2, --%3 or --%4")
+                       .arg(what, options.text.names().constFirst(), options.file.names().constFirst(),
+                            options.hex.names().constFirst()));
+
+    Secret secret;
+    const auto fromArgument = [&](const QString& value) {
+        if (!line.isUtf8(value))
+            usageError(QStringLiteral("the %1 is not UTF-8 text; give its bytes with --%2")
+                           .arg(what, options.hex.names().constFirst()));
+        return value;
+    };
+    const QString variable = QString::fromLatin1(options.variable);
+    const QString hexVariable = QString::fromLatin1(options.hexVariable);
+    if (parser.isSet(options.text)) {
+        secret.text = fromArgument(parser.value(options.text));
+    } else if (parser.isSet(options.file)) {
+        secret.text = utf8Secret(firstLine(fromArgument(parser.value(options.file)), what), options);
+    } else if (parser.isSet(options.hex)) {
+        secret.hex = true;
+        secret.bytes = hexBytes(parser.value(options.hex), QLatin1String("--") + options.hex.names().constFirst(),
+                                options);
+    } else {
+        const std::optional<QByteArray> text = environmentVariable(options.variable);
+        const std::optional<QByteArray> hex = environmentVariable(options.hexVariable);
+        if (text && hex)
+            usageError(QStringLiteral("%1 and %2 are both set; give the %3 once").arg(variable, hexVariable, what));
+        if (text) {
+            secret.text = utf8Secret(*text, options);
+        } else if (hex) {
+            secret.hex = true;
+            secret.bytes = hexBytes(QString::fromLatin1(*hex), hexVariable, options);
+        } else {
+            usageError(QStringLiteral("no %1: give --%2 PATH, %3, --%4 HEX or --%5 TEXT")
+                           .arg(what, options.file.names().constFirst(), variable,
+                                options.hex.names().constFirst(), options.text.names().constFirst()));
+        }
+    }
+    if (!secret.hex && secret.text.isEmpty())
+        usageError(QStringLiteral("the %1 is empty").arg(what));
+    return secret;
 }
 
-void decryptText(DES& des, const Secrets& secrets, const QStringList& arguments)
+// What the library makes of a text key or IV that is not 8, 16 or 24
+// characters long, said before it is used.
+void warnAboutLength(const Secret& secret, const QString& what)
 {
-    const QByteArray ciphertext
-        = (arguments.isEmpty() ? readStandardInput() : arguments.front().toUtf8()).trimmed();
-    checkCiphertext(ciphertext);
-
-    const QString base64 = QString::fromLatin1(ciphertext);
-    const QString plaintext = des.DESDecrypt(secrets.key, secrets.iv, false, base64);
-    if (des.DESEncrypt(secrets.key, secrets.iv, false, plaintext) == base64) {
-        writeStandardOutput(plaintext.toUtf8());
+    const int length = secret.text.size();
+    const bool isKey = what == QLatin1String("key");
+    if (length < 8) {
+        warn(QStringLiteral("the %1 has fewer than 8 characters and is extended with zero bytes").arg(what));
         return;
     }
-    // The text replaces bytes that are not UTF-8, so the check above also
-    // fails for a right key when the plaintext is not UTF-8; its exact bytes
-    // tell the two apart.
-    const WorkFolder work(QString{});
-    const QString cipherPath = work.file("ciphertext");
-    QFile cipherFile(cipherPath);
-    if (!cipherFile.open(QIODevice::WriteOnly) || cipherFile.write(ciphertext) != ciphertext.size() || !cipherFile.flush())
-        fail(QStringLiteral("cannot write %1").arg(cipherPath));
-    cipherFile.close();
-    const std::optional<QByteArray> bytes = verifiedPlaintext(des, secrets, cipherPath, ciphertext, work);
-    if (!bytes)
-        badDecrypt();
-    if (!decodeUtf8(*bytes))
-        fail(QStringLiteral("the plaintext is not UTF-8 text; decrypt-file carries any bytes"));
-    writeStandardOutput(*bytes);
+    const QString counted = QStringLiteral("the %1 has %2 characters; only the first %3 count (%4)");
+    const QString characters = QString::number(length);
+    if (!isKey && length > 8)
+        warn(counted.arg(what, characters, QStringLiteral("8"), QStringLiteral("an IV is one 8-byte block")));
+    else if (isKey && length > 8 && length < 16)
+        warn(counted.arg(what, characters, QStringLiteral("8"),
+                         QStringLiteral("DES takes 8, two-key Triple-DES 16, three-key 24")));
+    else if (isKey && length > 16 && length < 24)
+        warn(counted.arg(what, characters, QStringLiteral("16"),
+                         QStringLiteral("two-key Triple-DES takes 16, three-key 24")));
+    else if (isKey && length > 24)
+        warn(counted.arg(what, characters, QStringLiteral("24"), QStringLiteral("three-key Triple-DES takes 24")));
 }
 
-void encryptFile(DES& des, const Secrets& secrets, const QStringList& arguments)
+void warnAboutCharacters(const Secret& secret, const SecretOptions& options)
 {
-    const QString in = arguments[0];
-    const QString out = arguments.value(1, in);
-    requireReadable(in);
-    // The class reports nothing, so the tool encrypts into its own folder
-    // first and then checks that the output holds exactly that ciphertext.
-    const WorkFolder work(out);
-    const QString expectedPath = work.file("ciphertext");
-    des.DESEncryptFile(secrets.key, secrets.iv, false, in, expectedPath);
-    const std::optional<QByteArray> expected = contentsOf(expectedPath);
-    if (!expected)
-        fail(QStringLiteral("cannot read %1").arg(in));
-
-    des.DESEncryptFile(secrets.key, secrets.iv, false, in, out);
-    if (contentsOf(out) != expected)
-        cannotWrite(out, in);
+    for (const QChar c : secret.text) {
+        if (c.unicode() > 0x7F) {
+            warn(QStringLiteral("the %1 has characters outside ASCII, whose bytes depend on the system's "
+                                "encoding; --%2 gives its bytes exactly")
+                     .arg(options.what, options.hex.names().constFirst()));
+            return;
+        }
+    }
 }
 
-void decryptFile(DES& des, const Secrets& secrets, const QStringList& arguments)
+textdes::Key keyOf(const Secret& key, const Secret& iv, const SecretOptions& keyOptions,
+                   const SecretOptions& ivOptions)
 {
-    const QString in = arguments[0];
-    const std::optional<QString> out
-        = arguments.size() > 1 ? std::optional<QString>(arguments[1]) : std::nullopt;
-    const QByteArray ciphertext = readFile(in).trimmed();
-    checkCiphertext(ciphertext);
+    if (key.hex != iv.hex)
+        usageError(QStringLiteral("give the key and the IV in one form: both in hex (--key-hex, --iv-hex) or "
+                                  "both as text"));
+    if (key.hex)
+        return textdes::Key::fromBytes(key.bytes, iv.bytes);
+    warnAboutLength(key, keyOptions.what);
+    warnAboutCharacters(key, keyOptions);
+    warnAboutLength(iv, ivOptions.what);
+    warnAboutCharacters(iv, ivOptions);
+    return textdes::Key::fromText(key.text, iv.text);
+}
 
-    const WorkFolder work(out.value_or(QString{}));
-    const std::optional<QByteArray> plaintext = verifiedPlaintext(des, secrets, in, ciphertext, work);
-    if (!plaintext)
-        badDecrypt();
-    if (!out) {
-        writeStandardOutput(*plaintext);
+// --- Commands -----------------------------------------------------------------
+
+// The library's message, where the tool can say more.
+QString messageOf(textdes::Status status, const QString& errorString)
+{
+    switch (status) {
+    case textdes::Status::PassphraseFormat:
+        return QStringLiteral("this is OpenSSL's passphrase format (Salted__); textdes takes a key and IV: "
+                              "openssl enc -K ... -iv ... -nosalt");
+    case textdes::Status::NotUtf8:
+        return QStringLiteral("the plaintext is not UTF-8 text (a wrong IV or a damaged first block also gives "
+                              "that); decrypt-file carries any bytes");
+    default:
+        return errorString;
+    }
+}
+
+template <typename Result>
+Result checked(Result result)
+{
+    if (!result)
+        fail(messageOf(result.status, result.errorString));
+    return result;
+}
+
+struct Invocation {
+    const textdes::Key& key;
+    const CommandLine& line;
+    QStringList arguments;
+};
+
+// A file name as given; bytes that are not UTF-8 would not name the same file.
+QString path(const Invocation& invocation, int index)
+{
+    const QString& name = invocation.arguments[index];
+    if (!invocation.line.isUtf8(name))
+        usageError(QStringLiteral("file names must be UTF-8"));
+    return name;
+}
+
+void encryptText(const Invocation& invocation)
+{
+    QByteArray plaintext;
+    if (invocation.arguments.isEmpty()) {
+        plaintext = readStandardInput();
+        if (!utf8Text(plaintext))
+            fail(QStringLiteral("standard input is not UTF-8 text; encrypt-file carries any bytes"));
+    } else {
+        if (!invocation.line.isUtf8(invocation.arguments.front()))
+            fail(QStringLiteral("the text is not UTF-8; encrypt-file carries any bytes"));
+        plaintext = invocation.arguments.front().toUtf8();
+    }
+    const textdes::TextResult ciphertext = checked(textdes::encryptBytes(invocation.key, plaintext));
+    writeStandardOutput(ciphertext.text.toLatin1() + '\n');
+}
+
+void decryptText(const Invocation& invocation)
+{
+    const QString ciphertext = invocation.arguments.isEmpty() ? QString::fromUtf8(readStandardInput())
+                                                              : invocation.arguments.front();
+    const textdes::TextResult plaintext = checked(textdes::decryptText(invocation.key, ciphertext));
+    writeStandardOutput(plaintext.text.toUtf8());
+}
+
+void encryptFile(const Invocation& invocation)
+{
+    const QString in = path(invocation, 0);
+    textdes::FileResult result;
+    {
+        const InterruptsDeferred deferred;
+        result = invocation.arguments.size() > 1 ? textdes::encryptFile(invocation.key, in, path(invocation, 1))
+                                                 : textdes::encryptFile(invocation.key, in);
+    }
+    checked(std::move(result));
+}
+
+void decryptFile(const Invocation& invocation)
+{
+    const QString in = path(invocation, 0);
+    if (invocation.arguments.size() == 1) {
+        writeStandardOutput(checked(textdes::decryptFile(invocation.key, in)).bytes);
         return;
     }
-    des.DESDecryptFile(secrets.key, secrets.iv, false, in, *out);
-    if (contentsOf(*out) != plaintext)
-        cannotWrite(*out, in);
+    const QString out = path(invocation, 1);
+    textdes::FileResult result;
+    {
+        const InterruptsDeferred deferred;
+        result = textdes::decryptFile(invocation.key, in, out);
+    }
+    checked(std::move(result));
 }
 
 const char* const description = R"(Encrypts and decrypts with DES in CBC mode, PKCS#5 padding, as Base64:
@@ -366,24 +477,32 @@ Commands:
   encrypt [TEXT]            Prints the Base64 ciphertext of TEXT, or of all of
                             standard input (UTF-8 text), and a line break.
   decrypt [CIPHERTEXT]      Prints the plaintext of CIPHERTEXT, or of standard
-                            input, exactly; white space around it is ignored.
-  encrypt-file IN [OUT]     Encrypts the file IN into OUT, or in place.
+                            input, exactly. White space around it and line
+                            breaks inside it are ignored.
+  encrypt-file IN [OUT]     Encrypts the file IN (any bytes) into OUT, or in
+                            place.
   decrypt-file IN [OUT]     Decrypts the file IN into OUT, or prints it.
 
-The key and the IV are texts: a key of 8 characters is DES, one of 16 or 24
-Triple-DES with two or three keys; the IV's first 8 start the chain. Shorter
-ones are extended with zero bytes. Each comes from its option, its file option
-(the file's first line) or the environment variable TEXTDES_KEY or TEXTDES_IV.
+The key and the IV come from an option, or else from the variables
+TEXTDES_KEY and TEXTDES_IV (text) or TEXTDES_KEY_HEX and TEXTDES_IV_HEX (hex).
+As text, a key of 8 characters is DES, one of 16 or 24 Triple-DES with two or
+three keys, and an IV has 8; shorter ones are extended with zero bytes. In hex
+they are the bytes that `openssl enc -K ... -iv ...` takes: a key of 8, 16 or
+24 bytes (des-cbc, des-ede-cbc, des-ede3-cbc) and an IV of 8. A file option
+reads the file's first line.
+
+An interrupt during encrypt-file or decrypt-file into OUT takes effect once
+OUT is written whole; a second one ends the program at once.
 
 Exit status: 0 on success, 1 on a failure (an unreadable input, an unwritable
-output, a ciphertext that is not Base64, a wrong key or IV), 2 on a usage error.)";
+output, a ciphertext that is not Base64, a bad decrypt), 2 on a usage error.)";
 
 struct Command {
     const char* name;
     int minArguments;
     int maxArguments;
     const char* arguments;
-    void (*run)(DES& des, const Secrets& secrets, const QStringList& arguments);
+    void (*run)(const Invocation& invocation);
 };
 
 constexpr Command commands[] = {
@@ -393,39 +512,71 @@ constexpr Command commands[] = {
     {"decrypt-file", 1, 2, "IN [OUT]", decryptFile},
 };
 
-int run(const QStringList& argv)
+SecretOptions secretOptions(const QString& what, const QString& name, const char* variable,
+                            const char* hexVariable)
+{
+    const QString visible = QStringLiteral(" Other users of this machine can read it in the process list; "
+                                           "prefer --%1-file or %2.")
+                                .arg(name, QString::fromLatin1(variable));
+    return {what,
+            {name, QStringLiteral("The %1 as text.").arg(what) + visible, QStringLiteral("TEXT")},
+            {name + QStringLiteral("-file"), QStringLiteral("The %1 as text: the file's first line.").arg(what),
+             QStringLiteral("PATH")},
+            {name + QStringLiteral("-hex"), QStringLiteral("The %1's bytes in hex.").arg(what), QStringLiteral("HEX")},
+            variable,
+            hexVariable};
+}
+
+// Qt's usage line names the program by the path it was started with.
+QString helpText(const QCommandLineParser& parser, const QString& startedAs)
+{
+    QString text = parser.helpText();
+    const QString usage = QStringLiteral("Usage: ");
+    if (text.startsWith(usage + startedAs))
+        text.replace(usage.size(), startedAs.size(), programName());
+    return text;
+}
+
+int run(const CommandLine& line)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(description));
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
-    const QCommandLineOption helpOption = parser.addHelpOption();
-    const QCommandLineOption versionOption = parser.addVersionOption();
-    const QString visible = QStringLiteral(
-        " Other users of this machine can read it in the process list; prefer --%1-file or %2.");
-    const SecretOptions keyOptions{
-        "key",
-        {QStringLiteral("key"), QStringLiteral("The key as text.") + visible.arg(QStringLiteral("key"), QStringLiteral("TEXTDES_KEY")), QStringLiteral("TEXT")},
-        {QStringLiteral("key-file"), QStringLiteral("The key: the first line of the file."), QStringLiteral("PATH")},
-        "TEXTDES_KEY"};
-    const SecretOptions ivOptions{
-        "iv",
-        {QStringLiteral("iv"), QStringLiteral("The IV as text.") + visible.arg(QStringLiteral("iv"), QStringLiteral("TEXTDES_IV")), QStringLiteral("TEXT")},
-        {QStringLiteral("iv-file"), QStringLiteral("The IV: the first line of the file."), QStringLiteral("PATH")},
-        "TEXTDES_IV"};
-    parser.addOptions({keyOptions.text, keyOptions.file, ivOptions.text, ivOptions.file});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("encrypt, decrypt, encrypt-file or decrypt-file."));
-    parser.addPositionalArgument(QStringLiteral("arguments"), QStringLiteral("The command's arguments."), QStringLiteral("[arguments...]"));
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Displays this help."));
+    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("Displays the version."));
+    const SecretOptions keyOptions = secretOptions(QStringLiteral("key"), QStringLiteral("key"), "TEXTDES_KEY",
+                                                   "TEXTDES_KEY_HEX");
+    const SecretOptions ivOptions
+        = secretOptions(QStringLiteral("IV"), QStringLiteral("iv"), "TEXTDES_IV", "TEXTDES_IV_HEX");
+    parser.addOptions({helpOption, versionOption, keyOptions.text, keyOptions.file, keyOptions.hex, ivOptions.text,
+                       ivOptions.file, ivOptions.hex});
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("encrypt, decrypt, encrypt-file or decrypt-file."));
+    parser.addPositionalArgument(QStringLiteral("arguments"), QStringLiteral("The command's arguments."),
+                                 QStringLiteral("[arguments...]"));
 
-    if (!parser.parse(argv)) {
+    if (!parser.parse(line.arguments)) {
+        // Qt's messages begin with a capital and end with a full stop; ours do not.
         QString error = parser.errorText();
         if (error.endsWith(QLatin1Char('.')))
             error.chop(1);
+        if (!error.isEmpty())
+            error[0] = error[0].toLower();
         usageError(error);
     }
-    if (parser.isSet(helpOption))
-        parser.showHelp(Success);
-    if (parser.isSet(versionOption))
-        parser.showVersion();
+    if (parser.isSet(helpOption)) {
+        writeStandardOutput(helpText(parser, line.arguments.value(0)).toLocal8Bit());
+        return Success;
+    }
+    if (parser.isSet(versionOption)) {
+        writeStandardOutput(QStringLiteral("%1 %2 (Qt %3)\n")
+                                .arg(programName(), QCoreApplication::applicationVersion(),
+                                     QString::fromLatin1(qVersion()))
+                                .toLocal8Bit());
+        return Success;
+    }
 
     QStringList arguments = parser.positionalArguments();
     if (arguments.isEmpty())
@@ -441,8 +592,9 @@ int run(const QStringList& argv)
     if (arguments.size() < command->minArguments || arguments.size() > command->maxArguments)
         usageError(QStringLiteral("%1 takes %2").arg(name, QString::fromLatin1(command->arguments)));
 
-    const Secrets secrets{secret(parser, keyOptions), secret(parser, ivOptions)};
-    command->run(*DES::getInstance(), secrets, arguments);
+    const Secret key = secret(parser, line, keyOptions);
+    const Secret iv = secret(parser, line, ivOptions);
+    command->run({keyOf(key, iv, keyOptions, ivOptions), line, arguments});
     return Success;
 }
 
@@ -456,10 +608,10 @@ int main(int argc, char* argv[])
     _setmode(_fileno(stdout), _O_BINARY);
 #endif
     QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("textdes"));
+    QCoreApplication::setApplicationName(QStringLiteral(TEXTDES_TOOL_NAME));
     QCoreApplication::setApplicationVersion(QStringLiteral(TEXTDES_VERSION));
     try {
-        return run(QCoreApplication::arguments());
+        return run(commandLine(argc, argv));
     } catch (const Stop& stop) {
         printError(stop.message);
         return stop.status;
