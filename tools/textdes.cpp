@@ -52,7 +52,8 @@ QString programName()
 
 void printError(const QString& message)
 {
-    std::fprintf(stderr, "%s: %s\n", programName().toLocal8Bit().constData(), message.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s: %s\n", programName().toLocal8Bit().constData(),
+                 message.toLocal8Bit().constData());
 }
 
 void warn(const QString& message)
@@ -161,7 +162,8 @@ extern "C" void deferSignal(int number)
 }
 
 constexpr int deferredSignals[] = {
-    SIGINT, SIGTERM,
+    SIGINT,
+    SIGTERM,
 #ifdef SIGHUP
     SIGHUP,
 #endif
@@ -242,7 +244,8 @@ QByteArray firstLine(const QString& path, const QString& what)
 
 bool isHexDigit(QChar c)
 {
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+        || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
         || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
 }
 
@@ -260,7 +263,8 @@ QByteArray hexBytes(const QString& hex, const QString& source, const SecretOptio
     const int size = hex.size() / 2;
     const bool goodSize = hex.size() % 2 == 0 && (isKey ? size == 8 || size == 16 || size == 24 : size == 8);
     if (!goodSize)
-        usageError(QStringLiteral("%1 takes %2, not %3 digits").arg(source, lengths, QString::number(hex.size())));
+        usageError(
+            QStringLiteral("%1 takes %2, not %3 digits").arg(source, lengths, QString::number(hex.size())));
     return QByteArray::fromHex(hex.toLatin1());
 }
 
@@ -303,13 +307,14 @@ Secret secret(const QCommandLineParser& parser, const CommandLine& line, const S
         secret.text = utf8Secret(firstLine(fromArgument(parser.value(options.file)), what), options);
     } else if (parser.isSet(options.hex)) {
         secret.hex = true;
-        secret.bytes = hexBytes(parser.value(options.hex), QLatin1String("--") + options.hex.names().constFirst(),
-                                options);
+        secret.bytes = hexBytes(parser.value(options.hex),
+                                QLatin1String("--") + options.hex.names().constFirst(), options);
     } else {
         const std::optional<QByteArray> text = environmentVariable(options.variable);
         const std::optional<QByteArray> hex = environmentVariable(options.hexVariable);
         if (text && hex)
-            usageError(QStringLiteral("%1 and %2 are both set; give the %3 once").arg(variable, hexVariable, what));
+            usageError(
+                QStringLiteral("%1 and %2 are both set; give the %3 once").arg(variable, hexVariable, what));
         if (text) {
             secret.text = utf8Secret(*text, options);
         } else if (hex) {
@@ -347,7 +352,8 @@ void warnAboutLength(const Secret& secret, const QString& what)
         warn(counted.arg(what, characters, QStringLiteral("16"),
                          QStringLiteral("two-key Triple-DES takes 16, three-key 24")));
     else if (isKey && length > 24)
-        warn(counted.arg(what, characters, QStringLiteral("24"), QStringLiteral("three-key Triple-DES takes 24")));
+        warn(counted.arg(what, characters, QStringLiteral("24"),
+                         QStringLiteral("three-key Triple-DES takes 24")));
 }
 
 void warnAboutCharacters(const Secret& secret, const SecretOptions& options)
@@ -387,8 +393,9 @@ QString messageOf(textdes::Status status, const QString& errorString)
         return QStringLiteral("this is OpenSSL's passphrase format (Salted__); textdes takes a key and IV: "
                               "openssl enc -K ... -iv ... -nosalt");
     case textdes::Status::NotUtf8:
-        return QStringLiteral("the plaintext is not UTF-8 text (a wrong IV or a damaged first block also gives "
-                              "that); decrypt-file carries any bytes");
+        return QStringLiteral(
+            "the plaintext is not UTF-8 text (a wrong IV or a damaged first block also gives "
+            "that); decrypt-file carries any bytes");
     default:
         return errorString;
     }
@@ -447,8 +454,9 @@ void encryptFile(const Invocation& invocation)
     textdes::FileResult result;
     {
         const InterruptsDeferred deferred;
-        result = invocation.arguments.size() > 1 ? textdes::encryptFile(invocation.key, in, path(invocation, 1))
-                                                 : textdes::encryptFile(invocation.key, in);
+        result = invocation.arguments.size() > 1
+            ? textdes::encryptFile(invocation.key, in, path(invocation, 1))
+            : textdes::encryptFile(invocation.key, in);
     }
     checked(std::move(result));
 }
@@ -520,9 +528,10 @@ SecretOptions secretOptions(const QString& what, const QString& name, const char
                                 .arg(name, QString::fromLatin1(variable));
     return {what,
             {name, QStringLiteral("The %1 as text.").arg(what) + visible, QStringLiteral("TEXT")},
-            {name + QStringLiteral("-file"), QStringLiteral("The %1 as text: the file's first line.").arg(what),
-             QStringLiteral("PATH")},
-            {name + QStringLiteral("-hex"), QStringLiteral("The %1's bytes in hex.").arg(what), QStringLiteral("HEX")},
+            {name + QStringLiteral("-file"),
+             QStringLiteral("The %1 as text: the file's first line.").arg(what), QStringLiteral("PATH")},
+            {name + QStringLiteral("-hex"), QStringLiteral("The %1's bytes in hex.").arg(what),
+             QStringLiteral("HEX")},
             variable,
             hexVariable};
 }
@@ -546,12 +555,12 @@ int run(const CommandLine& line)
                                         QStringLiteral("Displays this help."));
     const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
                                            QStringLiteral("Displays the version."));
-    const SecretOptions keyOptions = secretOptions(QStringLiteral("key"), QStringLiteral("key"), "TEXTDES_KEY",
-                                                   "TEXTDES_KEY_HEX");
+    const SecretOptions keyOptions
+        = secretOptions(QStringLiteral("key"), QStringLiteral("key"), "TEXTDES_KEY", "TEXTDES_KEY_HEX");
     const SecretOptions ivOptions
         = secretOptions(QStringLiteral("IV"), QStringLiteral("iv"), "TEXTDES_IV", "TEXTDES_IV_HEX");
-    parser.addOptions({helpOption, versionOption, keyOptions.text, keyOptions.file, keyOptions.hex, ivOptions.text,
-                       ivOptions.file, ivOptions.hex});
+    parser.addOptions({helpOption, versionOption, keyOptions.text, keyOptions.file, keyOptions.hex,
+                       ivOptions.text, ivOptions.file, ivOptions.hex});
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("encrypt, decrypt, encrypt-file or decrypt-file."));
     parser.addPositionalArgument(QStringLiteral("arguments"), QStringLiteral("The command's arguments."),
@@ -571,10 +580,10 @@ int run(const CommandLine& line)
         return Success;
     }
     if (parser.isSet(versionOption)) {
-        writeStandardOutput(QStringLiteral("%1 %2 (Qt %3)\n")
-                                .arg(programName(), QCoreApplication::applicationVersion(),
-                                     QString::fromLatin1(qVersion()))
-                                .toLocal8Bit());
+        writeStandardOutput(
+            QStringLiteral("%1 %2 (Qt %3)\n")
+                .arg(programName(), QCoreApplication::applicationVersion(), QString::fromLatin1(qVersion()))
+                .toLocal8Bit());
         return Success;
     }
 

@@ -1,6 +1,11 @@
+// SPDX-License-Identifier: MIT
+//
 // The textdes tool run as a process: a table of invocations with their exact
-// output, messages, exit status and the files they leave, and round trips
-// with the openssl command. The ciphertexts in the table are openssl's.
+// output, messages, exit status and the files they leave; then what a table
+// cannot show (bytes that are not UTF-8, FIFOs, devices, signals, the system
+// calls of one run) and round trips with the openssl command. The
+// ciphertexts in the table are openssl's.
+#include "support/folder_fixture.h"
 #include "support/table_test.h"
 
 #include <QByteArray>
@@ -12,49 +17,92 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QtGlobal>
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <csignal>
 #include <map>
 #include <ostream>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
 
 const QString tool = QStringLiteral(TEXTDES_TOOL);
+const std::string name = TEXTDES_TOOL_NAME;
 const std::vector<std::string> keyAndIv = {"TEXTDES_KEY=8bytekey", "TEXTDES_IV=initvect"};
+const std::string keyHex = "38627974656b6579"; // "8bytekey"
+const std::string ivHex = "696e697476656374";  // "initvect"
+
+// One line on standard error, and the same for a usage error.
+std::string said(const std::string& message)
+{
+    return name + ": " + message + "\n";
+}
+
+std::string usage(const std::string& message)
+{
+    return name + ": " + message + " (see " + name + " --help)\n";
+}
+
+std::string warning(const std::string& message)
+{
+    return said("warning: " + message);
+}
 
 struct Result {
     QByteArray out;
     QByteArray err;
-    int status = -1;
+    int status = -1; // -1 when ended by a signal
 };
 
-// Runs the tool with only the given variables of ours set, in a UTF-8 locale.
-Result runTool(const QStringList& arguments, const std::vector<std::string>& variables,
-               const QByteArray& input = {}, const QString& outputFile = {})
+QProcessEnvironment environmentWith(const std::vector<std::string>& variables)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("TEXTDES_KEY"));
-    environment.remove(QStringLiteral("TEXTDES_IV"));
+    for (const char* ours : {"TEXTDES_KEY", "TEXTDES_IV", "TEXTDES_KEY_HEX", "TEXTDES_IV_HEX"})
+        environment.remove(QString::fromLatin1(ours));
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     for (const std::string& variable : variables) {
         const QString text = QString::fromStdString(variable);
         const int equals = text.indexOf(QLatin1Char('='));
         environment.insert(text.left(equals), text.mid(equals + 1));
     }
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    if (!outputFile.isEmpty())
-        process.setStandardOutputFile(outputFile);
-    process.start(tool, arguments);
-    process.write(input);
-    process.closeWriteChannel();
+    return environment;
+}
+
+Result finished(QProcess& process)
+{
     EXPECT_TRUE(process.waitForFinished(60000)) << "the tool did not finish";
     return {process.readAllStandardOutput(), process.readAllStandardError(),
             process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1};
+}
+
+// Runs a program with only the given variables of ours set, in a UTF-8 locale.
+Result run(const QString& program, const QStringList& arguments, const std::vector<std::string>& variables,
+           const QByteArray& input = {}, const QString& outputFile = {})
+{
+    QProcess process;
+    process.setProcessEnvironment(environmentWith(variables));
+    if (!outputFile.isEmpty())
+        process.setStandardOutputFile(outputFile);
+    process.start(program, arguments);
+    process.write(input);
+    process.closeWriteChannel();
+    return finished(process);
+}
+
+Result runTool(const QStringList& arguments, const std::vector<std::string>& variables,
+               const QByteArray& input = {}, const QString& outputFile = {})
+{
+    return run(tool, arguments, variables, input, outputFile);
 }
 
 // The folder every invocation starts from: file name -> contents; a name
@@ -64,11 +112,23 @@ const std::map<std::string, std::string> fixture = {
     {"hello.enc", "8SoGNgjKSVI=\n"},
     {"latin1.enc", "uswO4FYhKTI="}, // "Grüße" in Latin-1
     {"junk.enc", "8SoG*gjKSVI="},
+    {"salted.enc", "U2FsdGVkX197ww3IWGYMRehUIHDo3U7T"}, // openssl enc -pass pass:secret -pbkdf2
+    {"wrapped.enc",
+     "OkuPwS/bYt+OtRyAWBzpgc7IHuC1PzNOrNZCBZoEokmIkRMme7w1DC8WlRr4LGem\n"
+     "jJlTjLHWDaxekqoZV/sjvh1A4R7aobBImsEEzFbM7JyYK9oDKwYae0LnjANKLM9o\n"}, // openssl enc -a
+    {"empty.txt", ""},
     {"key.txt", "8bytekey\r\nnot the key"},
+    {"bare-key.txt", "8bytekey"},
+    {"bom-key.txt",
+     "\xef\xbb\xbf"
+     "8bytekey\n"},
     {"iv.txt", "initvect\n"},
     {"out.txt", "old contents"},
     {"folder/", ""},
 };
+
+const std::string wrappedText
+    = "Hello, wrapped Base64 from openssl enc -a, over more than one line of sixty-four characters";
 
 struct Invocation {
     std::string name;
@@ -78,7 +138,7 @@ struct Invocation {
     std::string out = "";
     std::string err = ""; // "@" stands for the folder
     int status = 0;
-    std::string file = ""; // the one file the invocation writes, if any,
+    std::string file = "";     // the one file the invocation writes, if any,
     std::string contents = ""; // and what it then holds
 };
 
@@ -87,8 +147,15 @@ void PrintTo(const Invocation& invocation, std::ostream* out)
     *out << invocation.name;
 }
 
-const std::string badDecrypt = "textdes: bad decrypt: wrong key or IV, or damaged ciphertext\n";
-const std::string seeHelp = " (see textdes --help)\n";
+const std::string badDecrypt = said("bad decrypt: wrong key or IV, or damaged ciphertext");
+const std::string notUtf8Plaintext
+    = said("the plaintext is not UTF-8 text (a wrong IV or a damaged first block "
+           "also gives that); decrypt-file carries any bytes");
+const std::string saltedFormat
+    = said("this is OpenSSL's passphrase format (Salted__); textdes takes a key and IV: "
+           "openssl enc -K ... -iv ... -nosalt");
+const std::string notBase64 = "the ciphertext is not Base64: ";
+const std::vector<std::string> hexKeyAndIv = {"TEXTDES_KEY_HEX=" + keyHex, "TEXTDES_IV_HEX=" + ivHex};
 
 const std::vector<Invocation> invocations = {
     // Text.
@@ -96,90 +163,383 @@ const std::vector<Invocation> invocations = {
     {"EncryptsStandardInput", {"encrypt"}, keyAndIv, "Grüße", "WqZ/k/18vIs=\n"},
     {"EncryptsAFinalLineBreakToo", {"encrypt"}, keyAndIv, "Hello\n", "Q6SXtvS3mHw=\n"},
     {"EncryptsAByteOrderMark", {"encrypt"}, keyAndIv, "\xef\xbb\xbfhi", "1YNfo0fkqZo=\n"},
-    {"EncryptsTheEmptyText", {"encrypt", ""}, keyAndIv, "", "\n"},
+    {"EncryptsTheEmptyTextAsOpensslDoes", {"encrypt", ""}, keyAndIv, "", "8A28BqM1fAc=\n"},
+    {"DecryptsOpensslsEmptyText", {"decrypt", "8A28BqM1fAc="}, keyAndIv, "", ""},
     {"DecryptsAnArgument", {"decrypt", "8SoGNgjKSVI="}, keyAndIv, "", "Hello"},
     {"DecryptsStandardInputIgnoringWhiteSpaceAround", {"decrypt"}, keyAndIv, " \t8SoGNgjKSVI=\r\n", "Hello"},
+    {"DecryptsLineBreaksInside", {"decrypt"}, keyAndIv, "8SoG\r\nNgjK\nSVI=\n", "Hello"},
     {"DecryptsAByteOrderMarkExactly", {"decrypt", "1YNfo0fkqZo="}, keyAndIv, "", "\xef\xbb\xbfhi"},
-    {"TripleDesKey", {"--key", "0123456789abcdefghijklmn", "encrypt", "Hello"}, keyAndIv, "", "GZZmiFcBO5M=\n"},
+
+    // Keys and IVs.
+    {"ThreeKeyTripleDes",
+     {"--key", "0123456789abcdefghijklmn", "encrypt", "Hello"},
+     keyAndIv,
+     "",
+     "GZZmiFcBO5M=\n"},
+    {"TwoKeyTripleDes", {"--key", "0123456789abcdef", "encrypt", "Hello"}, keyAndIv, "", "YyaW+Ragnck=\n"},
+    {"KeyOf12CharactersCountsItsFirst8",
+     {"--key", "8bytekeyabcd", "encrypt", "Hello"},
+     keyAndIv,
+     "",
+     "8SoGNgjKSVI=\n",
+     warning("the key has 12 characters; only the first 8 count (DES takes 8, two-key Triple-DES 16, "
+             "three-key 24)")},
+    {"KeyOf20CharactersCountsItsFirst16",
+     {"--key", "0123456789abcdefghij", "encrypt", "Hello"},
+     keyAndIv,
+     "",
+     "YyaW+Ragnck=\n",
+     warning(
+         "the key has 20 characters; only the first 16 count (two-key Triple-DES takes 16, three-key 24)")},
+    {"KeyOf27CharactersCountsItsFirst24",
+     {"--key", "0123456789abcdefghijklmnopq", "encrypt", "Hello"},
+     keyAndIv,
+     "",
+     "GZZmiFcBO5M=\n",
+     warning("the key has 27 characters; only the first 24 count (three-key Triple-DES takes 24)")},
+    {"IvOf10CharactersCountsItsFirst8",
+     {"--iv", "initvector", "encrypt", "Hello"},
+     keyAndIv,
+     "",
+     "8SoGNgjKSVI=\n",
+     warning("the IV has 10 characters; only the first 8 count (an IV is one 8-byte block)")},
+    {"ShortKeyIsExtendedWithAWarning",
+     {"--key", "short", "encrypt", "x"},
+     keyAndIv,
+     "",
+     "fopeJaBQG/0=\n",
+     warning("the key has fewer than 8 characters and is extended with zero bytes")},
+    {"KeyOutsideAsciiWarns",
+     {"--key", "clé-1234", "encrypt", "Hello"},
+     keyAndIv,
+     "",
+     "9IzU9RQaLD4=\n",
+     warning("the key has characters outside ASCII, whose bytes depend on the system's encoding; --key-hex "
+             "gives its bytes exactly")},
     {"OptionsOverTheEnvironment",
      {"--key", "8bytekey", "--iv", "initvect", "encrypt", "Hello"},
-     {"TEXTDES_KEY=wrongkey", "TEXTDES_IV=wrongvec"}, "", "8SoGNgjKSVI=\n"},
+     {"TEXTDES_KEY=wrongkey", "TEXTDES_IV=wrongvec"},
+     "",
+     "8SoGNgjKSVI=\n"},
     {"KeyAndIvFilesGiveTheirFirstLine",
-     {"--key-file", "@/key.txt", "--iv-file", "@/iv.txt", "decrypt", "8SoGNgjKSVI="}, {}, "", "Hello"},
-    {"ShortKeyIsExtendedWithAWarning", {"--key", "short", "encrypt", "x"}, keyAndIv, "", "fopeJaBQG/0=\n",
-     "textdes: warning: the key has fewer than 8 characters and is extended with zero bytes\n"},
+     {"--key-file", "@/key.txt", "--iv-file", "@/iv.txt", "decrypt", "8SoGNgjKSVI="},
+     {},
+     "",
+     "Hello"},
+    {"KeyFileWithoutALineBreak",
+     {"--key-file", "@/bare-key.txt", "encrypt", "Hello"},
+     {"TEXTDES_IV=initvect"},
+     "",
+     "8SoGNgjKSVI=\n"},
+    {"KeyFileWithAByteOrderMark",
+     {"--key-file", "@/bom-key.txt", "encrypt", "Hello"},
+     {"TEXTDES_IV=initvect"},
+     "",
+     "8SoGNgjKSVI=\n"},
+    {"HexKeyAndIv", {"--key-hex", keyHex, "--iv-hex", ivHex, "encrypt", "Hello"}, {}, "", "8SoGNgjKSVI=\n"},
+    {"HexFromTheEnvironment", {"decrypt", "8SoGNgjKSVI="}, hexKeyAndIv, "", "Hello"},
+    {"ThreeKeyHexIsTheTextKeysBytes",
+     {"--key-hex", "303132333435363738396162636465666768696A6B6C6D6E", "encrypt", "Hello"},
+     {"TEXTDES_IV_HEX=" + ivHex},
+     "",
+     "GZZmiFcBO5M=\n"},
 
     // Files.
-    {"EncryptsAFileIntoAnother", {"encrypt-file", "@/hello.txt", "@/out.txt"}, keyAndIv, "", "", "", 0,
-     "out.txt", "8SoGNgjKSVI="},
-    {"EncryptsAFileInPlace", {"encrypt-file", "@/hello.txt"}, keyAndIv, "", "", "", 0, "hello.txt",
+    {"EncryptsAFileIntoAnother",
+     {"encrypt-file", "@/hello.txt", "@/out.txt"},
+     keyAndIv,
+     "",
+     "",
+     "",
+     0,
+     "out.txt",
      "8SoGNgjKSVI="},
-    {"DecryptsAFileIntoANewOne", {"decrypt-file", "@/hello.enc", "@/new.txt"}, keyAndIv, "", "", "", 0,
-     "new.txt", "Hello"},
-    {"DecryptsAnyBytesIntoAFile", {"decrypt-file", "@/latin1.enc", "@/out.txt"}, keyAndIv, "", "", "", 0,
-     "out.txt", "Gr\xfc\xdf"
-                "e"},
-    {"DecryptsAnyBytesToStandardOutput", {"decrypt-file", "@/latin1.enc"}, keyAndIv, "",
+    {"EncryptsAFileInPlace",
+     {"encrypt-file", "@/hello.txt"},
+     keyAndIv,
+     "",
+     "",
+     "",
+     0,
+     "hello.txt",
+     "8SoGNgjKSVI="},
+    {"EncryptsAnEmptyFileAsOpensslDoes",
+     {"encrypt-file", "@/empty.txt", "@/out.txt"},
+     keyAndIv,
+     "",
+     "",
+     "",
+     0,
+     "out.txt",
+     "8A28BqM1fAc="},
+    {"EncryptsStandardInputIntoAFile",
+     {"encrypt-file", "/dev/stdin", "@/out.txt"},
+     keyAndIv,
+     "Hello",
+     "",
+     "",
+     0,
+     "out.txt",
+     "8SoGNgjKSVI="},
+    {"EncryptsToStandardOutputInAPipe",
+     {"encrypt-file", "@/hello.txt", "/dev/stdout"},
+     keyAndIv,
+     "",
+     "8SoGNgjKSVI="},
+    {"DecryptsAFileIntoANewOne",
+     {"decrypt-file", "@/hello.enc", "@/new.txt"},
+     keyAndIv,
+     "",
+     "",
+     "",
+     0,
+     "new.txt",
+     "Hello"},
+    {"DecryptsAnyBytesIntoAFile",
+     {"decrypt-file", "@/latin1.enc", "@/out.txt"},
+     keyAndIv,
+     "",
+     "",
+     "",
+     0,
+     "out.txt",
      "Gr\xfc\xdf"
      "e"},
+    {"DecryptsAnyBytesToStandardOutput",
+     {"decrypt-file", "@/latin1.enc"},
+     keyAndIv,
+     "",
+     "Gr\xfc\xdf"
+     "e"},
+    {"DecryptsStandardInput", {"decrypt-file", "/dev/stdin"}, keyAndIv, "8SoGNgjKSVI=", "Hello"},
+    {"DecryptsOpensslsWrappedBase64", {"decrypt-file", "@/wrapped.enc"}, keyAndIv, "", wrappedText},
 
     // Usage errors.
-    {"UnknownCommand", {"frob"}, keyAndIv, "", "", "textdes: unknown command \"frob\"" + seeHelp, 2},
-    {"UnknownOption", {"--bogus", "encrypt"}, keyAndIv, "", "", "textdes: Unknown option 'bogus'" + seeHelp, 2},
-    {"NoCommand", {}, keyAndIv, "", "", "textdes: no command given" + seeHelp, 2},
-    {"TooManyArguments", {"encrypt", "a", "b"}, keyAndIv, "", "", "textdes: encrypt takes [TEXT]" + seeHelp, 2},
-    {"NoInputFile", {"decrypt-file"}, keyAndIv, "", "", "textdes: decrypt-file takes IN [OUT]" + seeHelp, 2},
-    {"NoKey", {"encrypt", "x"}, {"TEXTDES_IV=initvect"}, "", "",
-     "textdes: no key: give --key-file PATH, TEXTDES_KEY or --key TEXT" + seeHelp, 2},
-    {"NoIv", {"encrypt", "x"}, {"TEXTDES_KEY=8bytekey"}, "", "",
-     "textdes: no iv: give --iv-file PATH, TEXTDES_IV or --iv TEXT" + seeHelp, 2},
-    {"KeyGivenTwice", {"--key", "8bytekey", "--key-file", "@/key.txt", "encrypt", "x"}, keyAndIv, "", "",
-     "textdes: give the key once, with --key or --key-file" + seeHelp, 2},
+    {"UnknownCommand", {"frob"}, keyAndIv, "", "", usage("unknown command \"frob\""), 2},
+    {"UnknownOption", {"--bogus", "encrypt"}, keyAndIv, "", "", usage("unknown option 'bogus'"), 2},
+    {"UnknownShortOption", {"-V"}, keyAndIv, "", "", usage("unknown option 'V'"), 2},
+    {"NoHelpAll", {"--help-all"}, keyAndIv, "", "", usage("unknown option 'help-all'"), 2},
+    {"NoCommand", {}, keyAndIv, "", "", usage("no command given"), 2},
+    {"TooManyArguments", {"encrypt", "a", "b"}, keyAndIv, "", "", usage("encrypt takes [TEXT]"), 2},
+    {"NoInputFile", {"decrypt-file"}, keyAndIv, "", "", usage("decrypt-file takes IN [OUT]"), 2},
+    {"NoKey",
+     {"encrypt", "x"},
+     {"TEXTDES_IV=initvect"},
+     "",
+     "",
+     usage("no key: give --key-file PATH, TEXTDES_KEY, --key-hex HEX or --key TEXT"),
+     2},
+    {"NoIv",
+     {"encrypt", "x"},
+     {"TEXTDES_KEY=8bytekey"},
+     "",
+     "",
+     usage("no IV: give --iv-file PATH, TEXTDES_IV, --iv-hex HEX or --iv TEXT"),
+     2},
+    {"KeyGivenTwoWays",
+     {"--key", "8bytekey", "--key-file", "@/key.txt", "encrypt", "x"},
+     keyAndIv,
+     "",
+     "",
+     usage("give the key once: with --key, --key-file or --key-hex"),
+     2},
+    {"OptionGivenTwice",
+     {"--key", "8bytekey", "--key", "wrongkey", "encrypt", "x"},
+     keyAndIv,
+     "",
+     "",
+     usage("--key is given twice"),
+     2},
+    {"VariablesGivenTwoWays",
+     {"encrypt", "x"},
+     {"TEXTDES_KEY=8bytekey", "TEXTDES_KEY_HEX=" + keyHex, "TEXTDES_IV=initvect"},
+     "",
+     "",
+     usage("TEXTDES_KEY and TEXTDES_KEY_HEX are both set; give the key once"),
+     2},
+    {"EmptyKey", {"--key", "", "encrypt", "x"}, keyAndIv, "", "", usage("the key is empty"), 2},
+    {"EmptyKeyVariable",
+     {"encrypt", "x"},
+     {"TEXTDES_KEY=", "TEXTDES_IV=initvect"},
+     "",
+     "",
+     usage("the key is empty"),
+     2},
+    {"EmptyKeyFile",
+     {"--key-file", "@/empty.txt", "encrypt", "x"},
+     keyAndIv,
+     "",
+     "",
+     usage("the key is empty"),
+     2},
+    {"EmptyIv", {"--iv", "", "encrypt", "x"}, keyAndIv, "", "", usage("the IV is empty"), 2},
+    {"HexKeyOfAWrongLength",
+     {"--key-hex", "38627974", "--iv-hex", ivHex, "encrypt", "x"},
+     {},
+     "",
+     "",
+     usage("--key-hex takes 8, 16 or 24 bytes (16, 32 or 48 hex digits), not 8 digits"),
+     2},
+    {"HexIvOfAWrongLength",
+     {"--key-hex", keyHex, "encrypt", "x"},
+     {"TEXTDES_IV_HEX=696e"},
+     "",
+     "",
+     usage("TEXTDES_IV_HEX takes 8 bytes (16 hex digits), not 4 digits"),
+     2},
+    {"HexKeyNotHex",
+     {"--key-hex", "38627974656b657g", "encrypt", "x"},
+     hexKeyAndIv,
+     "",
+     "",
+     usage("--key-hex takes hex digits only, 0-9 and a-f"),
+     2},
+    {"KeyAndIvInTwoForms",
+     {"--key-hex", keyHex, "encrypt", "x"},
+     keyAndIv,
+     "",
+     "",
+     usage("give the key and the IV in one form: both in hex (--key-hex, --iv-hex) or both as text"),
+     2},
 
     // Failures: input.
-    {"StandardInputNotUtf8", {"encrypt"}, keyAndIv, "\xff", "",
-     "textdes: standard input is not UTF-8 text; encrypt-file carries any bytes\n", 1},
-    {"UnreadableKeyFile", {"--key-file", "@/missing", "encrypt", "x"}, keyAndIv, "", "",
-     "textdes: cannot read the key file @/missing: No such file or directory\n", 1},
-    {"UnreadableInputFile", {"encrypt-file", "@/missing", "@/out.txt"}, keyAndIv, "", "",
-     "textdes: cannot read @/missing: No such file or directory\n", 1},
-    {"UnreadableCiphertextFile", {"decrypt-file", "@/missing"}, keyAndIv, "", "",
-     "textdes: cannot read @/missing: No such file or directory\n", 1},
+    {"StandardInputNotUtf8",
+     {"encrypt"},
+     keyAndIv,
+     "\xff",
+     "",
+     said("standard input is not UTF-8 text; encrypt-file carries any bytes"),
+     1},
+    {"UnreadableKeyFile",
+     {"--key-file", "@/missing", "encrypt", "x"},
+     keyAndIv,
+     "",
+     "",
+     said("cannot read the key file @/missing: No such file or directory"),
+     1},
+    {"UnreadableInputFile",
+     {"encrypt-file", "@/missing", "@/out.txt"},
+     keyAndIv,
+     "",
+     "",
+     said("cannot read @/missing: no such file"),
+     1},
+    {"InputIsAFolder",
+     {"encrypt-file", "@/folder", "@/out.txt"},
+     keyAndIv,
+     "",
+     "",
+     said("cannot read @/folder: it is a folder"),
+     1},
+    {"UnreadableCiphertextFile",
+     {"decrypt-file", "@/missing"},
+     keyAndIv,
+     "",
+     "",
+     said("cannot read @/missing: no such file"),
+     1},
 
     // Failures: ciphertexts that cannot be DES in Base64.
-    {"LengthNoMultipleOf4", {"decrypt", "8SoGNgjKSVI"}, keyAndIv, "", "",
-     "textdes: the ciphertext is not Base64: its length, 11, is no multiple of 4\n", 1},
-    {"OutsideTheAlphabet", {"decrypt", "8So*NgjKSVI="}, keyAndIv, "", "",
-     "textdes: the ciphertext is not Base64: character 4 is outside the Base64 alphabet\n", 1},
-    {"WhiteSpaceInside", {"decrypt", "8SoG NgjKSV="}, keyAndIv, "", "",
-     "textdes: the ciphertext is not Base64: character 5 is outside the Base64 alphabet\n", 1},
-    {"BitsPastTheEnd", {"decrypt", "8SoGNgjKSVJ="}, keyAndIv, "", "",
-     "textdes: the ciphertext is not Base64: its last character before \"=\" has bits set past the end\n", 1},
-    {"NoWholeBlocks", {"decrypt", "8SoG"}, keyAndIv, "", "",
-     "textdes: the ciphertext is 3 bytes long, no multiple of 8\n", 1},
-    {"CiphertextFileNotBase64", {"decrypt-file", "@/junk.enc", "@/out.txt"}, keyAndIv, "", "",
-     "textdes: the ciphertext is not Base64: character 5 is outside the Base64 alphabet\n", 1},
+    {"EndsInsideAGroup",
+     {"decrypt", "8SoGNgjKSVI"},
+     keyAndIv,
+     "",
+     "",
+     said(notBase64 + "it ends inside a group of four characters"),
+     1},
+    {"OutsideTheAlphabet",
+     {"decrypt", "8So*NgjKSVI="},
+     keyAndIv,
+     "",
+     "",
+     said(notBase64 + "character 4 is outside the Base64 alphabet"),
+     1},
+    {"SpaceInside",
+     {"decrypt", "8SoG NgjKSV="},
+     keyAndIv,
+     "",
+     "",
+     said(notBase64 + "character 5 is outside the Base64 alphabet"),
+     1},
+    {"BitsPastTheEnd",
+     {"decrypt", "8SoGNgjKSVJ="},
+     keyAndIv,
+     "",
+     "",
+     said(notBase64 + "character 11, the last before \"=\", has bits set past the data"),
+     1},
+    {"NoWholeBlocks",
+     {"decrypt", "8SoG"},
+     keyAndIv,
+     "",
+     "",
+     said("the ciphertext is no whole number of 8-byte blocks: it is 3 bytes long"),
+     1},
+    {"CiphertextFileNotBase64",
+     {"decrypt-file", "@/junk.enc", "@/out.txt"},
+     keyAndIv,
+     "",
+     "",
+     said(notBase64 + "character 5 is outside the Base64 alphabet"),
+     1},
+    {"OpensslsPassphraseFormat", {"decrypt-file", "@/salted.enc"}, keyAndIv, "", "", saltedFormat, 1},
 
     // Failures: bad decrypt.
     {"WrongKey", {"--key", "wrongkey", "decrypt", "8SoGNgjKSVI="}, keyAndIv, "", "", badDecrypt, 1},
-    {"WrongIv", {"decrypt", "hHxoUy6+A24="}, keyAndIv, "", "", badDecrypt, 1}, // "Hello", IV "initvecu"
+    {"WrongIvOfOneBlock", {"decrypt", "hHxoUy6+A24="}, keyAndIv, "", "", badDecrypt, 1}, // IV "initvecu"
     {"DamagedCiphertext", {"decrypt", "8SoGNgjKSVA="}, keyAndIv, "", "", badDecrypt, 1},
-    {"WrongKeyLeavesTheOutputAlone", {"--key", "wrongkey", "decrypt-file", "@/hello.enc", "@/out.txt"},
-     keyAndIv, "", "", badDecrypt, 1},
-    {"WrongKeyWritesNoNewOutput", {"--key", "wrongkey", "decrypt-file", "@/hello.enc", "@/new.txt"}, keyAndIv,
-     "", "", badDecrypt, 1},
-    {"PlaintextNotUtf8", {"decrypt", "uswO4FYhKTI="}, keyAndIv, "", "",
-     "textdes: the plaintext is not UTF-8 text; decrypt-file carries any bytes\n", 1},
+    {"DamagedFirstOfTwoBlocks",
+     {"decrypt", "AkuPwS/bYt8uRME0fMLpVg=="},
+     keyAndIv,
+     "",
+     "",
+     notUtf8Plaintext,
+     1},
+    {"WrongKeyLeavesTheOutputAlone",
+     {"--key", "wrongkey", "decrypt-file", "@/hello.enc", "@/out.txt"},
+     keyAndIv,
+     "",
+     "",
+     badDecrypt,
+     1},
+    {"WrongKeyWritesNoNewOutput",
+     {"--key", "wrongkey", "decrypt-file", "@/hello.enc", "@/new.txt"},
+     keyAndIv,
+     "",
+     "",
+     badDecrypt,
+     1},
+    {"PlaintextNotUtf8", {"decrypt", "uswO4FYhKTI="}, keyAndIv, "", "", notUtf8Plaintext, 1},
 
     // Failures: outputs.
-    {"EncryptIntoAMissingFolder", {"encrypt-file", "@/hello.txt", "@/none/out.txt"}, keyAndIv, "", "",
-     "textdes: cannot write @/none/out.txt\n", 1},
-    {"EncryptOntoAFolder", {"encrypt-file", "@/hello.txt", "@/folder"}, keyAndIv, "", "",
-     "textdes: cannot write @/folder\n", 1},
-    {"DecryptIntoAMissingFolder", {"decrypt-file", "@/hello.enc", "@/none/out.txt"}, keyAndIv, "", "",
-     "textdes: cannot write @/none/out.txt\n", 1},
-    {"DecryptOntoItsInput", {"decrypt-file", "@/hello.enc", "@/./hello.enc"}, keyAndIv, "", "",
-     "textdes: cannot write @/./hello.enc: it is the input file\n", 1},
+    {"EncryptIntoAMissingFolder",
+     {"encrypt-file", "@/hello.txt", "@/none/out.txt"},
+     keyAndIv,
+     "",
+     "",
+     said("cannot write @/none/out.txt: No such file or directory"),
+     1},
+    {"EncryptOntoAFolder",
+     {"encrypt-file", "@/hello.txt", "@/folder"},
+     keyAndIv,
+     "",
+     "",
+     said("cannot write @/folder: it is a folder"),
+     1},
+    {"DecryptIntoAMissingFolder",
+     {"decrypt-file", "@/hello.enc", "@/none/out.txt"},
+     keyAndIv,
+     "",
+     "",
+     said("cannot write @/none/out.txt: No such file or directory"),
+     1},
+    {"DecryptOntoItsInput",
+     {"decrypt-file", "@/hello.enc", "@/./hello.enc"},
+     keyAndIv,
+     "",
+     "",
+     said("cannot write @/./hello.enc: it is the input file @/hello.enc"),
+     1},
 };
 
 class ToolTest : public ::testing::TestWithParam<Invocation> {
@@ -213,7 +573,8 @@ protected:
     {
         std::map<std::string, std::string> result;
         const QDir folder(m_folder.path());
-        for (const QFileInfo& entry : folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        for (const QFileInfo& entry :
+             folder.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
             if (entry.isDir()) {
                 result[entry.fileName().toStdString() + "/"] = "";
                 continue;
@@ -235,10 +596,11 @@ TEST_P(ToolTest, GivesItsOutputStatusAndFiles)
     for (const std::string& argument : invocation.arguments)
         arguments << withFolder(argument);
 
-    const Result result = runTool(arguments, invocation.environment, QByteArray::fromStdString(invocation.input));
+    const Result result
+        = runTool(arguments, invocation.environment, QByteArray::fromStdString(invocation.input));
 
     EXPECT_EQ(result.out.toStdString(), invocation.out);
-    EXPECT_EQ(QString::fromUtf8(result.err), withFolder(invocation.err));
+    EXPECT_EQ(result.err.toStdString(), withFolder(invocation.err).toStdString());
     EXPECT_EQ(result.status, invocation.status);
     // Nothing else written, changed or left behind; on a failure nothing at all.
     std::map<std::string, std::string> expected = fixture;
@@ -249,47 +611,284 @@ TEST_P(ToolTest, GivesItsOutputStatusAndFiles)
 
 INSTANTIATE_TEST_SUITE_P(Invocations, ToolTest, ::testing::ValuesIn(invocations), textdes::testing::caseName);
 
-TEST(ToolOutputTest, AFailedWriteToStandardOutputIsAFailure)
+// Arguments and variables whose bytes are not UTF-8, which QProcess cannot
+// pass: a shell makes them with printf.
+struct NotUtf8Case {
+    std::string name;
+    std::string script; // run by sh -c with the tool as $0
+    std::string err;
+    int status;
+};
+
+void PrintTo(const NotUtf8Case& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class NotUtf8Test : public ::testing::TestWithParam<NotUtf8Case> {};
+
+TEST_P(NotUtf8Test, IsRefusedWithAPointerToTheWayThatTakesBytes)
+{
+    const NotUtf8Case& row = GetParam();
+    const Result result = run(QStringLiteral("/bin/sh"),
+                              {QStringLiteral("-c"), QString::fromStdString(row.script), tool}, keyAndIv);
+    EXPECT_EQ(result.out, QByteArray());
+    EXPECT_EQ(result.err.toStdString(), row.err);
+    EXPECT_EQ(result.status, row.status);
+}
+
+const std::string notUtf8Key = usage("the key is not UTF-8 text; give its bytes with --key-hex");
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotUtf8Test,
+    ::testing::Values(
+        NotUtf8Case{"KeyArgument", R"sh(exec "$0" --key "$(printf 'k\377eyabcd')" encrypt x)sh", notUtf8Key,
+                    2},
+        NotUtf8Case{"KeyVariable", R"sh(TEXTDES_KEY="$(printf 'k\377eyabcd')" exec "$0" encrypt x)sh",
+                    notUtf8Key, 2},
+        NotUtf8Case{
+            "KeyFile",
+            R"sh(printf 'k\377eyabcd' > "${TMPDIR:-/tmp}/textdes-key-$$"; "$0" --key-file "${TMPDIR:-/tmp}/textdes-key-$$" encrypt x; s=$?; rm -f "${TMPDIR:-/tmp}/textdes-key-$$"; exit $s)sh",
+            notUtf8Key, 2},
+        NotUtf8Case{"IvWithAnEqualsSign", R"sh(exec "$0" --iv="$(printf 'i\377nitvec')" encrypt x)sh",
+                    usage("the IV is not UTF-8 text; give its bytes with --iv-hex"), 2},
+        NotUtf8Case{"Text", R"sh(exec "$0" encrypt "$(printf 'Gr\374\337e')")sh",
+                    said("the text is not UTF-8; encrypt-file carries any bytes"), 1},
+        NotUtf8Case{"FileName", R"sh(exec "$0" encrypt-file "$(printf 'caf\351')")sh",
+                    usage("file names must be UTF-8"), 2}),
+    textdes::testing::caseName);
+
+TEST(ToolOutputTest, AFailedWriteToStandardOutputSaysWhy)
 {
     if (!QFile::exists(QStringLiteral("/dev/full")))
         GTEST_SKIP() << "no /dev/full";
     const Result result = runTool({QStringLiteral("encrypt"), QStringLiteral("Hello")}, keyAndIv, {},
                                   QStringLiteral("/dev/full"));
-    EXPECT_EQ(result.err, QByteArray("textdes: cannot write standard output\n"));
+    EXPECT_EQ(result.err.toStdString(), said("cannot write standard output: No space left on device"));
     EXPECT_EQ(result.status, 1);
 }
 
-TEST(ToolOutputTest, HelpAndVersion)
+TEST(ToolOutputTest, HelpAndVersionNameTheProgram)
 {
     const Result help = runTool({QStringLiteral("--help")}, {});
     EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.out.startsWith(QByteArray::fromStdString("Usage: " + name + " [options] command")))
+        << help.out.left(80).toStdString();
     EXPECT_TRUE(help.out.contains("encrypt-file IN [OUT]"));
+    EXPECT_TRUE(help.out.contains("--key-hex <HEX>"));
     EXPECT_TRUE(help.out.contains("process list; prefer --key-file or TEXTDES_KEY"));
+    EXPECT_FALSE(help.out.contains("--help-all"));
 
     const Result version = runTool({QStringLiteral("--version")}, {});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, QByteArray("textdes " TEXTDES_VERSION "\n"));
+    EXPECT_EQ(version.out.toStdString(), name + " " TEXTDES_VERSION " (Qt " + qVersion() + ")\n");
 }
 
-// The openssl command reads what the tool writes and the other way round,
-// for a text and for a file of random bytes.
-class OpensslRoundTripTest : public ::testing::Test {
+// What the tool does with FIFOs, devices and signals, in a folder of its own
+// that must hold nothing afterwards but what the test expects.
+class ToolProcessTest : public textdes::testing::FolderFixture {
+protected:
+    void SetUp() override
+    {
+        FolderFixture::SetUp();
+        ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("tmp")));
+    }
+
+    // The tool's variables, with TMPDIR in the folder so that anything left
+    // in a temporary folder shows.
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment environment = environmentWith(keyAndIv);
+        environment.insert(QStringLiteral("TMPDIR"), path(QStringLiteral("tmp")));
+        return environment;
+    }
+
+    void makeFifo(const QString& name) const
+    {
+        ASSERT_EQ(::mkfifo(QFile::encodeName(path(name)).constData(), 0600), 0);
+    }
+
+    QStringList tmpEntries() const
+    {
+        return QDir(path(QStringLiteral("tmp")))
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
+};
+
+// Random bytes, and their ciphertext as the tool writes it.
+QByteArray randomBytes(int size)
+{
+    std::mt19937 random(7);
+    QByteArray bytes(size, '\0');
+    for (char& byte : bytes)
+        byte = static_cast<char>(random());
+    return bytes;
+}
+
+TEST_F(ToolProcessTest, ReadsAFifoOnce)
+{
+    makeFifo(QStringLiteral("in.fifo"));
+    std::thread writer([this] {
+        QFile fifo(path(QStringLiteral("in.fifo")));
+        ASSERT_TRUE(fifo.open(QIODevice::WriteOnly));
+        fifo.write("Hello");
+    });
+    const Result result = runTool(
+        {QStringLiteral("encrypt-file"), path(QStringLiteral("in.fifo")), path(QStringLiteral("out.enc"))},
+        keyAndIv);
+    writer.join();
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(read(QStringLiteral("out.enc")), QByteArray("8SoGNgjKSVI="));
+}
+
+TEST_F(ToolProcessTest, WritesADeviceWithoutReplacingIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making a device node needs root";
+    const QByteArray device = QFile::encodeName(path(QStringLiteral("null")));
+    ASSERT_EQ(::mknod(device.constData(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    write(QStringLiteral("hello.txt"), "Hello");
+
+    const Result result = runTool(
+        {QStringLiteral("encrypt-file"), path(QStringLiteral("hello.txt")), path(QStringLiteral("null"))},
+        keyAndIv);
+    EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    struct stat status {};
+    ASSERT_EQ(::stat(device.constData(), &status), 0);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    EXPECT_EQ(entries(),
+              (QStringList{QStringLiteral("hello.txt"), QStringLiteral("null"), QStringLiteral("tmp")}));
+}
+
+// The plaintext goes to the pipe only: when the reader stops early, SIGPIPE
+// ends the tool and no file of its own is anywhere.
+TEST_F(ToolProcessTest, AClosedPipeLeavesNothingBehind)
+{
+    const QByteArray plaintext = randomBytes(4 << 20);
+    write(QStringLiteral("big.dat"), plaintext);
+    ASSERT_EQ(runTool({QStringLiteral("encrypt-file"), path(QStringLiteral("big.dat")),
+                       path(QStringLiteral("big.enc"))},
+                      keyAndIv)
+                  .status,
+              0);
+    QProcess shell;
+    shell.setProcessEnvironment(environment());
+    shell.start(QStringLiteral("/bin/sh"),
+                {QStringLiteral("-c"), QStringLiteral(R"("$0" decrypt-file "$1" | head -c 10)"), tool,
+                 path(QStringLiteral("big.enc"))});
+    const Result result = finished(shell);
+    EXPECT_EQ(result.out, plaintext.left(10));
+    EXPECT_EQ(tmpEntries(), QStringList());
+    EXPECT_EQ(entries(),
+              (QStringList{QStringLiteral("big.dat"), QStringLiteral("big.enc"), QStringLiteral("tmp")}));
+}
+
+// A signal while the input is being read, from a FIFO the test feeds: the
+// tool finishes OUT, then ends by that signal, leaving nothing else.
+class ToolSignalTest : public ToolProcessTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(ToolSignalTest, EndsOnceTheOutputIsWhole)
+{
+    makeFifo(QStringLiteral("in.fifo"));
+    write(QStringLiteral("out.txt"), "old contents");
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(
+        tool,
+        {QStringLiteral("decrypt-file"), path(QStringLiteral("in.fifo")), path(QStringLiteral("out.txt"))});
+    ASSERT_TRUE(process.waitForStarted());
+
+    // Opening blocks until the tool opens the FIFO, inside the file operation.
+    QFile fifo(path(QStringLiteral("in.fifo")));
+    ASSERT_TRUE(fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+    ASSERT_EQ(fifo.write("8SoGNg"), 6);
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), GetParam()), 0);
+    ASSERT_EQ(fifo.write("jKSVI="), 6);
+    fifo.close();
+
+    const Result result = finished(process);
+    EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(process.exitCode(), GetParam());
+    EXPECT_EQ(result.err, QByteArray());
+    EXPECT_EQ(read(QStringLiteral("out.txt")), QByteArray("Hello"));
+    EXPECT_EQ(tmpEntries(), QStringList());
+    EXPECT_EQ(entries(),
+              (QStringList{QStringLiteral("in.fifo"), QStringLiteral("out.txt"), QStringLiteral("tmp")}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, ToolSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const ::testing::TestParamInfo<int>& info) {
+                             return std::string(info.param == SIGINT        ? "Interrupt"
+                                                    : info.param == SIGTERM ? "Terminate"
+                                                                            : "HangUp");
+                         });
+
+// The system calls of one decrypt-file: IN opened once, and nothing created
+// but OUT (through its save file) - no folder, no file of the tool's own.
+TEST_F(ToolProcessTest, DecryptFileOpensItsInputOnceAndCreatesOnlyTheOutput)
+{
+    const QString strace = QStandardPaths::findExecutable(QStringLiteral("strace"));
+    if (strace.isEmpty())
+        GTEST_SKIP() << "no strace";
+    write(QStringLiteral("in.enc"), "8SoGNgjKSVI=");
+    const QString log = path(QStringLiteral("tmp/strace.log"));
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(strace,
+                  {QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), log,
+                   QStringLiteral("-e"), QStringLiteral("trace=openat,open,creat,mkdir,mkdirat"), tool,
+                   QStringLiteral("decrypt-file"), path(QStringLiteral("in.enc")),
+                   path(QStringLiteral("out.txt"))});
+    const Result result = finished(process);
+    if (result.status != 0 && result.err.contains("ptrace"))
+        GTEST_SKIP() << "strace may not trace here: " << result.err.toStdString();
+    ASSERT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(read(QStringLiteral("out.txt")), QByteArray("Hello"));
+
+    const QString in = QStringLiteral("\"%1\"").arg(path(QStringLiteral("in.enc")));
+    int inputOpens = 0;
+    QStringList created;
+    for (const QByteArray& line : read(QStringLiteral("tmp/strace.log")).split('\n')) {
+        const QString call = QString::fromUtf8(line);
+        if (call.contains(in))
+            ++inputOpens;
+        if (call.contains(QLatin1String("mkdir")) || call.contains(QLatin1String("O_CREAT"))
+            || call.contains(QLatin1String("O_TMPFILE")))
+            created << call;
+    }
+    EXPECT_EQ(inputOpens, 1);
+    // Qt's save file: an unnamed file in OUT's folder, or a named one beside OUT.
+    for (const QString& call : created) {
+        EXPECT_TRUE((call.contains(QStringLiteral("\"%1\"").arg(dir.path()))
+                     && call.contains(QLatin1String("O_TMPFILE")))
+                    || call.contains(QStringLiteral("\"%1.").arg(path(QStringLiteral("out.txt")))))
+            << call.toStdString();
+    }
+    EXPECT_FALSE(created.isEmpty());
+}
+
+// The openssl command reads what the tool writes and the other way round.
+class OpensslRoundTripTest : public textdes::testing::FolderFixture {
 protected:
     void SetUp() override
     {
         m_openssl = QStandardPaths::findExecutable(QStringLiteral("openssl"));
         if (m_openssl.isEmpty())
             GTEST_SKIP() << "no openssl command";
-        ASSERT_TRUE(m_folder.isValid());
+        FolderFixture::SetUp();
     }
 
-    QByteArray openssl(const QStringList& arguments, const QByteArray& input = {}) const
+    // openssl enc -a -A with the cipher and the key in hex, and the IV "initvect".
+    QByteArray openssl(const QStringList& arguments, const QByteArray& input = {},
+                       const QString& cipher = QStringLiteral("-des-cbc"),
+                       const std::string& key = keyHex) const
     {
-        const QStringList common = {
-            QStringLiteral("enc"),      QStringLiteral("-des-cbc"),  QStringLiteral("-a"),
-            QStringLiteral("-A"),       QStringLiteral("-K"),        QStringLiteral("38627974656b6579"),
-            QStringLiteral("-iv"),      QStringLiteral("696e697476656374"), QStringLiteral("-provider"),
-            QStringLiteral("legacy"),   QStringLiteral("-provider"), QStringLiteral("default")};
+        const QStringList common = {QStringLiteral("enc"),       cipher,
+                                    QStringLiteral("-a"),        QStringLiteral("-A"),
+                                    QStringLiteral("-K"),        QString::fromStdString(key),
+                                    QStringLiteral("-iv"),       QString::fromStdString(ivHex),
+                                    QStringLiteral("-provider"), QStringLiteral("legacy"),
+                                    QStringLiteral("-provider"), QStringLiteral("default")};
         QProcess process;
         process.start(m_openssl, common + arguments);
         process.write(input);
@@ -299,45 +898,68 @@ protected:
         return process.readAllStandardOutput();
     }
 
-    QString path(const char* name) const { return m_folder.filePath(QString::fromLatin1(name)); }
-
     QString m_openssl;
-    QTemporaryDir m_folder;
 };
 
-TEST_F(OpensslRoundTripTest, Text)
+TEST_F(OpensslRoundTripTest, Texts)
 {
-    const QByteArray text = "Grüße, über DES-CBC";
-    const Result ours = runTool({QStringLiteral("encrypt"), QString::fromUtf8(text)}, keyAndIv);
-    EXPECT_EQ(openssl({QStringLiteral("-d")}, ours.out), text);
+    for (const QByteArray& text : {QByteArray("Grüße, über DES-CBC"), QByteArray()}) {
+        const Result ours = runTool({QStringLiteral("encrypt"), QString::fromUtf8(text)}, keyAndIv);
+        EXPECT_EQ(openssl({QStringLiteral("-d")}, ours.out), text);
 
-    const Result back = runTool({QStringLiteral("decrypt")}, keyAndIv, openssl({QStringLiteral("-e")}, text));
-    EXPECT_EQ(back.out, text);
+        const Result back
+            = runTool({QStringLiteral("decrypt")}, keyAndIv, openssl({QStringLiteral("-e")}, text));
+        EXPECT_EQ(back.status, 0) << back.err.toStdString();
+        EXPECT_EQ(back.out, text);
+    }
 }
 
-TEST_F(OpensslRoundTripTest, File)
+TEST_F(OpensslRoundTripTest, FilesOfRandomBytesAndTheEmptyFile)
 {
-    std::mt19937 random(4);
-    QByteArray bytes(5000, '\0');
-    for (char& byte : bytes)
-        byte = static_cast<char>(random());
-    QFile plain(path("plain"));
-    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    ASSERT_EQ(plain.write(bytes), bytes.size());
-    plain.close();
+    for (const int size : {5000, 0}) {
+        const QByteArray bytes = randomBytes(size);
+        write(QStringLiteral("plain"), bytes);
 
-    EXPECT_EQ(runTool({QStringLiteral("encrypt-file"), path("plain"), path("ours.enc")}, keyAndIv).status, 0);
-    openssl({QStringLiteral("-d"), QStringLiteral("-in"), path("ours.enc"), QStringLiteral("-out"),
-             path("theirs.dec")});
-    QFile theirs(path("theirs.dec"));
-    ASSERT_TRUE(theirs.open(QIODevice::ReadOnly));
-    EXPECT_EQ(theirs.readAll(), bytes);
+        EXPECT_EQ(runTool({QStringLiteral("encrypt-file"), path(QStringLiteral("plain")),
+                           path(QStringLiteral("ours.enc"))},
+                          keyAndIv)
+                      .status,
+                  0);
+        openssl({QStringLiteral("-d"), QStringLiteral("-in"), path(QStringLiteral("ours.enc")),
+                 QStringLiteral("-out"), path(QStringLiteral("theirs.dec"))});
+        EXPECT_EQ(read(QStringLiteral("theirs.dec")), bytes);
 
-    openssl({QStringLiteral("-e"), QStringLiteral("-in"), path("plain"), QStringLiteral("-out"),
-             path("theirs.enc")});
-    const Result back = runTool({QStringLiteral("decrypt-file"), path("theirs.enc")}, keyAndIv);
-    EXPECT_EQ(back.status, 0);
-    EXPECT_EQ(back.out, bytes);
+        openssl({QStringLiteral("-e"), QStringLiteral("-in"), path(QStringLiteral("plain")),
+                 QStringLiteral("-out"), path(QStringLiteral("theirs.enc"))});
+        const Result back
+            = runTool({QStringLiteral("decrypt-file"), path(QStringLiteral("theirs.enc"))}, keyAndIv);
+        EXPECT_EQ(back.status, 0) << back.err.toStdString();
+        EXPECT_EQ(back.out, bytes);
+    }
+}
+
+// Hex keys are the bytes openssl's -K takes, for each of its three ciphers.
+TEST_F(OpensslRoundTripTest, HexKeysForEachCipher)
+{
+    const QByteArray bytes = randomBytes(1000);
+    write(QStringLiteral("plain"), bytes);
+    const std::pair<const char*, std::string> ciphers[] = {
+        {"-des-cbc", keyHex},
+        {"-des-ede-cbc", "00112233445566778899aabbccddeeff"},
+        {"-des-ede3-cbc", "0123456789abcdeffedcba987654321089abcdef01234567"},
+    };
+    for (const auto& [cipher, key] : ciphers) {
+        SCOPED_TRACE(cipher);
+        const Result ours
+            = runTool({QStringLiteral("--key-hex"), QString::fromStdString(key), QStringLiteral("--iv-hex"),
+                       QString::fromStdString(ivHex), QStringLiteral("encrypt-file"),
+                       path(QStringLiteral("plain")), path(QStringLiteral("ours.enc"))},
+                      {});
+        ASSERT_EQ(ours.status, 0) << ours.err.toStdString();
+        EXPECT_EQ(openssl({QStringLiteral("-d")}, read(QStringLiteral("ours.enc")),
+                          QString::fromLatin1(cipher), key),
+                  bytes);
+    }
 }
 
 } // namespace
