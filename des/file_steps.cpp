@@ -16,39 +16,61 @@ namespace {
 // codec's signed 32-bit sizes, under both Qt 5 and Qt 6.
 constexpr qint64 maximumFileSize = std::numeric_limits<int>::max() - 64;
 
-Outcome<QByteArray> unreadable(const QString& path, const QFile& file)
+template <typename Bytes>
+Outcome<Bytes> unreadable(const QString& path, const QFile& file)
 {
     const QFileInfo info(path);
     if (!info.exists())
-        return Outcome<QByteArray>::failed(Status::InputNotFound, QStringLiteral("no such file"));
+        return Outcome<Bytes>::failed(Status::InputNotFound, QStringLiteral("no such file"));
     if (info.isDir())
-        return Outcome<QByteArray>::failed(Status::InputIsFolder, QStringLiteral("it is a folder"));
+        return Outcome<Bytes>::failed(Status::InputIsFolder, QStringLiteral("it is a folder"));
     if (!info.isReadable())
-        return Outcome<QByteArray>::failed(Status::InputNotPermitted, file.errorString());
-    return Outcome<QByteArray>::failed(Status::InputReadError, file.errorString());
+        return Outcome<Bytes>::failed(Status::InputNotPermitted, file.errorString());
+    return Outcome<Bytes>::failed(Status::InputReadError, file.errorString());
 }
 
-Outcome<QByteArray> tooLarge()
+QString tooLargeReason()
 {
-    return Outcome<QByteArray>::failed(Status::InputTooLarge, QStringLiteral("too large to hold in memory"));
+    return QStringLiteral("too large to hold in memory");
+}
+
+void append(QByteArray& bytes, const char* data, qint64 size)
+{
+    bytes.append(data, static_cast<int>(size));
+}
+
+void append(ByteVector& bytes, const char* data, qint64 size)
+{
+    bytes.insert(bytes.end(), data, data + size);
+}
+
+std::uint8_t* dataOf(ByteVector& bytes)
+{
+    return bytes.data();
+}
+
+char* dataOf(QByteArray& bytes)
+{
+    return bytes.data();
 }
 
 // A pipe, a FIFO or a device has no size to check first: it is read in
 // pieces up to its end, or until it passes the limit.
-Outcome<QByteArray> readToEnd(QFile& file)
+template <typename Bytes>
+Outcome<Bytes> readToEnd(QFile& file)
 {
-    QByteArray contents;
+    Bytes contents;
     char piece[64 * 1024];
     const WipedOnExit wipePiece(piece);
     for (;;) {
         const qint64 read = file.read(piece, sizeof piece);
         if (read < 0)
-            return Outcome<QByteArray>::failed(Status::InputReadError, file.errorString());
+            return Outcome<Bytes>::failed(Status::InputReadError, file.errorString());
         if (read == 0)
-            return Outcome<QByteArray>::made(std::move(contents));
-        if (contents.size() + read > maximumFileSize)
-            return tooLarge();
-        contents.append(piece, static_cast<int>(read));
+            return Outcome<Bytes>::made(std::move(contents));
+        if (static_cast<qint64>(contents.size()) + read > maximumFileSize)
+            return Outcome<Bytes>::failed(Status::InputTooLarge, tooLargeReason());
+        append(contents, piece, read);
     }
 }
 
@@ -57,25 +79,42 @@ Outcome<> notWritable(QString reason)
     return Outcome<>::failed(Status::OutputNotWritable, std::move(reason));
 }
 
+// Read into the buffer the caller keeps, so that a file is not copied once
+// more on its way to the engine.
+template <typename Bytes>
+Outcome<Bytes> readWholeFileAs(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return unreadable<Bytes>(path, file);
+    // Files of /proc and the like tell a size of 0 and hold more.
+    const qint64 size = file.size();
+    if (file.isSequential() || size == 0)
+        return readToEnd<Bytes>(file);
+    if (size > maximumFileSize)
+        return Outcome<Bytes>::failed(Status::InputTooLarge, tooLargeReason());
+    Bytes contents;
+    contents.resize(static_cast<int>(size));
+    const qint64 read = file.read(reinterpret_cast<char*>(dataOf(contents)), size);
+    // A read error must not pass for a shorter file, which would then be
+    // encrypted in place; a file that grew while being read is read as it was.
+    if (read < 0 || file.error() != QFileDevice::NoError)
+        return Outcome<Bytes>::failed(Status::InputReadError, file.errorString());
+    if (read < size)
+        return Outcome<Bytes>::failed(Status::InputReadError, QStringLiteral("it ended early"));
+    return Outcome<Bytes>::made(std::move(contents));
+}
+
 } // namespace
 
 Outcome<QByteArray> readWholeFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-        return unreadable(path, file);
-    if (file.isSequential())
-        return readToEnd(file);
-    if (file.size() > maximumFileSize)
-        return tooLarge();
-    QByteArray contents = file.readAll();
-    // A read error must not pass for a shorter file, which would then be
-    // encrypted in place; a file that grew while being read is read as it was.
-    if (file.error() != QFileDevice::NoError)
-        return Outcome<QByteArray>::failed(Status::InputReadError, file.errorString());
-    if (contents.size() < file.size())
-        return Outcome<QByteArray>::failed(Status::InputReadError, QStringLiteral("it ended early"));
-    return Outcome<QByteArray>::made(std::move(contents));
+    return readWholeFileAs<QByteArray>(path);
+}
+
+Outcome<ByteVector> readWholeFileBytes(const QString& path)
+{
+    return readWholeFileAs<ByteVector>(path);
 }
 
 Outcome<> writeWholeFile(const QString& path, const char* data, qint64 size)

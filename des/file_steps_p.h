@@ -16,6 +16,8 @@ namespace textdes::steps {
 // InputNotPermitted, InputTooLarge (past what a byte array and the codec's
 // 32-bit sizes hold) or InputReadError, the system's reason in the detail.
 Outcome<QByteArray> readWholeFile(const QString& path);
+// The same into a byte vector, for the engine.
+Outcome<ByteVector> readWholeFileBytes(const QString& path);
 
 // Writes `size` bytes to `path`. A regular or a new file is replaced only
 // once all were written, so on any failure the old file stays whole; an

@@ -106,8 +106,7 @@ ByteVector decryptLeniently(const ByteVector& key, const ByteVector& iv, ByteVec
     return plaintext;
 }
 
-Outcome<ByteVector> decryptStrictly(const ByteVector& key, const ByteVector& iv, const char* base64Text,
-                                    std::size_t length)
+Outcome<ByteVector> decodeStrictly(const char* base64Text, std::size_t length)
 {
     using Result = Outcome<ByteVector>;
     // "Salted__" in Base64: what `openssl enc` writes with a passphrase.
@@ -139,13 +138,19 @@ Outcome<ByteVector> decryptStrictly(const ByteVector& key, const ByteVector& iv,
             QStringLiteral("character %1, the last before \"=\", has bits set past the data")
                 .arg(character(decoding.position)));
     }
-    // Files written from empty files by the class hold no text at all.
-    if (ciphertext.empty())
-        return Result::made({});
     if (ciphertext.size() % blockSize != 0)
         return Result::failed(Status::NotWholeBlocks,
                               QStringLiteral("it is %1 bytes long").arg(QString::number(ciphertext.size())));
 
+    return Result::made(std::move(ciphertext));
+}
+
+Outcome<ByteVector> decipherStrictly(const ByteVector& key, const ByteVector& iv, ByteVector ciphertext)
+{
+    using Result = Outcome<ByteVector>;
+    // Files written from empty files by the class hold no text at all.
+    if (ciphertext.empty())
+        return Result::made({});
     ByteVector plaintext;
     switch (desCipherStrict(CipherDirection::Decrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv,
                             ciphertext, plaintext, key)) {
@@ -157,6 +162,15 @@ Outcome<ByteVector> decryptStrictly(const ByteVector& key, const ByteVector& iv,
         return Result::failed(Status::InputTooLarge);
     }
     return Result::made(std::move(plaintext));
+}
+
+Outcome<ByteVector> decryptStrictly(const ByteVector& key, const ByteVector& iv, const char* base64Text,
+                                    std::size_t length)
+{
+    Outcome<ByteVector> ciphertext = decodeStrictly(base64Text, length);
+    if (!ciphertext.ok())
+        return ciphertext;
+    return decipherStrictly(key, iv, std::move(ciphertext.value));
 }
 
 // A file of ASCII alone, as ciphertexts are, needs no conversion, and its

@@ -48,6 +48,12 @@ ByteVector decryptLeniently(const ByteVector& key, const ByteVector& iv, ByteVec
 Outcome<ByteVector> decryptStrictly(const ByteVector& key, const ByteVector& iv, const char* base64Text,
                                     std::size_t length);
 
+// The two halves of decryptStrictly, so that a caller holding a large text
+// can release it between them: the ciphertext's bytes (PassphraseFormat,
+// NotBase64, NotWholeBlocks), then its plaintext (BadPadding).
+Outcome<ByteVector> decodeStrictly(const char* base64Text, std::size_t length);
+Outcome<ByteVector> decipherStrictly(const ByteVector& key, const ByteVector& iv, ByteVector ciphertext);
+
 // A ciphertext file's text as the class reads it, as UTF-8 bytes trimmed as
 // DESDecrypt trims: decoded as UTF-8 text, which drops a byte-order mark
 // (and follows one for UTF-16 or UTF-32).

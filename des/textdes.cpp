@@ -151,21 +151,31 @@ Plaintext decryptedFile(const Key& key, const QString& inPath)
     QByteArray text = std::move(contents.value);
     if (text.startsWith("\xEF\xBB\xBF"))
         text.remove(0, 3);
-    return decryptedBase64(key, std::move(text).trimmed());
+    text = std::move(text).trimmed();
+    Outcome<ByteVector> ciphertext
+        = steps::decodeStrictly(text.constData(), static_cast<std::size_t>(text.size()));
+    // The text is a third larger than the ciphertext: gone before the plaintext is made.
+    QByteArray().swap(text);
+    if (!ciphertext.ok())
+        return {{}, failure<FileResult>(ciphertext)};
+    const KeyAccess access(key);
+    Outcome<ByteVector> plaintext
+        = steps::decipherStrictly(access.keyBytes, access.ivBytes, std::move(ciphertext.value));
+    if (!plaintext.ok())
+        return {{}, failure<FileResult>(plaintext)};
+    return {std::move(plaintext.value), {}};
 }
 
 // Reads the input whole before the output is written, so the two may be one.
 FileResult encryptedFile(const Key& key, const QString& inPath, const QString& outPath)
 {
-    Outcome<QByteArray> contents = steps::readWholeFile(inPath);
+    Outcome<ByteVector> contents = steps::readWholeFileBytes(inPath);
     if (!contents.ok())
         return cannotRead<FileResult>(inPath, contents);
-    ByteVector plaintext = steps::bytesOf(contents.value);
-    QByteArray().swap(contents.value);
 
     const KeyAccess access(key);
     const Outcome<ByteVector> encoded
-        = steps::encryptStrictly(access.keyBytes, access.ivBytes, std::move(plaintext));
+        = steps::encryptStrictly(access.keyBytes, access.ivBytes, std::move(contents.value));
     if (!encoded.ok())
         return failure<FileResult>(
             encoded.status,

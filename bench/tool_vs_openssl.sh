@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+#
+# The textdes tool against the openssl command on one file of SIZE MB (10^6
+# bytes) of random bytes: wall time and peak memory (GNU time) of
+# encrypt-file against `openssl enc -e` and decrypt-file against
+# `openssl enc -d`, both with -des-cbc -a -A and the legacy provider, taken
+# alternately RUNS times each so that both see the same drift of a shared
+# machine; medians. Fails when textdes is slower than openssl or needs more
+# than 4 times the file in memory, after printing every row.
+#   bench/tool_vs_openssl.sh TOOL [SIZE] [RUNS]
+set -euo pipefail
+tool=$(realpath "$1")
+size=${2:-100}
+runs=${3:-5}
+folder=$(mktemp -d)
+trap 'rm -rf "$folder"' EXIT
+cd "$folder"
+
+key=38627974656b6579 iv=696e697476656374
+openssl=(openssl enc -des-cbc -a -A -K "$key" -iv "$iv" -provider legacy -provider default)
+head -c "$((size * 1000000))" /dev/urandom >plain
+
+# Appends "seconds kilobytes" of one run to the file named first.
+measure() {
+  local into=$1
+  shift
+  /usr/bin/time -f '%e %M' -o time.out "$@" >/dev/null
+  cat time.out >>"$into"
+}
+
+for ((run = 0; run < runs; ++run)); do
+  measure ours.encrypt "$tool" --key-hex "$key" --iv-hex "$iv" encrypt-file plain ours.enc
+  measure theirs.encrypt "${openssl[@]}" -e -in plain -out theirs.enc
+  measure ours.decrypt "$tool" --key-hex "$key" --iv-hex "$iv" decrypt-file theirs.enc ours.dec
+  measure theirs.decrypt "${openssl[@]}" -d -in ours.enc -out theirs.dec
+done
+cmp -s ours.enc theirs.enc || { echo "the two ciphertexts differ" >&2; exit 1; }
+cmp -s ours.dec plain && cmp -s theirs.dec plain || { echo "a decrypted file differs" >&2; exit 1; }
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+status=0
+printf '%-40s %8s %8s %7s %5s\n' "$size MB file, median of $runs, seconds" textdes openssl ratio mark
+for step in encrypt decrypt; do
+  ours=$(cut -d' ' -f1 "ours.$step" | median)
+  theirs=$(cut -d' ' -f1 "theirs.$step" | median)
+  ratio=$(awk -v a="$theirs" -v b="$ours" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 99 }')
+  verdict=$(awk -v r="$ratio" 'BEGIN { print (r >= 1.0) ? "" : "  << below the mark" }')
+  [[ -z $verdict ]] || status=1
+  printf '%-40s %8.2f %8.2f %7s %5s%s\n' "textdes $step-file vs openssl enc" "$ours" "$theirs" "$ratio" 1.0 "$verdict"
+done
+printf '%-40s %8s %8s %7s %5s\n' "peak memory, MB" textdes openssl "x file" mark
+for step in encrypt decrypt; do
+  ours=$(cut -d' ' -f2 "ours.$step" | median)
+  theirs=$(cut -d' ' -f2 "theirs.$step" | median)
+  times=$(awk -v m="$ours" -v s="$size" 'BEGIN { printf "%.2f", m * 1024 / (s * 1000000) }')
+  verdict=$(awk -v t="$times" 'BEGIN { print (t <= 4.0) ? "" : "  << above the mark" }')
+  [[ -z $verdict ]] || status=1
+  printf '%-40s %8.0f %8.0f %7s %5s%s\n' "textdes $step-file" "$((ours / 1024))" "$((theirs / 1024))" "$times" 4.0 \
+    "$verdict"
+done
+exit $status
