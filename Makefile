@@ -1,6 +1,9 @@
+# SPDX-License-Identifier: MIT
+#
 # The commands of the quick start and the further test targets. Each installs
 # missing system packages first (cmake/install-deps.sh), then configures and
-# builds in a folder of its own.
+# builds in a folder of its own. Builds are quiet: a step's output is shown
+# when it fails, and is kept in the build folder's logs/.
 BUILD_DIR ?= build
 QT6_BUILD_DIR ?= build-qt6
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -17,17 +20,29 @@ SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:st
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: demo test build-qt6 test-windows test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
+.PHONY: demo demo-build test build-qt6 test-windows test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
 
-demo: build
+QUIETLY = bash cmake/quietly.sh
+
+# The library and the tool alone, in the folder `make test` builds in: the
+# tests are switched off here and on again there, and what both build is
+# built once.
+demo: demo-build
 	bash examples/demo.sh $(BUILD_DIR)/tools/textdes
 
+demo-build: setup
+	@echo "Building the library and the tool in $(BUILD_DIR)/"
+	@$(QUIETLY) $(BUILD_DIR)/logs/configure.log cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release \
+	  -DTEXTDES_WARNINGS_AS_ERRORS=ON -DBUILD_TESTING=OFF -DTEXTDES_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)
+	@$(QUIETLY) $(BUILD_DIR)/logs/build.log cmake --build $(BUILD_DIR) --parallel $(JOBS) --target textdes_tool
+
 # The suite under Qt 5 (build/) and under Qt 6 (build-qt6/), then both
-# installed into one prefix side by side.
+# installed into one prefix side by side. Prints ctest's summaries; a
+# failing test's output in full.
 test: build build-qt6
-	cd $(BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
-	cd $(QT6_BUILD_DIR) && ctest --output-on-failure --parallel $(JOBS)
-	bash tests/side_by_side.sh $(BUILD_DIR) $(QT6_BUILD_DIR)
+	@bash cmake/run-tests.sh $(BUILD_DIR) $(JOBS)
+	@bash cmake/run-tests.sh $(QT6_BUILD_DIR) $(JOBS)
+	@bash tests/side_by_side.sh $(BUILD_DIR) $(QT6_BUILD_DIR)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, then
 # the concurrency tests under ThreadSanitizer, each in a build of its own.
@@ -69,12 +84,14 @@ fuzz: setup
 	cmake --build $(FUZZ_DIR) --parallel $(JOBS) --target $(FUZZERS:%=fuzz_%)
 	$(SANITIZER_ENV) bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZERS)
 
-# Release throughput against OpenSSL (a table of ratios), then the peak memory
-# of the file operations on a 64 MiB file. Not part of `make test`. Fails when
-# a ratio misses its mark, after both have run.
+# Release throughput against OpenSSL (a table of ratios), the peak memory of
+# the file operations on a 64 MiB file, then the tool against `openssl enc` on
+# a 100 MB file. Not part of `make test`. Fails when a ratio misses its mark,
+# after all have run.
 bench: build
 	@status=0; $(BUILD_DIR)/bench/textdes_bench || status=$$?; \
 	bash bench/file_memory.sh $(BUILD_DIR)/bench/textdes_file_memory 64 || status=$$?; \
+	bash bench/tool_vs_openssl.sh $(BUILD_DIR)/tools/textdes 100 || status=$$?; \
 	exit $$status
 
 # Instructions per block against OpenSSL, counted by callgrind (needs valgrind).
@@ -85,15 +102,18 @@ setup:
 	@bash cmake/install-deps.sh
 
 configure: setup
-	cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DTEXTDES_WARNINGS_AS_ERRORS=ON $(CMAKE_FLAGS)
+	@$(QUIETLY) $(BUILD_DIR)/logs/configure.log cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release \
+	  -DTEXTDES_WARNINGS_AS_ERRORS=ON -DBUILD_TESTING=ON -DTEXTDES_BUILD_BENCHMARKS=ON $(CMAKE_FLAGS)
 
 build: configure
-	cmake --build $(BUILD_DIR) --parallel $(JOBS)
+	@echo "Building everything in $(BUILD_DIR)/ (Qt 5)"
+	@$(QUIETLY) $(BUILD_DIR)/logs/build.log cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
 build-qt6: setup
-	cmake -S . -B $(QT6_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DTEXTDES_WARNINGS_AS_ERRORS=ON \
-	  -DTEXTDES_QT_MAJOR=6 $(CMAKE_FLAGS)
-	cmake --build $(QT6_BUILD_DIR) --parallel $(JOBS)
+	@echo "Building everything in $(QT6_BUILD_DIR)/ (Qt 6)"
+	@$(QUIETLY) $(QT6_BUILD_DIR)/logs/configure.log cmake -S . -B $(QT6_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release \
+	  -DTEXTDES_WARNINGS_AS_ERRORS=ON -DBUILD_TESTING=ON -DTEXTDES_BUILD_BENCHMARKS=ON -DTEXTDES_QT_MAJOR=6 $(CMAKE_FLAGS)
+	@$(QUIETLY) $(QT6_BUILD_DIR)/logs/build.log cmake --build $(QT6_BUILD_DIR) --parallel $(JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(QT6_BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)

@@ -21,6 +21,8 @@ packages=(
   libbenchmark-dev     # benchmarks (built with the tests)
   libssl-dev openssl   # OpenSSL libcrypto and command, the tests' independent oracle
   pkg-config           # the test of the installed pkg-config file
+  strace               # the tool's test of the files one run opens
+  time                 # GNU time: the tool's peak memory in make bench
   clang libclang-rt-14-dev   # libFuzzer, for make fuzz
 )
 fi
@@ -41,5 +43,9 @@ fi
 
 echo "Installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-apt-get update -q
-apt-get install -y -q --no-install-recommends "${missing[@]}"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! { apt-get update -q && apt-get install -y -q --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+  cat "$log" >&2
+  exit 1
+fi
