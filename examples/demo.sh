@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The textdes tool at work: each command is shown before its output.
 # Usage: examples/demo.sh path/to/textdes
 set -euo pipefail
@@ -34,3 +35,10 @@ show textdes decrypt-file notes.enc notes.out
 show cat notes.out
 show cmp notes.txt notes.out
 echo 'notes.out is notes.txt byte for byte'
+
+# Raw keys are the bytes openssl enc takes, so it reads what textdes wrote.
+if command -v openssl >/dev/null; then
+  show textdes --key-hex 38627974656b6579 --iv-hex 696e697476656374 encrypt-file notes.txt notes.enc
+  show openssl enc -d -des-cbc -provider legacy -provider default -a -A -K 38627974656b6579 \
+    -iv 696e697476656374 -in notes.enc
+fi
