@@ -20,7 +20,7 @@ SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:st
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: demo demo-build test build-qt6 test-windows test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
+.PHONY: demo demo-build format format-check test build-qt6 test-windows test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
 
 QUIETLY = bash cmake/quietly.sh
 
@@ -30,7 +30,8 @@ QUIETLY = bash cmake/quietly.sh
 demo: demo-build
 	bash examples/demo.sh $(BUILD_DIR)/tools/textdes
 
-demo-build: setup
+demo-build:
+	@bash cmake/install-deps.sh core
 	@echo "Building the library and the tool in $(BUILD_DIR)/"
 	@$(QUIETLY) $(BUILD_DIR)/logs/configure.log cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release \
 	  -DTEXTDES_WARNINGS_AS_ERRORS=ON -DBUILD_TESTING=OFF -DTEXTDES_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)
@@ -78,7 +79,8 @@ test-windows:
 	  $(WINE_ENV) /usr/lib/wine/wineserver -k; exit $$status
 
 # Each libFuzzer harness for FUZZ_SECONDS, built with clang, ASan and UBSan.
-fuzz: setup
+fuzz:
+	@bash cmake/install-deps.sh fuzz
 	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTEXTDES_FUZZ=ON -DTEXTDES_SANITIZE=address,undefined -DBUILD_TESTING=OFF -DTEXTDES_BUILD_BENCHMARKS=OFF
 	cmake --build $(FUZZ_DIR) --parallel $(JOBS) --target $(FUZZERS:%=fuzz_%)
@@ -96,10 +98,25 @@ bench: build
 
 # Instructions per block against OpenSSL, counted by callgrind (needs valgrind).
 bench-instructions: build
+	@bash cmake/install-deps.sh instructions
 	bash bench/instruction_counts.sh $(BUILD_DIR)/bench/textdes_instructions
 
+# Every C++ file the repository tracks, as .clang-format has it (clang-format
+# 14, Debian's): `make format` rewrites them, `make format-check` fails on
+# any that differs and names it.
+CXX_SOURCES = git ls-files -z '*.cpp' '*.h'
+format:
+	@bash cmake/install-deps.sh format
+	@$(CXX_SOURCES) | xargs -0 clang-format -i
+
+format-check:
+	@bash cmake/install-deps.sh format
+	@$(CXX_SOURCES) | xargs -0 clang-format --dry-run --Werror
+	@echo "format: every C++ file follows .clang-format"
+
+# What the suite and the benchmarks need; each target above names its own set.
 setup:
-	@bash cmake/install-deps.sh
+	@bash cmake/install-deps.sh test
 
 configure: setup
 	@$(QUIETLY) $(BUILD_DIR)/logs/configure.log cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release \

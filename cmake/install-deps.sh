@@ -1,31 +1,34 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing textdes need, when any
-# is missing. As root it runs apt-get itself; otherwise it prints the command
-# to run and fails, so nothing half-configured is built. With the argument
-# "windows" it installs what the Windows cross build needs instead.
+# SPDX-License-Identifier: MIT
+#
+# Installs the Debian packages that a make target needs, when any is missing.
+# As root it runs apt-get itself; otherwise it prints the command to run and
+# fails, so nothing half-configured is built.
+#   cmake/install-deps.sh SET...
+# The sets: core (the library and the tool), test (the suite and the
+# benchmarks), fuzz, windows (the cross build), format, instructions.
 set -euo pipefail
 
-if [[ ${1:-} == windows ]]; then
-  packages=(
-    cmake make
-    g++-mingw-w64-x86-64   # the MinGW-w64 cross compiler
-    wine64                 # runs the Windows test programs
-    googletest             # GoogleTest's sources, built for Windows
-  )
-else
-packages=(
-  cmake g++ make       # toolchain
-  qtbase5-dev          # Qt 5 Core, the library's one dependency
-  qt6-base-dev         # Qt 6 Core, for the Qt 6 build
-  libgtest-dev libgmock-dev  # tests
-  libbenchmark-dev     # benchmarks (built with the tests)
-  libssl-dev openssl   # OpenSSL libcrypto and command, the tests' independent oracle
-  pkg-config           # the test of the installed pkg-config file
-  strace               # the tool's test of the files one run opens
-  time                 # GNU time: the tool's peak memory in make bench
-  clang libclang-rt-14-dev   # libFuzzer, for make fuzz
-)
-fi
+declare -A sets
+sets[core]="cmake g++ make qtbase5-dev openssl"       # and the openssl command for the demo
+sets[test]="${sets[core]} qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev pkg-config strace time"
+# qt6-base-dev: the Qt 6 build; libgtest-dev, libgmock-dev: the tests;
+# libbenchmark-dev: the benchmarks, built with the tests; libssl-dev: OpenSSL's
+# libcrypto, the tests' independent oracle; pkg-config: the test of the
+# installed .pc file; strace: the tool's test of the files one run opens;
+# time: GNU time, the tool's peak memory in make bench.
+sets[fuzz]="${sets[core]} clang libclang-rt-14-dev"   # libFuzzer
+sets[windows]="cmake make g++-mingw-w64-x86-64 wine64 googletest"  # the cross compiler, Wine, GoogleTest's sources
+sets[format]="clang-format"                           # clang-format 14, as .clang-format is written for
+sets[instructions]="${sets[test]} valgrind"          # callgrind
+
+[[ $# -gt 0 ]] || set -- test
+packages=()
+for set in "$@"; do
+  [[ -n ${sets[$set]:-} ]] || { echo "install-deps.sh: no set \"$set\"" >&2; exit 2; }
+  read -r -a more <<<"${sets[$set]}"
+  packages+=("${more[@]}")
+done
 
 missing=()
 for package in "${packages[@]}"; do
