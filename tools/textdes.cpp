@@ -442,8 +442,11 @@ void encryptText(const Invocation& invocation)
 
 void decryptText(const Invocation& invocation)
 {
-    const QString ciphertext = invocation.arguments.isEmpty() ? QString::fromUtf8(readStandardInput())
-                                                              : invocation.arguments.front();
+    // With its size: Qt 5's fromUtf8 of a byte array alone stops at a zero byte.
+    const QByteArray input = invocation.arguments.isEmpty() ? readStandardInput() : QByteArray();
+    const QString ciphertext = invocation.arguments.isEmpty()
+        ? QString::fromUtf8(input.constData(), input.size())
+        : invocation.arguments.front();
     const textdes::TextResult plaintext = checked(textdes::decryptText(invocation.key, ciphertext));
     writeStandardOutput(plaintext.text.toUtf8());
 }

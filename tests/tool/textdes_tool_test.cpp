@@ -482,6 +482,13 @@ const std::vector<Invocation> invocations = {
      "",
      said(notBase64 + "character 5 is outside the Base64 alphabet"),
      1},
+    {"ZeroByteInside",
+     {"decrypt"},
+     keyAndIv,
+     std::string("8SoGNgjKSVI=\0x", 14),
+     "",
+     said(notBase64 + "\"=\" at character 12 does not close the text"),
+     1},
     {"OpensslsPassphraseFormat", {"decrypt-file", "@/salted.enc"}, keyAndIv, "", "", saltedFormat, 1},
 
     // Failures: bad decrypt.
