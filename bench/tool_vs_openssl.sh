@@ -39,11 +39,15 @@ cmp -s ours.enc theirs.enc || { echo "the two ciphertexts differ" >&2; exit 1; }
 cmp -s ours.dec plain && cmp -s theirs.dec plain || { echo "a decrypted file differs" >&2; exit 1; }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+# Sets ours and theirs to the medians of a step's field (1 seconds, 2 kilobytes).
+medians() {
+  ours=$(cut -d' ' -f"$2" "ours.$1" | median)
+  theirs=$(cut -d' ' -f"$2" "theirs.$1" | median)
+}
 status=0
 printf '%-40s %8s %8s %7s %5s\n' "$size MB file, median of $runs, seconds" textdes openssl ratio mark
 for step in encrypt decrypt; do
-  ours=$(cut -d' ' -f1 "ours.$step" | median)
-  theirs=$(cut -d' ' -f1 "theirs.$step" | median)
+  medians "$step" 1
   ratio=$(awk -v a="$theirs" -v b="$ours" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 99 }')
   verdict=$(awk -v r="$ratio" 'BEGIN { print (r >= 1.0) ? "" : "  << below the mark" }')
   [[ -z $verdict ]] || status=1
@@ -51,8 +55,7 @@ for step in encrypt decrypt; do
 done
 printf '%-40s %8s %8s %7s %5s\n' "peak memory, MB" textdes openssl "x file" mark
 for step in encrypt decrypt; do
-  ours=$(cut -d' ' -f2 "ours.$step" | median)
-  theirs=$(cut -d' ' -f2 "theirs.$step" | median)
+  medians "$step" 2
   times=$(awk -v m="$ours" -v s="$size" 'BEGIN { printf "%.2f", m * 1024 / (s * 1000000) }')
   verdict=$(awk -v t="$times" 'BEGIN { print (t <= 4.0) ? "" : "  << above the mark" }')
   [[ -z $verdict ]] || status=1
