@@ -50,16 +50,18 @@ test: build build-qt6
 test-sanitize: test-asan test-tsan
 
 test-asan: setup
-	cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXTDES_WARNINGS_AS_ERRORS=ON \
-	  -DTEXTDES_SANITIZE=address,undefined $(CMAKE_FLAGS)
-	cmake --build $(SANITIZE_DIR) --parallel $(JOBS)
-	cd $(SANITIZE_DIR) && $(SANITIZER_ENV) ctest --output-on-failure --parallel $(JOBS)
+	@echo "Building everything in $(SANITIZE_DIR)/ (ASan, UBSan)"
+	@$(QUIETLY) $(SANITIZE_DIR)/logs/configure.log cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTEXTDES_WARNINGS_AS_ERRORS=ON -DTEXTDES_SANITIZE=address,undefined $(CMAKE_FLAGS)
+	@$(QUIETLY) $(SANITIZE_DIR)/logs/build.log cmake --build $(SANITIZE_DIR) --parallel $(JOBS)
+	@$(SANITIZER_ENV) bash cmake/run-tests.sh $(SANITIZE_DIR) $(JOBS)
 
 test-tsan: setup
-	cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXTDES_WARNINGS_AS_ERRORS=ON \
-	  -DTEXTDES_SANITIZE=thread -DTEXTDES_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)
-	cmake --build $(TSAN_DIR) --parallel $(JOBS) --target concurrency_tests
-	cd $(TSAN_DIR) && $(SANITIZER_ENV) ctest --output-on-failure --label-regex concurrency
+	@echo "Building the concurrency tests in $(TSAN_DIR)/ (TSan)"
+	@$(QUIETLY) $(TSAN_DIR)/logs/configure.log cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTEXTDES_WARNINGS_AS_ERRORS=ON -DTEXTDES_SANITIZE=thread -DTEXTDES_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)
+	@$(QUIETLY) $(TSAN_DIR)/logs/build.log cmake --build $(TSAN_DIR) --parallel $(JOBS) --target concurrency_tests
+	@$(SANITIZER_ENV) bash cmake/run-tests.sh $(TSAN_DIR) $(JOBS) --label-regex concurrency
 
 # The engine, the codec and their tests cross-built for 64-bit Windows with
 # MinGW-w64 and run under Wine (its own prefix in the build folder, one
@@ -68,22 +70,26 @@ test-tsan: setup
 WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_DIR))/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 test-windows:
 	@bash cmake/install-deps.sh windows
-	cmake -S . -B $(WINDOWS_DIR) -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
+	@echo "Building the core and its tests for Windows in $(WINDOWS_DIR)/ (MinGW-w64)"
+	@$(QUIETLY) $(WINDOWS_DIR)/logs/configure.log cmake -S . -B $(WINDOWS_DIR) \
+	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
 	  -DTEXTDES_WARNINGS_AS_ERRORS=ON -DTEXTDES_CORE_ONLY=ON -DTEXTDES_GTEST_SOURCE_DIR=/usr/src/googletest
-	cmake --build $(WINDOWS_DIR) --parallel $(JOBS)
-	mkdir -p $(WINDOWS_DIR)/wineprefix
-	$(WINE_ENV) /usr/lib/wine/wineserver -k 2>/dev/null || true
-	$(WINE_ENV) /usr/lib/wine/wineserver -p
-	$(WINE_ENV) /usr/lib/wine/wine64 wineboot --init 2>/dev/null
-	cd $(WINDOWS_DIR) && $(WINE_ENV) ctest --output-on-failure; status=$$?; \
+	@$(QUIETLY) $(WINDOWS_DIR)/logs/build.log cmake --build $(WINDOWS_DIR) --parallel $(JOBS)
+	@mkdir -p $(WINDOWS_DIR)/wineprefix
+	@$(WINE_ENV) /usr/lib/wine/wineserver -k 2>/dev/null || true
+	@$(WINE_ENV) /usr/lib/wine/wineserver -p
+	@$(WINE_ENV) /usr/lib/wine/wine64 wineboot --init 2>/dev/null
+	@$(WINE_ENV) bash cmake/run-tests.sh $(WINDOWS_DIR) 1; status=$$?; \
 	  $(WINE_ENV) /usr/lib/wine/wineserver -k; exit $$status
 
 # Each libFuzzer harness for FUZZ_SECONDS, built with clang, ASan and UBSan.
 fuzz:
 	@bash cmake/install-deps.sh fuzz
-	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DTEXTDES_FUZZ=ON -DTEXTDES_SANITIZE=address,undefined -DBUILD_TESTING=OFF -DTEXTDES_BUILD_BENCHMARKS=OFF
-	cmake --build $(FUZZ_DIR) --parallel $(JOBS) --target $(FUZZERS:%=fuzz_%)
+	@echo "Building the fuzzers in $(FUZZ_DIR)/ (clang, ASan, UBSan)"
+	@$(QUIETLY) $(FUZZ_DIR)/logs/configure.log cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXTDES_FUZZ=ON -DTEXTDES_SANITIZE=address,undefined -DBUILD_TESTING=OFF \
+	  -DTEXTDES_BUILD_BENCHMARKS=OFF
+	@$(QUIETLY) $(FUZZ_DIR)/logs/build.log cmake --build $(FUZZ_DIR) --parallel $(JOBS) --target $(FUZZERS:%=fuzz_%)
 	$(SANITIZER_ENV) bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZERS)
 
 # Release throughput against OpenSSL (a table of ratios), the peak memory of
