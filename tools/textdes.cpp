@@ -268,12 +268,22 @@ QByteArray hexBytes(const QString& hex, const QString& source, const SecretOptio
     return QByteArray::fromHex(hex.toLatin1());
 }
 
+QString nameOf(const QCommandLineOption& option)
+{
+    return option.names().constFirst();
+}
+
+[[noreturn]] void notUtf8(const SecretOptions& options)
+{
+    usageError(QStringLiteral("the %1 is not UTF-8 text; give its bytes with --%2")
+                   .arg(options.what, nameOf(options.hex)));
+}
+
 QString utf8Secret(const QByteArray& bytes, const SecretOptions& options)
 {
     std::optional<QString> text = utf8Text(bytes);
     if (!text)
-        usageError(QStringLiteral("the %1 is not UTF-8 text; give its bytes with --%2")
-                       .arg(options.what, options.hex.names().constFirst()));
+        notUtf8(options);
     return *text;
 }
 
@@ -282,21 +292,18 @@ Secret secret(const QCommandLineParser& parser, const CommandLine& line, const S
     const QString& what = options.what;
     int given = 0;
     for (const QCommandLineOption* option : {&options.text, &options.file, &options.hex}) {
-        const QString name = option->names().constFirst();
         if (parser.values(*option).size() > 1)
-            usageError(QStringLiteral("--%1 is given twice").arg(name));
+            usageError(QStringLiteral("--%1 is given twice").arg(nameOf(*option)));
         given += parser.isSet(*option) ? 1 : 0;
     }
     if (given > 1)
         usageError(QStringLiteral("give the %1 once: with --%2, --%3 or --%4")
-                       .arg(what, options.text.names().constFirst(), options.file.names().constFirst(),
-                            options.hex.names().constFirst()));
+                       .arg(what, nameOf(options.text), nameOf(options.file), nameOf(options.hex)));
 
     Secret secret;
     const auto fromArgument = [&](const QString& value) {
         if (!line.isUtf8(value))
-            usageError(QStringLiteral("the %1 is not UTF-8 text; give its bytes with --%2")
-                           .arg(what, options.hex.names().constFirst()));
+            notUtf8(options);
         return value;
     };
     const QString variable = QString::fromLatin1(options.variable);
@@ -307,8 +314,8 @@ Secret secret(const QCommandLineParser& parser, const CommandLine& line, const S
         secret.text = utf8Secret(firstLine(fromArgument(parser.value(options.file)), what), options);
     } else if (parser.isSet(options.hex)) {
         secret.hex = true;
-        secret.bytes = hexBytes(parser.value(options.hex),
-                                QLatin1String("--") + options.hex.names().constFirst(), options);
+        secret.bytes
+            = hexBytes(parser.value(options.hex), QLatin1String("--") + nameOf(options.hex), options);
     } else {
         const std::optional<QByteArray> text = environmentVariable(options.variable);
         const std::optional<QByteArray> hex = environmentVariable(options.hexVariable);
@@ -321,9 +328,9 @@ Secret secret(const QCommandLineParser& parser, const CommandLine& line, const S
             secret.hex = true;
             secret.bytes = hexBytes(QString::fromLatin1(*hex), hexVariable, options);
         } else {
-            usageError(QStringLiteral("no %1: give --%2 PATH, %3, --%4 HEX or --%5 TEXT")
-                           .arg(what, options.file.names().constFirst(), variable,
-                                options.hex.names().constFirst(), options.text.names().constFirst()));
+            usageError(
+                QStringLiteral("no %1: give --%2 PATH, %3, --%4 HEX or --%5 TEXT")
+                    .arg(what, nameOf(options.file), variable, nameOf(options.hex), nameOf(options.text)));
         }
     }
     if (!secret.hex && secret.text.isEmpty())
@@ -362,7 +369,7 @@ void warnAboutCharacters(const Secret& secret, const SecretOptions& options)
         if (c.unicode() > 0x7F) {
             warn(QStringLiteral("the %1 has characters outside ASCII, whose bytes depend on the system's "
                                 "encoding; --%2 gives its bytes exactly")
-                     .arg(options.what, options.hex.names().constFirst()));
+                     .arg(options.what, nameOf(options.hex)));
             return;
         }
     }
