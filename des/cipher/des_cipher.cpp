@@ -5,7 +5,7 @@
 #include "des/cipher/block_bytes.h"
 #include "des/cipher/fast_transform.h"
 #include "des/cipher/padding.h"
-#include "des/secure_zero.h"
+#include "des/core/secure_zero.h"
 
 #include <algorithm>
 #include <array>

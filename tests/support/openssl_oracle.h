@@ -4,7 +4,7 @@
 // in OpenSSL 3's legacy provider, which is loaded (with the default one) on
 // first use.
 
-#include "des/byte_vector.h"
+#include "des/core/byte_vector.h"
 
 #include <cstddef>
 
