@@ -275,14 +275,14 @@ Comparison referenceRow()
                 setThroughput(state, 8);
             },
             [=](benchmark::State& state) {
-                const textdes::fast::Schedule schedule
-                    = textdes::fast::buildSchedule(key8.data(), textdes::CipherDirection::Encrypt);
+                using textdes::FastTransform;
+                FastTransform::Schedule schedule{};
+                FastTransform::buildSchedule(key8.data(), textdes::CipherDirection::Encrypt, schedule);
+                std::uint8_t out[8];
                 std::size_t offset = 0;
                 for (auto _ : state) {
-                    std::uint64_t block = 0;
-                    for (std::size_t i = 0; i < 8; ++i)
-                        block = block << 8 | (*blocks)[offset + i];
-                    benchmark::DoNotOptimize(textdes::fast::desBlock(block, schedule));
+                    FastTransform::cipherBlocks(&schedule, 1, blocks->data() + offset, out, 1);
+                    benchmark::DoNotOptimize(out);
                     offset = (offset + 8) % blocks->size();
                 }
                 setThroughput(state, 8);

@@ -44,7 +44,11 @@ ByteVector reference(CipherDirection direction, bool cbc, PaddingScheme scheme, 
     const ByteVector data = encrypt ? padded(input, scheme) : input;
     const std::size_t keyCount = std::min<std::size_t>(key.size() / 8, 3);
     const auto des = [&](std::size_t slice, CipherDirection way, std::uint64_t block) {
-        return fast::desBlock(block, fast::buildSchedule(key.data() + 8 * slice, way));
+        FastTransform::Schedule schedule{};
+        FastTransform::buildSchedule(key.data() + 8 * slice, way, schedule);
+        FastTransform::Block halves = FastTransform::enter(block);
+        FastTransform::cipherBlock(&schedule, 1, halves);
+        return FastTransform::leave(halves);
     };
     const std::size_t third = keyCount == 3 ? 2 : 0;
     const auto transform = [&](std::uint8_t* bytes) {

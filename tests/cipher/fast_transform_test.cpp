@@ -96,8 +96,11 @@ TEST(FastTransformTest, MatchesTheReferenceOnRandomKeysAndBlocks)
         for (const CipherDirection direction : {CipherDirection::Encrypt, CipherDirection::Decrypt}) {
             std::uint8_t expected[8] = {};
             bits::desBlock(block.data(), bits::buildKeySchedule(key.data()), direction, expected);
-            ASSERT_EQ(fast::desBlock(wordOf(block.data()), fast::buildSchedule(key.data(), direction)),
-                      wordOf(expected));
+            FastTransform::Schedule schedule{};
+            FastTransform::buildSchedule(key.data(), direction, schedule);
+            std::uint8_t actual[8] = {};
+            FastTransform::cipherBlocks(&schedule, 1, block.data(), actual, 1);
+            ASSERT_EQ(wordOf(actual), wordOf(expected));
         }
     }
 }
