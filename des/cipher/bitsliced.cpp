@@ -5,10 +5,10 @@
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
 
 #include "des/cipher/block_bytes.h"
+#include "des/cipher/compiler_hints.h"
 #include "des/cipher/domain.h"
 #include "des/cipher/fips_tables.h"
 #include "des/cipher/key_schedule.h"
-#include "des/cipher/unroll.h"
 #include "des/core/secure_zero.h"
 
 #include <emmintrin.h>

@@ -4,6 +4,7 @@
 // the first) is enciphered.
 
 #include "des/cipher/block_bytes.h"
+#include "des/cipher/compiler_hints.h"
 #include "des/cipher/triple_des.h"
 
 #include <algorithm>
@@ -16,10 +17,10 @@ namespace textdes {
 // The chain stays in the transform's working form: its permutations are
 // linear, so the XOR may come after the initial one, and the working form of
 // a ciphertext is what the transform had before its final permutation; none
-// of the permutations lies on the chain.
+// of the permutations lies on the chain. Inlined (see compiler_hints.h).
 template <typename Transform>
-void cbcEncrypt(const BlockCipher<Transform>& cipher, const std::uint8_t* iv, const std::uint8_t* source,
-                std::uint8_t* target, std::size_t count)
+TEXTDES_INLINED void cbcEncrypt(const BlockCipher<Transform>& cipher, const std::uint8_t* iv,
+                                const std::uint8_t* source, std::uint8_t* target, std::size_t count)
 {
     typename Transform::Block feed = Transform::enter(loadBlock(iv));
     for (std::size_t j = 0; j < count; ++j, source += 8, target += 8) {

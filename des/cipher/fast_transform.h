@@ -9,10 +9,10 @@
 #include "des/cipher/bit_transform.h"
 #include "des/cipher/block_bytes.h"
 #include "des/cipher/cipher_types.h"
+#include "des/cipher/compiler_hints.h"
 #include "des/cipher/domain.h"
 #include "des/cipher/fips_tables.h"
 #include "des/cipher/key_schedule.h"
-#include "des/cipher/unroll.h"
 
 #include <array>
 #include <cstddef>

@@ -10,9 +10,9 @@
 
 #include "des/cipher/bit_array.h"
 #include "des/cipher/cipher_types.h"
+#include "des/cipher/compiler_hints.h"
 #include "des/cipher/domain.h"
 #include "des/cipher/fips_tables.h"
-#include "des/cipher/unroll.h"
 
 #include <array>
 #include <cstddef>
