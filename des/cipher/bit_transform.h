@@ -78,6 +78,7 @@ struct BitTransform {
         bits::KeySchedule subkeys;
         CipherDirection direction;
     };
+    static constexpr bool available = true;
     static constexpr std::size_t width = 1;
 
     static constexpr void buildSchedule(const std::uint8_t* key, CipherDirection direction,

@@ -227,6 +227,7 @@ namespace textdes {
 // blocks in the domain, four at a time when they do not depend on one another.
 struct FastTransform {
     using Schedule = fast::RoundKeys;
+    static constexpr bool available = true;
     static constexpr std::size_t width = 4;
 
     static constexpr void buildSchedule(const std::uint8_t* key, CipherDirection direction,

@@ -3,6 +3,8 @@
 // Single DES or Triple-DES by the key's length, over any of the transforms.
 //
 // A transform is a type with:
+//   available
+//       whether this build has it (the bitsliced one needs SSE2);
 //   Schedule, buildSchedule(key, direction, schedule)
 //       one 8-byte key's subkeys as the transform applies them, in the order
 //       of one direction, written in place;
