@@ -16,6 +16,7 @@
 
 #include <random>
 #include <string>
+#include <type_traits>
 
 namespace textdes {
 namespace {
@@ -71,12 +72,25 @@ void checkBlocksOnTheirOwn()
     }
 }
 
+struct TransformName {
+    template <typename Transform>
+    static std::string GetName(int)
+    {
+        if constexpr (std::is_same_v<Transform, BitTransform>)
+            return "Reference";
+        else if constexpr (std::is_same_v<Transform, FastTransform>)
+            return "Fast";
+        else
+            return "Bitsliced";
+    }
+};
+
 template <typename Transform>
 class BlocksOnTheirOwnTest : public ::testing::Test {
 };
 
 using AllTransforms = ::testing::Types<BitTransform, FastTransform, SlicedTransform>;
-TYPED_TEST_SUITE(BlocksOnTheirOwnTest, AllTransforms);
+TYPED_TEST_SUITE(BlocksOnTheirOwnTest, AllTransforms, TransformName);
 
 TYPED_TEST(BlocksOnTheirOwnTest, MatchTheReferenceEngine)
 {
@@ -92,7 +106,7 @@ class ChainedBlocksTest : public ::testing::Test {
 
 // The bitsliced transform takes no chain.
 using ChainingTransforms = ::testing::Types<BitTransform, FastTransform>;
-TYPED_TEST_SUITE(ChainedBlocksTest, ChainingTransforms);
+TYPED_TEST_SUITE(ChainedBlocksTest, ChainingTransforms, TransformName);
 
 TYPED_TEST(ChainedBlocksTest, CbcEncryptionMatchesTheReferenceEngine)
 {
