@@ -26,8 +26,8 @@ namespace {
 // A template only so that a build without the bitsliced transform compiles
 // no call to it.
 template <typename Sliced>
-void cipherBlocks(CipherDirection direction, bool cbc, const ByteVector& iv, const ByteVector& key,
-                  const std::uint8_t* source, std::uint8_t* target, std::size_t count)
+void dispatchBlocks(CipherDirection direction, bool cbc, const ByteVector& iv, const ByteVector& key,
+                    const std::uint8_t* source, std::uint8_t* target, std::size_t count)
 {
     if (cbc && direction == CipherDirection::Encrypt) {
         cbcEncrypt(BlockCipher<FastTransform>(direction, key), iv.data(), source, target, count);
@@ -82,7 +82,7 @@ CipherResult run(CipherDirection direction, ChainMode mode, PaddingScheme scheme
 
     ByteVector result(*paddedLength);
     const std::uint32_t blockCount = *paddedLength / 8;
-    cipherBlocks<SlicedTransform>(direction, cbc, iv, key, working.data(), result.data(), blockCount);
+    dispatchBlocks<SlicedTransform>(direction, cbc, iv, key, working.data(), result.data(), blockCount);
 
     if (direction == CipherDirection::Decrypt && scheme == PaddingScheme::PKCS5Padding) {
         if (strict) {
