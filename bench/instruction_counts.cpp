@@ -4,9 +4,9 @@
 // CASE is des-cbc-encrypt, des-ede3-cbc-encrypt or des-cbc-decrypt, SIDE is
 // textdes or openssl. Only the functions named count_* are counted.
 #include "des/cipher/des_cipher.h"
+#include "support/openssl_providers.h"
 
 #include <openssl/evp.h>
-#include <openssl/provider.h>
 
 #include <cstdio>
 #include <cstring>
@@ -56,8 +56,7 @@ int main(int argc, char** argv)
     if (std::strcmp(argv[2], "textdes") == 0) {
         count_textdes(encrypt, key, iv, input, output);
     } else {
-        OSSL_PROVIDER_load(nullptr, "legacy");
-        OSSL_PROVIDER_load(nullptr, "default");
+        textdes::testing::loadOpenSslProviders();
         EVP_CIPHER* cipher = EVP_CIPHER_fetch(nullptr, tripleDes ? "DES-EDE3-CBC" : "DES-CBC", nullptr);
         if (cipher == nullptr)
             return 1;

@@ -7,6 +7,7 @@
 #include "des/cipher/bit_transform.h"
 #include "des/cipher/des_cipher.h"
 #include "des/cipher/fast_transform.h"
+#include "support/openssl_providers.h"
 #include <des/des.h>
 
 #include <QByteArray>
@@ -16,7 +17,6 @@
 #endif
 
 #include <openssl/evp.h>
-#include <openssl/provider.h>
 
 #include <cstdint>
 #include <memory>
@@ -51,15 +51,19 @@ QString randomText(int length, std::mt19937& random)
     return text;
 }
 
+EVP_CIPHER* fetchCipher(const char* name)
+{
+    textdes::testing::loadOpenSslProviders();
+    return EVP_CIPHER_fetch(nullptr, name, nullptr);
+}
+
 // OpenSSL 3 with its legacy provider; ciphers are fetched once, as a program
 // that cares for speed does.
 class OpenSsl {
 public:
     OpenSsl()
-        : m_legacy(OSSL_PROVIDER_load(nullptr, "legacy"))
-        , m_default(OSSL_PROVIDER_load(nullptr, "default"))
-        , m_des(EVP_CIPHER_fetch(nullptr, "DES-CBC", nullptr))
-        , m_tripleDes(EVP_CIPHER_fetch(nullptr, "DES-EDE3-CBC", nullptr))
+        : m_des(fetchCipher("DES-CBC"))
+        , m_tripleDes(fetchCipher("DES-EDE3-CBC"))
     {
         if (m_des == nullptr || m_tripleDes == nullptr)
             throw std::runtime_error("OpenSSL's legacy provider is not available");
@@ -68,8 +72,6 @@ public:
     {
         EVP_CIPHER_free(m_tripleDes);
         EVP_CIPHER_free(m_des);
-        OSSL_PROVIDER_unload(m_default);
-        OSSL_PROVIDER_unload(m_legacy);
     }
     OpenSsl(const OpenSsl&) = delete;
     OpenSsl& operator=(const OpenSsl&) = delete;
@@ -92,8 +94,6 @@ public:
     }
 
 private:
-    OSSL_PROVIDER* m_legacy;
-    OSSL_PROVIDER* m_default;
     EVP_CIPHER* m_des;
     EVP_CIPHER* m_tripleDes;
 };
@@ -275,14 +275,14 @@ Comparison referenceRow()
                 setThroughput(state, 8);
             },
             [=](benchmark::State& state) {
-                const textdes::fast::Schedule schedule
-                    = textdes::fast::buildSchedule(key8.data(), textdes::CipherDirection::Encrypt);
+                using textdes::FastTransform;
+                FastTransform::Schedule schedule{};
+                FastTransform::buildSchedule(key8.data(), textdes::CipherDirection::Encrypt, schedule);
+                std::uint8_t out[8];
                 std::size_t offset = 0;
                 for (auto _ : state) {
-                    std::uint64_t block = 0;
-                    for (std::size_t i = 0; i < 8; ++i)
-                        block = block << 8 | (*blocks)[offset + i];
-                    benchmark::DoNotOptimize(textdes::fast::desBlock(block, schedule));
+                    FastTransform::cipherBlocks(&schedule, 1, blocks->data() + offset, out, 1);
+                    benchmark::DoNotOptimize(out);
                     offset = (offset + 8) % blocks->size();
                 }
                 setThroughput(state, 8);

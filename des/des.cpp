@@ -1,8 +1,8 @@
 #include "des/des.h"
 
-#include "des/byte_vector.h"
+#include "des/core/byte_vector.h"
+#include "des/core/secure_zero.h"
 #include "des/file_steps_p.h"
-#include "des/secure_zero.h"
 #include "des/text_steps_p.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "des/file_steps_p.h"
 
-#include "des/secure_zero.h"
+#include "des/core/secure_zero.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // The steps of the file operations, shared by the DES class and the
 // reporting API.
 
-#include "des/byte_vector.h"
+#include "des/core/byte_vector.h"
 #include "des/outcome_p.h"
 
 #include <QByteArray>

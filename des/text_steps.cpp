@@ -2,7 +2,7 @@
 
 #include "des/base64/base64.h"
 #include "des/cipher/des_cipher.h"
-#include "des/secure_zero.h"
+#include "des/core/secure_zero.h"
 
 #include <QIODevice>
 #include <QTextStream>

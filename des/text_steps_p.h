@@ -4,7 +4,7 @@
 // reporting API: key bytes, encryption to Base64 and decryption from it,
 // and UTF-8 read either way.
 
-#include "des/byte_vector.h"
+#include "des/core/byte_vector.h"
 #include "des/outcome_p.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "des/byte_vector.h"
+#include "des/core/byte_vector.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -9,9 +9,34 @@
 
 #include <array>
 
+namespace {
+
+using namespace textdes;
+
+// A batch of variations of the block, each lane checked on its own.
+template <typename Sliced>
+void checkBitsliced(const ByteVector& key, const ByteVector& block, CipherDirection direction)
+{
+    if constexpr (Sliced::available) {
+        std::array<std::uint8_t, 8 * Sliced::width> source{};
+        std::array<std::uint8_t, 8 * Sliced::width> expected{};
+        std::array<std::uint8_t, 8 * Sliced::width> target{};
+        for (std::size_t j = 0; j < Sliced::width; ++j)
+            storeBlock(loadBlock(block.data()) ^ (j * 0x9E3779B97F4A7C15u), source.data() + 8 * j);
+        FastTransform::Schedule fast{};
+        FastTransform::buildSchedule(key.data(), direction, fast);
+        FastTransform::cipherBlocks(&fast, 1, source.data(), expected.data(), Sliced::width);
+        typename Sliced::Schedule sliced;
+        Sliced::buildSchedule(key.data(), direction, sliced);
+        Sliced::cipherBlocks(&sliced, 1, source.data(), target.data(), Sliced::width);
+        FUZZ_CHECK(target == expected);
+    }
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    using namespace textdes;
     fuzz::FuzzInput in(data, size);
     const ByteVector key = [&] {
         ByteVector bytes = in.bytes(8);
@@ -25,21 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const CipherDirection direction : {CipherDirection::Encrypt, CipherDirection::Decrypt}) {
         std::uint8_t expected[8] = {};
         bits::desBlock(block.data(), reference, direction, expected);
-        const fast::Schedule schedule = fast::buildSchedule(key.data(), direction);
-        FUZZ_CHECK(fast::desBlock(loadBlock(block.data()), schedule) == loadBlock(expected));
-
-#ifdef TEXTDES_BITSLICED
-        // Each lane checked on its own.
-        std::array<std::uint8_t, 8 * sliced::batchBlocks> source{};
-        std::array<std::uint8_t, 8 * sliced::batchBlocks> target{};
-        for (std::size_t j = 0; j < sliced::batchBlocks; ++j)
-            storeBlock(loadBlock(block.data()) ^ (j * 0x9E3779B97F4A7C15u), source.data() + 8 * j);
-        sliced::PassKeys keys;
-        sliced::fillPassKeys(schedule, keys);
-        sliced::passBatch(&keys, 1, source.data(), target.data(), nullptr);
-        for (std::size_t j = 0; j < sliced::batchBlocks; ++j)
-            FUZZ_CHECK(loadBlock(target.data() + 8 * j) == fast::desBlock(loadBlock(source.data() + 8 * j), schedule));
-#endif
+        FastTransform::Schedule schedule{};
+        FastTransform::buildSchedule(key.data(), direction, schedule);
+        std::uint8_t actual[8] = {};
+        FastTransform::cipherBlocks(&schedule, 1, block.data(), actual, 1);
+        FUZZ_CHECK(loadBlock(actual) == loadBlock(expected));
+        checkBitsliced<SlicedTransform>(key, block, direction);
     }
     return 0;
 }

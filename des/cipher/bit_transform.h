@@ -1,74 +1,20 @@
 #pragma once
 
-// DES exactly as FIPS 46-3 states it, over bit arrays of one byte per bit:
-// element 0 is the most significant bit of the first byte, so the standard's
-// 1-based positions index these arrays after subtracting one. It is the
-// library's reference definition of DES: slow and plain on purpose, and usable
-// at compile time so that faster tables can be derived from it.
+// DES exactly as FIPS 46-3 states it, over bit arrays of one byte per bit
+// (see bit_array.h). It is the library's reference definition of DES: slow
+// and plain on purpose, and usable at compile time so that faster tables can
+// be derived from it.
 
+#include "des/cipher/bit_array.h"
+#include "des/cipher/block_bytes.h"
 #include "des/cipher/cipher_types.h"
 #include "des/cipher/fips_tables.h"
+#include "des/cipher/key_schedule.h"
 
-#include <array>
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
 
 namespace textdes::bits {
-
-// The 16 subkeys K1..K16 of one DES key, 48 bit elements each.
-using KeySchedule = std::array<std::array<std::uint8_t, 48>, 16>;
-
-// bits[i] = bit 7 - (i mod 8) of bytes[i / 8].
-constexpr void bytesToBits(const std::uint8_t* bytes, std::size_t bitCount, std::uint8_t* bits)
-{
-    for (std::size_t i = 0; i < bitCount; ++i)
-        bits[i] = static_cast<std::uint8_t>((bytes[i / 8] >> (7 - i % 8)) & 1u);
-}
-
-constexpr void bitsToBytes(const std::uint8_t* bits, std::size_t bitCount, std::uint8_t* bytes)
-{
-    for (std::size_t i = 0; i < (bitCount + 7) / 8; ++i)
-        bytes[i] = 0;
-    for (std::size_t i = 0; i < bitCount; ++i)
-        bytes[i / 8] = static_cast<std::uint8_t>(bytes[i / 8] | (bits[i] & 1u) << (7 - i % 8));
-}
-
-// destination[i] = source[table[i] - 1]. Gathers into a temporary first, so the
-// destination may be the source itself.
-constexpr void permute(std::uint8_t* destination, const std::uint8_t* source, const std::uint8_t* table,
-                       std::size_t count)
-{
-    if (destination == nullptr)
-        return;
-    assert(count <= 256);
-    std::uint8_t gathered[256] = {};
-    for (std::size_t i = 0; i < count; ++i)
-        gathered[i] = source[table[i] - 1];
-    for (std::size_t i = 0; i < count; ++i)
-        destination[i] = gathered[i];
-}
-
-constexpr void xorBytes(std::uint8_t* target, const std::uint8_t* other, std::size_t count)
-{
-    if (target == nullptr || other == nullptr)
-        return;
-    for (std::size_t i = 0; i < count; ++i)
-        target[i] = static_cast<std::uint8_t>(target[i] ^ other[i]);
-}
-
-// Rotates the first `count` elements left by `shift`.
-constexpr void rotateLeft(std::uint8_t* array, std::size_t count, std::size_t shift)
-{
-    assert(shift <= count && shift <= 256);
-    std::uint8_t setAside[256] = {};
-    for (std::size_t i = 0; i < shift; ++i)
-        setAside[i] = array[i];
-    for (std::size_t i = shift; i < count; ++i)
-        array[i - shift] = array[i];
-    for (std::size_t i = 0; i < shift; ++i)
-        array[count - shift + i] = setAside[i];
-}
 
 // The eight S-boxes: 48 elements in, 32 out. For each box the outer bits of its
 // six pick the row and the inner four the column.
@@ -92,23 +38,6 @@ constexpr void roundFunction(std::uint8_t* right, const std::uint8_t* subkey)
     xorBytes(expanded, subkey, 48);
     substitute(expanded, right);
     permute(right, right, fips::P.data(), 32);
-}
-
-// The 16 subkeys of the 8 key bytes. PC-1 drops the parity bits, so keys that
-// differ only in the low bit of their bytes are the same key.
-constexpr KeySchedule buildKeySchedule(const std::uint8_t* key)
-{
-    std::uint8_t keyBits[64] = {};
-    bytesToBits(key, 64, keyBits);
-    std::uint8_t cd[56] = {}; // C is elements 0..27, D is 28..55
-    permute(cd, keyBits, fips::PC1.data(), 56);
-    KeySchedule schedule{};
-    for (std::size_t i = 0; i < 16; ++i) {
-        rotateLeft(cd, 28, fips::Shifts[i]);
-        rotateLeft(cd + 28, 28, fips::Shifts[i]);
-        permute(schedule[i].data(), cd, fips::PC2.data(), 48);
-    }
-    return schedule;
 }
 
 // One block. Decrypt runs the inverse transform (subkeys K16 down to K1). The
@@ -139,3 +68,75 @@ constexpr void desBlock(const std::uint8_t* input, const KeySchedule& schedule, 
 }
 
 } // namespace textdes::bits
+
+namespace textdes {
+
+// The reference in the shape of every transform (see triple_des.h): each
+// pass a whole DES block, its permutations included, on blocks as they are.
+struct BitTransform {
+    struct Schedule {
+        bits::KeySchedule subkeys;
+        CipherDirection direction;
+    };
+    static constexpr bool available = true;
+    static constexpr std::size_t width = 1;
+
+    static constexpr void buildSchedule(const std::uint8_t* key, CipherDirection direction,
+                                        Schedule& schedule)
+    {
+        schedule = {bits::buildKeySchedule(key), direction};
+    }
+
+    using Block = std::uint64_t;
+    static constexpr Block enter(std::uint64_t block) { return block; }
+    static constexpr std::uint64_t leave(Block block) { return block; }
+    static constexpr Block feedback(Block ciphered) { return ciphered; }
+
+    static constexpr void cipherBlock(const Schedule* passes, std::size_t passCount, Block& block)
+    {
+        std::uint8_t bytes[8] = {};
+        storeBlock(block, bytes);
+        for (std::size_t pass = 0; pass < passCount; ++pass)
+            bits::desBlock(bytes, passes[pass].subkeys, passes[pass].direction, bytes);
+        block = loadBlock(bytes);
+    }
+
+    static constexpr void cipherBlocks(const Schedule* passes, std::size_t passCount,
+                                       const std::uint8_t* source, std::uint8_t* target, std::size_t count)
+    {
+        for (std::size_t j = 0; j < count; ++j) {
+            Block block = loadBlock(source + 8 * j);
+            cipherBlock(passes, passCount, block);
+            storeBlock(block, target + 8 * j);
+        }
+    }
+};
+
+namespace detail {
+
+// The worked example of DES that textbooks trace step by step.
+constexpr bool referenceKnownAnswer()
+{
+    constexpr std::uint8_t key[8] = {0x13, 0x34, 0x57, 0x79, 0x9B, 0xBC, 0xDF, 0xF1};
+    constexpr std::uint8_t plain[8] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xAB, 0xCD, 0xEF};
+    constexpr std::uint8_t expected[8] = {0x85, 0xE8, 0x13, 0x54, 0x0F, 0x0A, 0xB4, 0x05};
+    const bits::KeySchedule schedule = bits::buildKeySchedule(key);
+    std::uint8_t block[8] = {};
+    bits::desBlock(plain, schedule, CipherDirection::Encrypt, block);
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (block[i] != expected[i])
+            return false;
+    }
+    bits::desBlock(block, schedule, CipherDirection::Decrypt, block);
+    for (std::size_t i = 0; i < 8; ++i) {
+        if (block[i] != plain[i])
+            return false;
+    }
+    return true;
+}
+
+} // namespace detail
+
+static_assert(detail::referenceKnownAnswer(), "DES must reproduce its known answer");
+
+} // namespace textdes

@@ -1,15 +1,33 @@
 #include "des/cipher/bitsliced.h"
 
-#ifdef TEXTDES_BITSLICED
+// The condition of SlicedTransform::available, which the static_asserts
+// below hold to this one.
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
 
 #include "des/cipher/block_bytes.h"
+#include "des/cipher/compiler_hints.h"
+#include "des/cipher/domain.h"
 #include "des/cipher/fips_tables.h"
+#include "des/cipher/key_schedule.h"
+#include "des/core/secure_zero.h"
 
+#include <emmintrin.h>
+
+#include <algorithm>
 #include <utility>
 
-namespace textdes::sliced {
+static_assert(textdes::SlicedTransform::available);
+
+namespace textdes {
 
 namespace {
+
+using KeyBits = std::array<SlicedTransform::KeyBit, 48>;
+
+// A word of 128 lanes, one per block.
+struct Lanes {
+    __m128i v;
+};
 
 // --- The S-boxes as boolean formulas --------------------------------------
 //
@@ -174,6 +192,11 @@ inline Lanes allOnes()
     return {_mm_set1_epi32(-1)};
 }
 
+inline Lanes load(const SlicedTransform::KeyBit& bit)
+{
+    return {_mm_load_si128(reinterpret_cast<const __m128i*>(bit.lanes))};
+}
+
 // The XOR of the products that `Terms` selects.
 template <std::uint16_t Terms, std::size_t... M>
 inline Lanes sum(const Lanes (&products)[16], std::index_sequence<M...>)
@@ -209,12 +232,12 @@ inline constexpr std::array<std::uint8_t, 32> pInverse = makePInverse();
 
 // left ^= the part of f(right) that box `Box` makes.
 template <std::size_t Box>
-inline void boxRound(const Lanes* right, Lanes* left, const std::array<Lanes, 48>& key)
+inline void boxRound(const Lanes* right, Lanes* left, const KeyBits& key)
 {
     Lanes x[6];
     TEXTDES_UNROLLED
     for (std::size_t t = 0; t < 6; ++t)
-        x[t] = right[fips::E[6 * Box + t] - 1] ^ key[6 * Box + t];
+        x[t] = right[fips::E[6 * Box + t] - 1] ^ load(key[6 * Box + t]);
     // Products of the inner bits x[1] (b2) to x[4] (b5); bit 3 of the index
     // stands for b2.
     Lanes products[16];
@@ -236,7 +259,7 @@ inline void boxRound(const Lanes* right, Lanes* left, const std::array<Lanes, 48
 }
 
 template <std::size_t... Box>
-inline void feistel(const Lanes* right, Lanes* left, const std::array<Lanes, 48>& key, std::index_sequence<Box...>)
+inline void feistel(const Lanes* right, Lanes* left, const KeyBits& key, std::index_sequence<Box...>)
 {
     (boxRound<Box>(right, left, key), ...);
 }
@@ -292,29 +315,10 @@ std::uint64_t lane(Lanes word, int which)
     return halves[which];
 }
 
-} // namespace
-
-void fillPassKeys(const fast::Schedule& schedule, PassKeys& keys)
-{
-    // In the fast schedule, box b's six bits are the low six of one byte.
-    std::size_t byteOfBox[8] = {};
-    for (std::size_t byte = 0; byte < 8; ++byte)
-        byteOfBox[fast::detail::boxOfByte(byte)] = byte;
-    for (std::size_t round = 0; round < 16; ++round) {
-        for (std::size_t box = 0; box < 8; ++box) {
-            for (std::size_t t = 0; t < 6; ++t) {
-                // The box's polarity complements some of its inputs.
-                const unsigned bit = static_cast<unsigned>(schedule[round] >> (8 * byteOfBox[box] + 5 - t) & 1)
-                    ^ (polarities[box] >> (5 - t) & 1);
-                const bool set = bit != 0;
-                keys[round][6 * box + t] = {_mm_set1_epi32(set ? -1 : 0)};
-            }
-        }
-    }
-}
-
-void passBatch(const PassKeys* passes, std::size_t passCount, const std::uint8_t* source,
-               std::uint8_t* target, const std::uint8_t* previous)
+// The passes (one, or three for Triple-DES) over 128 blocks from `source`
+// into `target`.
+void batch(const SlicedTransform::Schedule* passes, std::size_t passCount, const std::uint8_t* source,
+           std::uint8_t* target)
 {
     // Word k holds blocks k and 64 + k; once transposed, word i holds bit i + 1
     // (as FIPS counts) of every block.
@@ -350,16 +354,53 @@ void passBatch(const PassKeys* passes, std::size_t passCount, const std::uint8_t
     transpose(words);
 
     for (std::size_t k = 0; k < 64; ++k) {
-        for (int half = 0; half < 2; ++half) {
-            const std::size_t block = k + 64 * static_cast<std::size_t>(half);
-            std::uint64_t value = lane(words[k], half);
-            if (previous != nullptr)
-                value ^= loadBlock(block == 0 ? previous : source + 8 * (block - 1));
-            storeBlock(value, target + 8 * block);
+        storeBlock(lane(words[k], 0), target + 8 * k);
+        storeBlock(lane(words[k], 1), target + 8 * (64 + k));
+    }
+}
+
+} // namespace
+
+void SlicedTransform::buildSchedule(const std::uint8_t* key, CipherDirection direction, Schedule& schedule)
+{
+    fast::Subkeys subkeys = fast::buildSubkeys(key, direction);
+    const WipedOnExit wipeSubkeys(subkeys);
+    // In the domain layout, box b's six bits are the low six of one byte.
+    std::size_t byteOfBox[8] = {};
+    for (std::size_t byte = 0; byte < 8; ++byte)
+        byteOfBox[fast::boxOfByte(byte)] = byte;
+    for (std::size_t round = 0; round < 16; ++round) {
+        for (std::size_t box = 0; box < 8; ++box) {
+            for (std::size_t t = 0; t < 6; ++t) {
+                // The box's polarity complements some of its inputs.
+                const unsigned bit = static_cast<unsigned>(subkeys[round] >> (8 * byteOfBox[box] + 5 - t) & 1)
+                    ^ (polarities[box] >> (5 - t) & 1);
+                const std::uint64_t lanes = bit != 0 ? ~std::uint64_t{0} : 0;
+                schedule[round][6 * box + t] = {{lanes, lanes}};
+            }
         }
     }
 }
 
-} // namespace textdes::sliced
+void SlicedTransform::cipherBlocks(const Schedule* passes, std::size_t passCount, const std::uint8_t* source,
+                                   std::uint8_t* target, std::size_t count)
+{
+    for (; count >= width; count -= width, source += 8 * width, target += 8 * width)
+        batch(passes, passCount, source, target);
+    if (count == 0)
+        return;
+    // The blocks may be plaintext, so the buffer is cleared after.
+    std::array<std::uint8_t, 8 * width> buffer{};
+    const WipedOnExit wipeBuffer(buffer);
+    std::copy_n(source, 8 * count, buffer.data());
+    batch(passes, passCount, buffer.data(), buffer.data());
+    std::copy_n(buffer.data(), 8 * count, target);
+}
+
+} // namespace textdes
+
+#else
+
+static_assert(!textdes::SlicedTransform::available);
 
 #endif

@@ -7,40 +7,40 @@
 // (its algebraic normal form). For blocks that do not depend on one another:
 // ECB and CBC decryption of long inputs.
 
-#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
-#define TEXTDES_BITSLICED 1
-
-#include "des/cipher/fast_transform.h"
-
-#include <emmintrin.h>
+#include "des/cipher/cipher_types.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 
-namespace textdes::sliced {
+namespace textdes {
 
-inline constexpr std::size_t batchBlocks = 128;
+// The bitsliced transform in the shape of every transform (see
+// triple_des.h), for blocks on their own only: no chain goes through it.
+struct SlicedTransform {
+    // SSE2, which every x86-64 processor has, gives the 128-bit words.
+    // Elsewhere this transform is declared but not built, and the engine goes
+    // without it.
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+    static constexpr bool available = true;
+#else
+    static constexpr bool available = false;
+#endif
+    static constexpr std::size_t width = 128;
 
-// A word of 128 lanes, one per block.
-struct Lanes {
-    __m128i v;
+    // A bit of one subkey for all 128 lanes: all ones or all zeros.
+    struct alignas(16) KeyBit {
+        std::uint64_t lanes[2];
+    };
+    // One pass's 16 subkeys, bit by bit, in the order the rounds apply them.
+    using Schedule = std::array<std::array<KeyBit, 48>, 16>;
+
+    static void buildSchedule(const std::uint8_t* key, CipherDirection direction, Schedule& schedule);
+
+    // Any number of blocks, 128 at a time; a last, shorter batch goes through
+    // a zeroed buffer of 128. Source and target may be the same buffer.
+    static void cipherBlocks(const Schedule* passes, std::size_t passCount, const std::uint8_t* source,
+                             std::uint8_t* target, std::size_t count);
 };
 
-// One pass's 16 subkeys, bit by bit, each bit as a word of all ones or all
-// zeros, in the order the rounds apply them.
-using PassKeys = std::array<std::array<Lanes, 48>, 16>;
-
-// The bitsliced form of a schedule of the fast transform, written in place
-// so that no copy of the subkeys is left in a temporary.
-void fillPassKeys(const fast::Schedule& schedule, PassKeys& keys);
-
-// Runs the passes (one, or three for Triple-DES) over 128 blocks from
-// `source` into `target`, XORing each result with the block before it in
-// `source` (the first with `previous`) unless `previous` is null.
-void passBatch(const PassKeys* passes, std::size_t passCount, const std::uint8_t* source,
-               std::uint8_t* target, const std::uint8_t* previous);
-
-} // namespace textdes::sliced
-
-#endif
+} // namespace textdes

@@ -4,17 +4,18 @@
 // expression, which compilers turn into a single load or store with a byte swap.
 
 #include <cstdint>
+#include <cstring>
 
 namespace textdes {
 
-inline std::uint64_t loadBlock(const std::uint8_t* bytes)
+constexpr std::uint64_t loadBlock(const std::uint8_t* bytes)
 {
     return std::uint64_t{bytes[0]} << 56 | std::uint64_t{bytes[1]} << 48 | std::uint64_t{bytes[2]} << 40
         | std::uint64_t{bytes[3]} << 32 | std::uint64_t{bytes[4]} << 24 | std::uint64_t{bytes[5]} << 16
         | std::uint64_t{bytes[6]} << 8 | std::uint64_t{bytes[7]};
 }
 
-inline void storeBlock(std::uint64_t word, std::uint8_t* bytes)
+constexpr void storeBlock(std::uint64_t word, std::uint8_t* bytes)
 {
     bytes[0] = static_cast<std::uint8_t>(word >> 56);
     bytes[1] = static_cast<std::uint8_t>(word >> 48);
@@ -24,6 +25,18 @@ inline void storeBlock(std::uint64_t word, std::uint8_t* bytes)
     bytes[5] = static_cast<std::uint8_t>(word >> 16);
     bytes[6] = static_cast<std::uint8_t>(word >> 8);
     bytes[7] = static_cast<std::uint8_t>(word);
+}
+
+// The 8 bytes at `target` XOR those at `other`; byte order does not matter
+// to XOR, so there is no swap.
+inline void xorBlock(std::uint8_t* target, const std::uint8_t* other)
+{
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::memcpy(&a, target, 8);
+    std::memcpy(&b, other, 8);
+    a ^= b;
+    std::memcpy(target, &a, 8);
 }
 
 } // namespace textdes

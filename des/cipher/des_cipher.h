@@ -1,7 +1,7 @@
 #pragma once
 
-#include "des/byte_vector.h"
 #include "des/cipher/cipher_types.h"
+#include "des/core/byte_vector.h"
 
 #include <cstdint>
 

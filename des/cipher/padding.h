@@ -1,7 +1,7 @@
 #pragma once
 
-#include "des/byte_vector.h"
 #include "des/cipher/cipher_types.h"
+#include "des/core/byte_vector.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -46,7 +46,7 @@ bool hasPkcs5Padding(const ByteVector& buffer);
 // go first. Well-formed padding is then removed exactly, so a plaintext ending
 // in bytes 0x00..0x08 keeps them, and the result is true. Other endings (a
 // wrong key, a damaged text, zero padding from a peer) lose every trailing
-// byte of value 0x00 to 0x08, as the lenient rule always did, and give false.
+// byte of value 0x00 to 0x08 and give false.
 bool removePkcs5Padding(ByteVector& buffer, std::uint32_t wholeBlocks);
 
 } // namespace textdes

@@ -1,16 +1,17 @@
 // Published DES and Triple-DES known answers through the engine, both ways.
 #include "des/cipher/des_cipher.h"
 #include "support/hex.h"
+#include "support/known_answer_file.h"
 #include "support/table_test.h"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
-
 #include <algorithm>
-#include <fstream>
+#include <ostream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace textdes {
@@ -32,20 +33,16 @@ struct KnownAnswer {
 
 std::vector<KnownAnswer> loadKnownAnswers()
 {
-    std::ifstream file(TEXTDES_TEST_DATA_DIR "/des_known_answers.txt");
     std::vector<KnownAnswer> rows;
-    std::string line;
-    while (std::getline(file, line)) {
-        if (line.empty() || line[0] == '#')
-            continue;
-        std::istringstream fields(line);
-        KnownAnswer row;
-        std::string mode;
-        fields >> row.name >> mode >> row.key >> row.iv >> row.plain >> row.cipher;
-        row.mode = mode == "CBC" ? ChainMode::CBC : ChainMode::ECB;
-        if (row.iv == "-")
-            row.iv.clear();
-        rows.push_back(row);
+    for (const testing::Record& record :
+         testing::readRecords(TEXTDES_TEST_DATA_DIR "/des_known_answers.txt",
+                              {"name", "mode", "key", "plaintext", "ciphertext"}, {"iv"})) {
+        const std::string& mode = record["mode"];
+        if (mode != "ECB" && mode != "CBC")
+            throw std::runtime_error(record.where() + ": the mode is ECB or CBC");
+        rows.push_back({record["name"], mode == "CBC" ? ChainMode::CBC : ChainMode::ECB, record["key"],
+                        record.has("iv") ? record["iv"] : std::string(), record["plaintext"],
+                        record["ciphertext"]});
     }
     return rows;
 }
@@ -101,6 +98,34 @@ TEST(KnownAnswerFile, HoldsEveryPublishedSet)
     for (const char* set : {"SP800_20_varplain", "SP800_20_varkey", "SP800_20_permutation",
                             "SP800_20_substitution", "FIPS81", "SP800_67_TDEA"})
         EXPECT_NE(std::find(sets.begin(), sets.end(), set), sets.end()) << set;
+}
+
+// Fields are read by name only: a misnamed, missing or repeated field, or a
+// line that names none, stops the loading instead of leaving a value unread
+// or reading it as another's.
+TEST(KnownAnswerFile, RefusesFieldsItCannotReadByName)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"misnamed", "key = 00\nplaintxt = 00\n"},
+        {"missing", "key = 00\n\nkey = 01\nplaintext = 01\n"},
+        {"repeated", "key = 00\nkey = 01\nplaintext = 00\n"},
+        {"unnamed", "key = 00\n= 00\n"},
+        {"no equals sign", "key = 00\nplaintext 00\n"},
+        {"no records", "# key = 00\n\n"},
+    };
+    for (const auto& [what, text] : cases) {
+        std::istringstream in(text);
+        EXPECT_THROW(testing::readRecords(in, what, {"key", "plaintext"}), std::runtime_error) << what;
+    }
+
+    std::istringstream in("# two records\n\nkey = 00\n# within one\nplaintext =\n\n\n"
+                          "plaintext =  A = B \nkey = 01\n");
+    const std::vector<testing::Record> records = testing::readRecords(in, "good", {"key", "plaintext"});
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0]["key"], "00");
+    EXPECT_EQ(records[0]["plaintext"], "");
+    EXPECT_EQ(records[1]["plaintext"], "A = B");
+    EXPECT_EQ(records[1].where(), "good:8");
 }
 
 INSTANTIATE_TEST_SUITE_P(Published, KnownAnswerTest, ::testing::ValuesIn(loadKnownAnswers()),

@@ -3,6 +3,7 @@
 #include "des/cipher/des_cipher.h"
 #include "support/hex.h"
 #include "support/openssl_oracle.h"
+#include "support/reference_engine.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,7 @@ namespace {
 
 using testing::OpenSslPadding;
 using testing::opensslCipher;
+using testing::padded;
 using testing::toHex;
 
 class OpenSslDifferentialTest : public ::testing::Test {
@@ -27,19 +29,6 @@ protected:
     }
 
     std::size_t randomBelow(std::size_t bound) { return m_random() % bound; }
-
-    // What OpenSSL, which only pads with PKCS#5, is given for the other schemes.
-    static ByteVector padded(ByteVector bytes, PaddingScheme scheme)
-    {
-        const std::size_t padLength = 8 - bytes.size() % 8;
-        if (scheme == PaddingScheme::ZeroPadding) {
-            bytes.insert(bytes.end(), padLength, 0x00);
-        } else {
-            bytes.push_back(0x80);
-            bytes.insert(bytes.end(), padLength - 1, 0x00);
-        }
-        return bytes;
-    }
 
     std::mt19937 m_random{20261222};
 };
@@ -74,7 +63,8 @@ TEST_F(OpenSslDifferentialTest, RandomInputsMatchOpenSsl)
                               deciphered, key));
         ASSERT_EQ(toHex(deciphered), toHex(plain));
 
-        // The other two schemes are OpenSSL without padding on the padded text.
+        // The other two schemes are OpenSSL without padding on the text as the
+        // reference engine pads it.
         const PaddingScheme scheme
             = randomBelow(2) == 0 ? PaddingScheme::ZeroPadding : PaddingScheme::BitPadding;
         ASSERT_TRUE(desCipher(CipherDirection::Encrypt, mode, scheme, iv, plain, ours, key));

@@ -3,6 +3,7 @@
 #include <des/des.h>
 
 #include "support/hex.h"
+#include "support/known_answer_file.h"
 #include "support/openssl_oracle.h"
 #include "support/qt_printing.h"
 #include "support/qt_text.h"
@@ -12,9 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -94,23 +93,18 @@ protected:
 // bytes in every local encoding: the Qt 5 and the Qt 6 builds both run it.
 TEST_F(DesTest, ReproducesTheKnownAnswersOfTexts)
 {
-    std::ifstream file(TEXTDES_TEST_DATA_DIR "/text_known_answers.txt");
-    ASSERT_TRUE(file) << "cannot open text_known_answers.txt";
     int rows = 0;
-    for (std::string line; std::getline(file, line);) {
-        if (line.empty() || line.front() == '#')
-            continue;
-        std::istringstream fields(line);
-        std::string keyText, ivText, textHex, base64;
-        ASSERT_TRUE(fields >> keyText >> ivText >> textHex >> base64) << line;
-        const QString rowKey = QString::fromStdString(keyText);
-        const QString rowIv = QString::fromStdString(ivText);
-        const ByteVector textBytes = textHex == "-" ? ByteVector{} : textdes::testing::fromHex(textHex);
+    for (const textdes::testing::Record& record : textdes::testing::readRecords(
+             TEXTDES_TEST_DATA_DIR "/text_known_answers.txt", {"key", "iv", "plaintext", "base64"})) {
+        const QString rowKey = QString::fromStdString(record["key"]);
+        const QString rowIv = QString::fromStdString(record["iv"]);
+        const ByteVector textBytes = textdes::testing::fromHex(record["plaintext"]);
         const QString text = textdes::testing::decodedUtf8(
             QByteArray(reinterpret_cast<const char*>(textBytes.data()), static_cast<int>(textBytes.size())));
-        const QString ciphertext = base64 == "-" ? QString() : QString::fromStdString(base64);
-        EXPECT_EQ(encrypt(rowKey, rowIv, text), ciphertext) << line;
-        EXPECT_EQ(decrypt(rowKey, rowIv, ciphertext), text) << line;
+        const QString ciphertext
+            = record["base64"].empty() ? QString() : QString::fromStdString(record["base64"]);
+        EXPECT_EQ(encrypt(rowKey, rowIv, text), ciphertext) << record.where();
+        EXPECT_EQ(decrypt(rowKey, rowIv, ciphertext), text) << record.where();
         ++rows;
     }
     EXPECT_EQ(rows, 10);

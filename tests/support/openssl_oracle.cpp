@@ -1,7 +1,8 @@
 #include "support/openssl_oracle.h"
 
+#include "support/openssl_providers.h"
+
 #include <openssl/evp.h>
-#include <openssl/provider.h>
 
 #include <memory>
 #include <stdexcept>
@@ -10,38 +11,6 @@
 namespace textdes::testing {
 
 namespace {
-
-// Loaded once, unloaded at exit so that leak checkers see a clean process.
-class Providers {
-public:
-    Providers()
-        : m_legacy(OSSL_PROVIDER_load(nullptr, "legacy"))
-        , m_default(OSSL_PROVIDER_load(nullptr, "default"))
-    {
-    }
-    ~Providers()
-    {
-        if (m_default != nullptr)
-            OSSL_PROVIDER_unload(m_default);
-        if (m_legacy != nullptr)
-            OSSL_PROVIDER_unload(m_legacy);
-    }
-    Providers(const Providers&) = delete;
-    Providers& operator=(const Providers&) = delete;
-
-    bool loaded() const { return m_legacy != nullptr && m_default != nullptr; }
-
-private:
-    OSSL_PROVIDER* m_legacy;
-    OSSL_PROVIDER* m_default;
-};
-
-void loadProviders()
-{
-    static const Providers providers;
-    if (!providers.loaded())
-        throw std::runtime_error("OpenSSL's legacy provider could not be loaded");
-}
 
 const char* cipherName(std::size_t keyLength, bool cbc)
 {
@@ -61,7 +30,7 @@ const char* cipherName(std::size_t keyLength, bool cbc)
 ByteVector opensslCipher(bool encrypt, bool cbc, OpenSslPadding padding, const ByteVector& key,
                          const ByteVector& iv, const ByteVector& input)
 {
-    loadProviders();
+    loadOpenSslProviders();
     const char* name = cipherName(key.size(), cbc);
     std::unique_ptr<EVP_CIPHER, decltype(&EVP_CIPHER_free)> cipher(EVP_CIPHER_fetch(nullptr, name, nullptr),
                                                                    &EVP_CIPHER_free);

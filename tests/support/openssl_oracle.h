@@ -1,10 +1,10 @@
 #pragma once
 
 // OpenSSL's libcrypto as an independent oracle for the tests. Single DES lives
-// in OpenSSL 3's legacy provider, which is loaded (with the default one) on
-// first use.
+// in OpenSSL 3's legacy provider, which is loaded (with the default one, see
+// openssl_providers.h) on first use.
 
-#include "des/byte_vector.h"
+#include "des/core/byte_vector.h"
 
 #include <cstddef>
 

@@ -1,4 +1,4 @@
-#include "des/secure_zero.h"
+#include "des/core/secure_zero.h"
 
 #if defined(_WIN32)
 #ifndef WIN32_LEAN_AND_MEAN

@@ -1,0 +1,130 @@
+// ECB and CBC as the engine writes them, over each transform, against the
+// reference engine's blocks: one mode code over the bit-array reference, the
+// fast and the bitsliced transform, on block counts around the fast
+// transform's groups of four, the bitsliced batches and CBC decryption's runs
+// of 128, with one, two and three keys.
+#include "des/cipher/bit_transform.h"
+#include "des/cipher/bitsliced.h"
+#include "des/cipher/cbc.h"
+#include "des/cipher/ecb.h"
+#include "des/cipher/fast_transform.h"
+#include "des/cipher/triple_des.h"
+#include "support/hex.h"
+#include "support/reference_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <type_traits>
+
+namespace textdes {
+namespace {
+
+using testing::toHex;
+
+const std::size_t blockCounts[] = {1, 3, 4, 5, 127, 128, 129, 260};
+const std::size_t keyLengths[] = {8, 16, 24};
+const CipherDirection directions[] = {CipherDirection::Encrypt, CipherDirection::Decrypt};
+
+ByteVector randomBytes(std::size_t size, std::mt19937& random)
+{
+    ByteVector bytes(size);
+    for (auto& byte : bytes)
+        byte = static_cast<std::uint8_t>(random());
+    return bytes;
+}
+
+std::string describe(std::size_t blocks, const ByteVector& key, CipherDirection direction)
+{
+    return std::to_string(blocks) + " blocks, key " + toHex(key)
+        + (direction == CipherDirection::Encrypt ? ", encrypting" : ", decrypting");
+}
+
+// ECB both ways, apart and in place, and CBC decryption.
+template <typename Transform>
+void checkBlocksOnTheirOwn()
+{
+    std::mt19937 random(128);
+    for (const std::size_t blocks : blockCounts) {
+        for (const std::size_t keyLength : keyLengths) {
+            for (const CipherDirection direction : directions) {
+                const ByteVector key = randomBytes(keyLength, random);
+                const ByteVector iv = randomBytes(8, random);
+                const ByteVector input = randomBytes(8 * blocks, random);
+                SCOPED_TRACE(describe(blocks, key, direction));
+                const BlockCipher<Transform> cipher(direction, key);
+
+                ByteVector output(input.size());
+                ecb(cipher, input.data(), output.data(), blocks);
+                ASSERT_EQ(toHex(output), toHex(testing::referenceBlocks(direction, false, iv, input, key)));
+                ByteVector inPlace = input;
+                ecb(cipher, inPlace.data(), inPlace.data(), blocks);
+                ASSERT_EQ(toHex(inPlace), toHex(output));
+
+                if (direction == CipherDirection::Decrypt) {
+                    cbcDecrypt(cipher, iv.data(), input.data(), output.data(), blocks);
+                    ASSERT_EQ(toHex(output),
+                              toHex(testing::referenceBlocks(direction, true, iv, input, key)));
+                }
+            }
+        }
+    }
+}
+
+struct TransformName {
+    template <typename Transform>
+    static std::string GetName(int)
+    {
+        if constexpr (std::is_same_v<Transform, BitTransform>)
+            return "Reference";
+        else if constexpr (std::is_same_v<Transform, FastTransform>)
+            return "Fast";
+        else
+            return "Bitsliced";
+    }
+};
+
+template <typename Transform>
+class BlocksOnTheirOwnTest : public ::testing::Test {
+};
+
+using AllTransforms = ::testing::Types<BitTransform, FastTransform, SlicedTransform>;
+TYPED_TEST_SUITE(BlocksOnTheirOwnTest, AllTransforms, TransformName);
+
+TYPED_TEST(BlocksOnTheirOwnTest, MatchTheReferenceEngine)
+{
+    if constexpr (TypeParam::available)
+        checkBlocksOnTheirOwn<TypeParam>();
+    else
+        GTEST_SKIP() << "no bitsliced transform on this processor";
+}
+
+template <typename Transform>
+class ChainedBlocksTest : public ::testing::Test {
+};
+
+// The bitsliced transform takes no chain.
+using ChainingTransforms = ::testing::Types<BitTransform, FastTransform>;
+TYPED_TEST_SUITE(ChainedBlocksTest, ChainingTransforms, TransformName);
+
+TYPED_TEST(ChainedBlocksTest, CbcEncryptionMatchesTheReferenceEngine)
+{
+    std::mt19937 random(129);
+    for (const std::size_t blocks : blockCounts) {
+        for (const std::size_t keyLength : keyLengths) {
+            const ByteVector key = randomBytes(keyLength, random);
+            const ByteVector iv = randomBytes(8, random);
+            const ByteVector input = randomBytes(8 * blocks, random);
+            SCOPED_TRACE(describe(blocks, key, CipherDirection::Encrypt));
+            ByteVector output(input.size());
+            cbcEncrypt(BlockCipher<TypeParam>(CipherDirection::Encrypt, key), iv.data(), input.data(),
+                       output.data(), blocks);
+            ASSERT_EQ(toHex(output),
+                      toHex(testing::referenceBlocks(CipherDirection::Encrypt, true, iv, input, key)));
+        }
+    }
+}
+
+} // namespace
+} // namespace textdes
