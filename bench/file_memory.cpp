@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Peak memory of the file operations: prepares a text file of the given size,
 // or encrypts or decrypts it, and prints the peak resident memory that the
 // operation added, as a multiple of the plaintext's size. Each step runs in a

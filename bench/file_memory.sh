@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+#
 # Peak memory of DESEncryptFile and DESDecryptFile on a file of SIZE MiB, each
 # in a process of its own, in a temporary folder that is removed afterwards.
 #   bench/file_memory.sh PROGRAM SIZE

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // One run of a cipher operation over 8192 blocks, by textdes or by OpenSSL,
 // for counting instructions under callgrind (bench/instruction_counts.sh):
 //   textdes_instructions CASE SIDE

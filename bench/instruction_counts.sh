@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+#
 # Instructions per block of textdes and of OpenSSL for the CBC operations,
 # counted by callgrind, which is repeatable where timings on a shared machine
 # are not. Shows what bounds CBC encryption: not the work, the chain.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "ratio_table.h"
 
 #include <cstdio>

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Benchmarks in pairs, ours and a peer's, and the table of their ratios.

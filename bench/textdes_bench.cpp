@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Throughput of the engine, the codec and the class against OpenSSL's
 // libcrypto in the same run. Inputs are random and, for the per-call rows,
 // varied from call to call so that no branch predictor learns one message.

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+#
 # Installs the library, its headers, the tool, a CMake package and a
 # pkg-config file. Every installed path is relative to the prefix, so an
 # install into any folder works from wherever it lands. The package is

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+#
 # The same sources build against Qt 5 and Qt 6. The Qt 5 build keeps the
 # plain names; a Qt 6 build installs beside it under names of its own
 # (libtextdes-qt6, the package TextDesQt6, the tool textdes-qt6), as Qt's own

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+#
 # textdes_warnings: the warning flags every target of the project builds with.
 add_library(textdes_warnings INTERFACE)
 if(MSVC)

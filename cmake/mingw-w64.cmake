@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+#
 # Cross build for 64-bit Windows with Debian's MinGW-w64 (the POSIX thread
 # model, for std::thread), programs run under Wine. Linked statically, so that
 # a program needs no MinGW runtime DLL beside it.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "des/file_steps_p.h"
 
 #include "des/core/secure_zero.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "des/text_steps_p.h"
 
 #include "des/base64/base64.h"
@@ -96,9 +98,9 @@ ByteVector decryptLeniently(const ByteVector& key, const ByteVector& iv, ByteVec
     std::int32_t decodedSize = 0;
     ByteVector ciphertext = base64Decode(base64Text, decodedSize);
     release(base64Text);
-    // The class has always deciphered the whole blocks of the groups' bytes
-    // followed by one zero byte, so a text of 20 characters (15 bytes) holds
-    // two blocks; the engine leaves bytes behind the last whole block alone.
+    // The class deciphers the whole blocks of the groups' bytes followed by
+    // one zero byte, so a text of 20 characters (15 bytes) holds two blocks;
+    // the engine leaves bytes behind the last whole block alone.
     ciphertext.resize((ciphertext.size() + 1) / blockSize * blockSize);
     ByteVector plaintext;
     desCipher(CipherDirection::Decrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv, ciphertext,

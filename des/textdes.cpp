@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "des/textdes.h"
 
 #include "des/core/byte_vector.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The reporting API: the DES class's operations, byte for byte the same

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // The codec on any bytes: the lenient reading never refuses and fills the
 // size it returns; the strict reading accepts a text only if it is the
 // encoder's text of what it gives, line breaks aside; encoding then decoding

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // desCipher with any direction, mode, padding value, key, IV and input, the
 // lengths taken from the fuzzer's bytes: it refuses exactly the calls it
 // should, leaving the output untouched; otherwise it gives what the reference

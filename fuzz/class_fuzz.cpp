@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // The exported class and the reporting API on any key, IV and text: DESDecrypt
 // and decryptBytes of anything return, encryption then decryption with the
 // same key and IV gives the text back, and the two agree on the ciphertext

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Runs a harness over files and folders of inputs without libFuzzer, so that
 // the committed corpus replays as a regression test with any compiler.
 #include <cstddef>

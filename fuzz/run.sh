@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+#
 # Runs each libFuzzer harness for a set time, starting from its committed
 # corpus, and prints the executions per harness. New inputs go to a working
 # corpus in the build tree; a crash stops the run with the input saved there.

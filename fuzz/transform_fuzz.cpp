@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // The fast transform against the bit-array reference of FIPS 46-3 on any key
 // and block, both ways; and the bitsliced one, where the machine has it,
 // against the fast one on a batch of variations of the block.

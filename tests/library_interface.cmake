@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+#
 # Checks the built shared library from outside: it exports the DES class's own
 # symbols and the reporting API's, no others, and all of the API's; and it
 # does not depend on OpenSSL, which only the tests use. Run as:

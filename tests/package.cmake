@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+#
 # Installs textdes into a folder of the build tree, moves the install (it must
 # work from wherever it lands) and consumes it as a user would. One step per
 # run, STEP being one of:

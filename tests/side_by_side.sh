@@ -1,4 +1,6 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+#
 # The Qt 5 and the Qt 6 builds installed into one prefix: the files both
 # install must be the same, and each package must still be found and work
 # from there. Usage: tests/side_by_side.sh QT5_BUILD QT6_BUILD

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "des/base64/base64.h"
 
 #include <array>

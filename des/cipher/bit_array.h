@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Bits as the reference transform holds them: arrays of one element per bit,

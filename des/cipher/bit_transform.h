@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // DES exactly as FIPS 46-3 states it, over bit arrays of one byte per bit

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "des/cipher/bitsliced.h"
 
 // The condition of SlicedTransform::available, which the static_asserts

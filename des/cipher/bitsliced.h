@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // DES on 128 blocks at once, bitsliced: bit i of every block sits in one

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Blocks as the big-endian 64-bit words the transforms work on. Written as one

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // CBC: each plaintext block XOR the ciphertext block before it (the IV for

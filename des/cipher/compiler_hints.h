@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // How the hot code is to be compiled, where the compiler takes hints.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "des/cipher/des_cipher.h"
 
 #include "des/cipher/bitsliced.h"

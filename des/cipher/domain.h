@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The working form ("domain") of the fast transform, which its key schedule

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // ECB: every block on its own, so the transform takes as many at once as it

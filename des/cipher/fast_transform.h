@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // DES on 32-bit halves, for speed, in the domain form of domain.h. Every

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The tables of FIPS 46-3 (Data Encryption Standard), exactly as printed:

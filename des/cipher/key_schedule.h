@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // The DES key schedule: the 16 subkeys of an 8-byte key through PC-1, the

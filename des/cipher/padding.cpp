@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "des/cipher/padding.h"
 
 #include <algorithm>

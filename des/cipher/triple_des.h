@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Single DES or Triple-DES by the key's length, over any of the transforms.

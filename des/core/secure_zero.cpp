@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "des/core/secure_zero.h"
 
 #if defined(_WIN32)

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Encrypts a text, prints its Base64 ciphertext, and decrypts it again with
 // the DES class; then decrypts it with a wrong key through the reporting API,
 // which says so.

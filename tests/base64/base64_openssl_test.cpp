@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // The Base64 encoder against OpenSSL's on random bytes, and its text decoded
 // back by both readings, also wrapped in lines as OpenSSL wraps them.
 #include "des/base64/base64.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // The engine's own rules: padding, key slices, chaining, the exact padding
 // removal and the refusals. Ciphertexts themselves are checked against
 // published vectors and OpenSSL elsewhere; these tests need neither.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // The fast transform against the bit-array reference: single blocks with
 // random keys, and whole engine calls against the reference engine.
 #include "des/cipher/bit_transform.h"

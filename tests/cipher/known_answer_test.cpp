@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // Published DES and Triple-DES known answers through the engine, both ways.
 #include "des/cipher/des_cipher.h"
 #include "support/hex.h"

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // ECB and CBC as the engine writes them, over each transform, against the
 // reference engine's blocks: one mode code over the bit-array reference, the
 // fast and the bitsliced transform, on block counts around the fast

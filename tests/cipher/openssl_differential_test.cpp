@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // The engine against OpenSSL's libcrypto on random keys, IVs and inputs:
 // single DES, two- and three-key Triple-DES, ECB and CBC, both directions.
 #include "des/cipher/des_cipher.h"

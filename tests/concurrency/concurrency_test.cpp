@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // The class from many threads at once: the first calls of getInstance, and a
 // mixed load of text and file operations whose every result must equal the
 // one computed on a single thread beforehand. Run under ThreadSanitizer too.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // The file operations: files carried byte for byte against OpenSSL, inputs
 // that cannot be read, outputs that cannot be written, one file under two
 // names, and writes that fail halfway.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // The exported class: text encryption against OpenSSL and FIPS 81, the rules
 // for key and IV texts, trimming, the empty results.
 #include <des/des.h>

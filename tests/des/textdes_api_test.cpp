@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // The reporting API: each status from a small fixture, round trips against
 // OpenSSL with raw and text keys, the empty text as OpenSSL has it, and the
 // file operations.

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // A fresh temporary folder for each file test, with helpers to write and read

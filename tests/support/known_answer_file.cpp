@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "support/known_answer_file.h"
 
 #include <algorithm>

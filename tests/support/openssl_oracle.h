@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // OpenSSL's libcrypto as an independent oracle for the tests. Single DES lives

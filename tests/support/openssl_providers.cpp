@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #include "support/openssl_providers.h"
 
 #include <openssl/provider.h>

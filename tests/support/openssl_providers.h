@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // OpenSSL 3 keeps single DES in its legacy provider. Loads it and the default

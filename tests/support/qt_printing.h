@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Lets GoogleTest print Qt strings in failure messages as text, not bytes.

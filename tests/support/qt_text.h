@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // Where Qt 5 and Qt 6 differ for the tests: choosing the local 8-bit

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+
 #pragma once
 
 // desCipher's contract computed the plain way, for tests and fuzzers to hold

@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+#
 # Checks the Windows export macro: the header chooses dllexport and
 # dllimport, the DLL exports the member, and the caller's object file reaches
 # it through the import table (the __imp_ pointer that only dllimport gives).

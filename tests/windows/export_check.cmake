@@ -1,3 +1,5 @@
+# SPDX-License-Identifier: MIT
+#
 # The export macro of a Windows build, on the public header compiled with the
 # cross compiler: __declspec(dllexport) while building the DLL, and
 # __declspec(dllimport) for its callers. Qt for Windows is not installed

@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // A program that uses the public class from the DLL, as a caller would.
 #include <des/des.h>
 

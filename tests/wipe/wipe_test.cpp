@@ -1,3 +1,5 @@
+// SPDX-License-Identifier: MIT
+//
 // What the library leaves in memory it releases. This program replaces the C
 // library's free() (every operator delete and every Qt container ends there)
 // with one that, while a call is watched, searches each released block for a
