@@ -27,7 +27,8 @@ __attribute__((noinline)) void count_textdes(bool encrypt, const ByteVector& key
 }
 
 __attribute__((noinline)) void count_openssl(const EVP_CIPHER* cipher, bool encrypt, const ByteVector& key,
-                                             const ByteVector& iv, const ByteVector& input, ByteVector& output)
+                                             const ByteVector& iv, const ByteVector& input,
+                                             ByteVector& output)
 {
     EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
     int written = 0;

@@ -275,9 +275,10 @@ inline void exchange(Lanes& a, Lanes& b)
 {
     // Width set bits, Width clear, and so on: 0x5555..., 0x3333..., 0x0F0F...
     constexpr std::uint64_t mask = ~std::uint64_t{0} / ((std::uint64_t{1} << Width) + 1);
-    const Lanes t = (a ^ Lanes{_mm_srli_epi64(b.v, Width)}) & Lanes{_mm_set1_epi64x(static_cast<long long>(mask))};
+    const Lanes t
+        = (a ^ Lanes{_mm_srli_epi64(b.v, Width)}) & Lanes{_mm_set1_epi64x(static_cast<long long>(mask))};
     a = a ^ t;
-    b = b ^ Lanes{_mm_slli_epi64(t.v, Width)};
+    b = b ^ Lanes { _mm_slli_epi64(t.v, Width) };
 }
 
 // Three steps on the eight words first, first + Stride, ..., first + 7 Stride,

@@ -20,7 +20,10 @@ void secureZero(void* data, std::size_t size) noexcept;
 template <typename Buffer>
 class WipedOnExit {
 public:
-    explicit WipedOnExit(Buffer& buffer) noexcept : m_buffer(buffer) {}
+    explicit WipedOnExit(Buffer& buffer) noexcept
+        : m_buffer(buffer)
+    {
+    }
     WipedOnExit(const WipedOnExit&) = delete;
     WipedOnExit& operator=(const WipedOnExit&) = delete;
     ~WipedOnExit()
@@ -28,7 +31,8 @@ public:
         if constexpr (std::is_trivially_copyable_v<Buffer>)
             secureZero(&m_buffer, sizeof m_buffer);
         else
-            secureZero(m_buffer.data(), static_cast<std::size_t>(m_buffer.capacity()) * sizeof *m_buffer.data());
+            secureZero(m_buffer.data(),
+                       static_cast<std::size_t>(m_buffer.capacity()) * sizeof *m_buffer.data());
     }
 
 private:
@@ -43,7 +47,9 @@ struct WipingAllocator {
 
     WipingAllocator() noexcept = default;
     template <typename U>
-    WipingAllocator(const WipingAllocator<U>&) noexcept {}
+    WipingAllocator(const WipingAllocator<U>&) noexcept
+    {
+    }
 
     T* allocate(std::size_t count) { return std::allocator<T>().allocate(count); }
     void deallocate(T* block, std::size_t count) noexcept
@@ -53,9 +59,15 @@ struct WipingAllocator {
     }
 
     template <typename U>
-    bool operator==(const WipingAllocator<U>&) const noexcept { return true; }
+    bool operator==(const WipingAllocator<U>&) const noexcept
+    {
+        return true;
+    }
     template <typename U>
-    bool operator!=(const WipingAllocator<U>&) const noexcept { return false; }
+    bool operator!=(const WipingAllocator<U>&) const noexcept
+    {
+        return false;
+    }
 };
 
 template <typename T>

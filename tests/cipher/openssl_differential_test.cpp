@@ -91,15 +91,18 @@ TEST_F(OpenSslDifferentialTest, LongInputsMatchOpenSsl)
                 const ByteVector iv = randomBytes(8);
                 const ChainMode mode = cbc ? ChainMode::CBC : ChainMode::ECB;
                 const ByteVector input = randomBytes(8 * blocks);
-                SCOPED_TRACE(std::to_string(blocks) + " blocks, key " + toHex(key) + (cbc ? ", CBC" : ", ECB"));
+                SCOPED_TRACE(std::to_string(blocks) + " blocks, key " + toHex(key)
+                             + (cbc ? ", CBC" : ", ECB"));
 
                 ByteVector ours;
-                ASSERT_TRUE(
-                    desCipher(CipherDirection::Decrypt, mode, PaddingScheme::ZeroPadding, iv, input, ours, key));
-                ASSERT_EQ(toHex(ours), toHex(opensslCipher(false, cbc, OpenSslPadding::None, key, iv, input)));
-                ASSERT_TRUE(
-                    desCipher(CipherDirection::Encrypt, mode, PaddingScheme::PKCS5Padding, iv, input, ours, key));
-                ASSERT_EQ(toHex(ours), toHex(opensslCipher(true, cbc, OpenSslPadding::Pkcs5, key, iv, input)));
+                ASSERT_TRUE(desCipher(CipherDirection::Decrypt, mode, PaddingScheme::ZeroPadding, iv, input,
+                                      ours, key));
+                ASSERT_EQ(toHex(ours),
+                          toHex(opensslCipher(false, cbc, OpenSslPadding::None, key, iv, input)));
+                ASSERT_TRUE(desCipher(CipherDirection::Encrypt, mode, PaddingScheme::PKCS5Padding, iv, input,
+                                      ours, key));
+                ASSERT_EQ(toHex(ours),
+                          toHex(opensslCipher(true, cbc, OpenSslPadding::Pkcs5, key, iv, input)));
             }
         }
     }
@@ -116,8 +119,8 @@ TEST_F(OpenSslDifferentialTest, KeyLengthSelectsTheNumberOfDesKeys)
         const ByteVector slices(key.begin(), key.begin() + used);
         SCOPED_TRACE(length);
         ByteVector ours;
-        ASSERT_TRUE(desCipher(CipherDirection::Encrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv, plain,
-                              ours, key));
+        ASSERT_TRUE(desCipher(CipherDirection::Encrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv,
+                              plain, ours, key));
         EXPECT_EQ(toHex(ours), toHex(opensslCipher(true, true, OpenSslPadding::Pkcs5, slices, iv, plain)));
     }
 }

@@ -58,7 +58,8 @@ void runTogether(int count, Work work)
 TEST(ConcurrencyTest, ManyThreadsCreateOneInstance)
 {
     std::vector<DES*> seen(32);
-    runTogether(static_cast<int>(seen.size()), [&](int i) { seen[static_cast<std::size_t>(i)] = DES::getInstance(); });
+    runTogether(static_cast<int>(seen.size()),
+                [&](int i) { seen[static_cast<std::size_t>(i)] = DES::getInstance(); });
 
     EXPECT_NE(seen.front(), nullptr);
     EXPECT_EQ(std::set<DES*>(seen.begin(), seen.end()).size(), 1u);

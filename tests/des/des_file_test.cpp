@@ -56,7 +56,6 @@ QByteArray opensslCiphertextFile(const QByteArray& plaintext)
     return QByteArray(reinterpret_cast<const char*>(base64.data()), static_cast<int>(base64.size()));
 }
 
-
 QByteArray randomBytes(int size, unsigned seed)
 {
     std::mt19937 random(seed);
@@ -102,8 +101,9 @@ TEST_P(FileRoundTripTest, CarriesTheBytesExactly)
     const QString plaintext = des.DESDecryptFile(key, iv, false, path(QStringLiteral("cipher")),
                                                  path(QStringLiteral("decrypted")));
     EXPECT_EQ(read(QStringLiteral("decrypted")), contents);
-    EXPECT_EQ(plaintext, GetParam().utf8Text ? decodedUtf8(contents)
-                                                        : QString::fromUtf8(contents.constData(), contents.size()));
+    EXPECT_EQ(plaintext,
+              GetParam().utf8Text ? decodedUtf8(contents)
+                                  : QString::fromUtf8(contents.constData(), contents.size()));
 
     des.DESEncryptFile(key, iv, false, path(QStringLiteral("plain")));
     EXPECT_EQ(read(QStringLiteral("plain")), ciphertext);

@@ -274,7 +274,8 @@ TEST_F(DesTest, TextsEndingInSmallCharactersComeBackWhole)
 // A leading U+FEFF is a character of the text, not a byte-order mark to drop.
 TEST_F(DesTest, TextsStartingWithU_FEFFComeBackWhole)
 {
-    EXPECT_EQ(decrypt(key, iv, QStringLiteral("1YNfo0fkqZo=")), characters({0xFEFF, U'h', U'i'})); // openssl's
+    EXPECT_EQ(decrypt(key, iv, QStringLiteral("1YNfo0fkqZo=")),
+              characters({0xFEFF, U'h', U'i'})); // openssl's
     for (const QString& text : {characters({0xFEFF}), characters({0xFEFF, 0xFEFF, U'x'}),
                                 characters({0xFEFF, 0xFEFF, 0xFEFF, 0xFEFF, 0xFEFF, 0xFEFF, 0xFEFF})}) {
         EXPECT_EQ(decrypt(key, iv, encrypt(key, iv, text)), text) << text.size();

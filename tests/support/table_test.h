@@ -11,7 +11,8 @@ namespace textdes::testing {
 // Names each row of a parameterised table after its `name` field, so that a
 // failure says which case broke.
 struct CaseName {
-    template <typename Row> std::string operator()(const ::testing::TestParamInfo<Row>& info) const
+    template <typename Row>
+    std::string operator()(const ::testing::TestParamInfo<Row>& info) const
     {
         return info.param.name;
     }

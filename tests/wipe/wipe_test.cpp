@@ -77,7 +77,9 @@ const QString iv8 = QStringLiteral("Iv9@mZ4w");
 TEST(WipeTest, TheWatchSeesASecretLeftInAReleasedBlock)
 {
     EXPECT_EQ(blocksReleasedWithSecrets({"Kq7#vX2p"}, [] { QByteArray left = key8.toLatin1(); }), 1);
-    EXPECT_EQ(blocksReleasedWithSecrets({"Kq7#vX2p"}, [] { ByteVector left = textdes::testing::bytesOf("..Kq7#vX2p"); }), 1);
+    EXPECT_EQ(blocksReleasedWithSecrets({"Kq7#vX2p"},
+                                        [] { ByteVector left = textdes::testing::bytesOf("..Kq7#vX2p"); }),
+              1);
     EXPECT_EQ(blocksReleasedWithSecrets({"Kq7#vX2p"}, [] { ByteVector other(64, 'K'); }), 0);
 }
 
@@ -89,7 +91,8 @@ TEST(WipeTest, TextOperationsReleaseNoKeyOrIvBytes)
     const QString text = QStringLiteral("some text to encrypt, long enough for a few blocks");
     for (const QString& key : {key8, key24, QStringLiteral("Kq7#v")}) {
         const QByteArray keyLatin1 = key.toLatin1();
-        const std::string_view keyBytes(keyLatin1.constData(), static_cast<std::size_t>(std::min<qsizetype>(keyLatin1.size(), 8)));
+        const std::string_view keyBytes(keyLatin1.constData(),
+                                        static_cast<std::size_t>(std::min<qsizetype>(keyLatin1.size(), 8)));
         QString ciphertext;
         EXPECT_EQ(blocksReleasedWithSecrets({keyBytes, "Iv9@mZ4w"},
                                             [&] { ciphertext = des.DESEncrypt(key, iv8, true, text); }),
@@ -124,10 +127,12 @@ TEST(WipeTest, FileOperationsReleaseNoKeyOrIvBytes)
 
     DES des;
     QString decrypted;
-    EXPECT_EQ(blocksReleasedWithSecrets({"Kq7#vX2p", "Iv9@mZ4w"}, [&] {
-                  des.DESEncryptFile(key8, iv8, true, plainPath, cipherPath);
-                  decrypted = des.DESDecryptFile(key8, iv8, true, cipherPath, outPath);
-              }),
+    EXPECT_EQ(blocksReleasedWithSecrets({"Kq7#vX2p", "Iv9@mZ4w"},
+                                        [&] {
+                                            des.DESEncryptFile(key8, iv8, true, plainPath, cipherPath);
+                                            decrypted
+                                                = des.DESDecryptFile(key8, iv8, true, cipherPath, outPath);
+                                        }),
               0);
     EXPECT_EQ(decrypted, QString(5000, QLatin1Char('x')));
 }
@@ -147,16 +152,20 @@ TEST(WipeTest, ReportingApiReleasesNoKeyOrIvBytes)
     const QByteArray wrongKey("Kq7#vX2rLw5!hT9zRb3&nY6c");
     const QByteArray rawIv("Iv9@mZ4w");
     for (const bool raw : {false, true}) {
-        EXPECT_EQ(blocksReleasedWithSecrets({"Kq7#vX2p", "Lw5!hT9z", "Rb3&nY6c", "Iv9@mZ4w"}, [&] {
-                      const textdes::Key key
-                          = raw ? textdes::Key::fromBytes(rawKey, rawIv) : textdes::Key::fromText(key24, iv8);
-                      const textdes::Key wrong = textdes::Key::fromBytes(wrongKey, rawIv);
-                      const QString ciphertext = textdes::encryptText(key, QStringLiteral("Pl41nT3x Pl41nT3x")).text;
-                      EXPECT_TRUE(textdes::decryptText(key, ciphertext));
-                      EXPECT_EQ(textdes::decryptBytes(wrong, ciphertext).status, textdes::Status::BadPadding);
-                      EXPECT_TRUE(textdes::encryptFile(key, plainPath, cipherPath));
-                      EXPECT_TRUE(textdes::decryptFile(key, cipherPath));
-                  }),
+        EXPECT_EQ(blocksReleasedWithSecrets(
+                      {"Kq7#vX2p", "Lw5!hT9z", "Rb3&nY6c", "Iv9@mZ4w"},
+                      [&] {
+                          const textdes::Key key = raw ? textdes::Key::fromBytes(rawKey, rawIv)
+                                                       : textdes::Key::fromText(key24, iv8);
+                          const textdes::Key wrong = textdes::Key::fromBytes(wrongKey, rawIv);
+                          const QString ciphertext
+                              = textdes::encryptText(key, QStringLiteral("Pl41nT3x Pl41nT3x")).text;
+                          EXPECT_TRUE(textdes::decryptText(key, ciphertext));
+                          EXPECT_EQ(textdes::decryptBytes(wrong, ciphertext).status,
+                                    textdes::Status::BadPadding);
+                          EXPECT_TRUE(textdes::encryptFile(key, plainPath, cipherPath));
+                          EXPECT_TRUE(textdes::decryptFile(key, cipherPath));
+                      }),
                   0)
             << raw;
     }
@@ -179,17 +188,23 @@ TEST(WipeTest, EngineReleasesNoPlaintextOrKey)
         ByteVector ciphertext;
         ByteVector decrypted;
         for (const ChainMode mode : {ChainMode::CBC, ChainMode::ECB}) {
-            EXPECT_EQ(blocksReleasedWithSecrets({marker, "Kq7#vX2p", "Lw5!hT9z", "Rb3&nY6c"}, [&] {
-                          ASSERT_TRUE(textdes::desCipher(CipherDirection::Encrypt, mode, PaddingScheme::PKCS5Padding,
-                                                         iv, plaintext, ciphertext, key));
-                      }),
+            EXPECT_EQ(blocksReleasedWithSecrets({marker, "Kq7#vX2p", "Lw5!hT9z", "Rb3&nY6c"},
+                                                [&] {
+                                                    ASSERT_TRUE(
+                                                        textdes::desCipher(CipherDirection::Encrypt, mode,
+                                                                           PaddingScheme::PKCS5Padding, iv,
+                                                                           plaintext, ciphertext, key));
+                                                }),
                       0)
                 << blocks;
             // Decryption's working copy is the ciphertext; its result, the plaintext, is the caller's.
-            EXPECT_EQ(blocksReleasedWithSecrets({"Kq7#vX2p", "Lw5!hT9z", "Rb3&nY6c"}, [&] {
-                          ASSERT_TRUE(textdes::desCipher(CipherDirection::Decrypt, mode, PaddingScheme::PKCS5Padding,
-                                                         iv, ciphertext, decrypted, key));
-                      }),
+            EXPECT_EQ(blocksReleasedWithSecrets({"Kq7#vX2p", "Lw5!hT9z", "Rb3&nY6c"},
+                                                [&] {
+                                                    ASSERT_TRUE(
+                                                        textdes::desCipher(CipherDirection::Decrypt, mode,
+                                                                           PaddingScheme::PKCS5Padding, iv,
+                                                                           ciphertext, decrypted, key));
+                                                }),
                       0)
                 << blocks;
             EXPECT_EQ(decrypted, plaintext);
