@@ -90,7 +90,7 @@ fuzz:
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXTDES_FUZZ=ON -DTEXTDES_SANITIZE=address,undefined -DBUILD_TESTING=OFF \
 	  -DTEXTDES_BUILD_BENCHMARKS=OFF
 	@$(QUIETLY) $(FUZZ_DIR)/logs/build.log cmake --build $(FUZZ_DIR) --parallel $(JOBS) --target $(FUZZERS:%=fuzz_%)
-	$(SANITIZER_ENV) bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZERS)
+	@$(SANITIZER_ENV) bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZERS)
 
 # Release throughput against OpenSSL (a table of ratios), the peak memory of
 # the file operations on a 64 MiB file, then the tool against `openssl enc` on
