@@ -87,12 +87,12 @@ QString DES::DESDecrypt(QString key, QString iv, bool /*flag*/, QString text)
 
 void DES::DESEncryptFile(QString key, QString iv, bool /*flag*/, QString inPath, QString outPath)
 {
-    steps::Outcome<QByteArray> contents = steps::readWholeFile(inPath);
+    if (steps::isStream(inPath) && steps::sameFile(inPath, outPath))
+        return;
+    steps::Outcome<ByteVector> contents = steps::readWholeFileBytes(inPath);
     if (!contents.ok())
         return;
-    ByteVector plaintext = steps::bytesOf(contents.value);
-    QByteArray().swap(contents.value);
-    const ByteVector encoded = encryptBytes(key, iv, std::move(plaintext));
+    const ByteVector encoded = encryptBytes(key, iv, std::move(contents.value));
     steps::writeWholeFile(outPath, encoded);
 }
 

@@ -148,6 +148,12 @@ Outcome<> writeWholeFile(const QString& path, const ByteVector& bytes)
                           static_cast<qint64>(bytes.size()));
 }
 
+bool isStream(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile() && !info.isDir();
+}
+
 bool sameFile(const QString& first, const QString& second)
 {
     if (first == second)

@@ -31,4 +31,9 @@ Outcome<> writeWholeFile(const QString& path, const ByteVector& bytes);
 // Whether two paths name one existing file, however they are spelt.
 bool sameFile(const QString& first, const QString& second);
 
+// Whether a file exists and is no regular file (a pipe, a FIFO, a device):
+// one read to its end, never to be written back in place, where writing
+// into the stream being read would wait for a reader without end.
+bool isStream(const QString& path);
+
 } // namespace textdes::steps

@@ -106,7 +106,9 @@ TEXTDES_EXPORT TextResult decryptText(const Key& key, const QString& ciphertext)
 // as it was, with its permissions. An existing output that is no regular
 // file (a device, a FIFO, a terminal) is written directly, never replaced.
 // Two paths naming one file, however spelt, give OutputIsInput and write
-// nothing; encrypt in place with the one-path form.
+// nothing; encrypt in place with the one-path form, which gives
+// OutputIsInput for a path that is no regular file (a stream cannot be
+// written back into itself).
 TEXTDES_EXPORT FileResult encryptFile(const Key& key, const QString& inPath, const QString& outPath);
 TEXTDES_EXPORT FileResult encryptFile(const Key& key, const QString& path);
 TEXTDES_EXPORT FileResult decryptFile(const Key& key, const QString& inPath, const QString& outPath);

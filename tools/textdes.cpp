@@ -11,6 +11,7 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -172,13 +173,19 @@ constexpr int deferredSignals[] = {
 #endif
 };
 
-// While a file is being written, an interrupt waits for the write to end,
-// so that OUT is whole or as it was and the library's temporary file beside
-// it is gone; then it ends the program as it would have.
+// While a regular input is encrypted or decrypted into a regular or new
+// output, an interrupt waits for the operation to end, so that OUT is whole
+// or as it was and the library's save file beside it is gone; then it ends
+// the program as it would have. That operation ends by itself. Reading a
+// pipe or a terminal, or writing a device, may wait without end, and
+// nothing of the tool's is on disk meanwhile: there an interrupt acts at once.
 class InterruptsDeferred {
 public:
-    InterruptsDeferred()
+    InterruptsDeferred(const QString& in, const QString& out)
+        : m_active(QFileInfo(in).isFile() && (QFileInfo(out).isFile() || !QFileInfo::exists(out)))
     {
+        if (!m_active)
+            return;
         for (const int number : deferredSignals)
             std::signal(number, deferSignal);
     }
@@ -186,11 +193,16 @@ public:
     InterruptsDeferred& operator=(const InterruptsDeferred&) = delete;
     ~InterruptsDeferred()
     {
+        if (!m_active)
+            return;
         for (const int number : deferredSignals)
             std::signal(number, SIG_DFL);
         if (pendingSignal != 0)
             std::raise(pendingSignal);
     }
+
+private:
+    bool m_active;
 };
 
 // --- Keys and IVs -------------------------------------------------------------
@@ -461,12 +473,12 @@ void decryptText(const Invocation& invocation)
 void encryptFile(const Invocation& invocation)
 {
     const QString in = path(invocation, 0);
+    const QString out = invocation.arguments.size() > 1 ? path(invocation, 1) : in;
     textdes::FileResult result;
     {
-        const InterruptsDeferred deferred;
-        result = invocation.arguments.size() > 1
-            ? textdes::encryptFile(invocation.key, in, path(invocation, 1))
-            : textdes::encryptFile(invocation.key, in);
+        const InterruptsDeferred deferred(in, out);
+        result = invocation.arguments.size() > 1 ? textdes::encryptFile(invocation.key, in, out)
+                                                 : textdes::encryptFile(invocation.key, in);
     }
     checked(std::move(result));
 }
@@ -481,7 +493,7 @@ void decryptFile(const Invocation& invocation)
     const QString out = path(invocation, 1);
     textdes::FileResult result;
     {
-        const InterruptsDeferred deferred;
+        const InterruptsDeferred deferred(in, out);
         result = textdes::decryptFile(invocation.key, in, out);
     }
     checked(std::move(result));
@@ -509,8 +521,9 @@ they are the bytes that `openssl enc -K ... -iv ...` takes: a key of 8, 16 or
 24 bytes (des-cbc, des-ede-cbc, des-ede3-cbc) and an IV of 8. A file option
 reads the file's first line.
 
-An interrupt during encrypt-file or decrypt-file into OUT takes effect once
-OUT is written whole; a second one ends the program at once.
+An interrupt while encrypt-file or decrypt-file turns a regular file into
+OUT takes effect once OUT is written whole; a second one ends the program at
+once. Anywhere else it acts at once.
 
 Exit status: 0 on success, 1 on a failure (an unreadable input, an unwritable
 output, a ciphertext that is not Base64, a bad decrypt), 2 on a usage error.)";

@@ -471,6 +471,15 @@ TEST_F(TextdesApiTest, FifosAreReadOnceAndWrittenInPlace)
                   QString::fromLatin1(plaintext));
         EXPECT_EQ(reader.finish(), plaintext);
     }
+
+    // In place, a stream would be written into while it is read, waiting for
+    // a reader without end: refused before it is opened, with no peer.
+    const textdes::FileResult inPlace = textdes::encryptFile(key, fifo);
+    EXPECT_EQ(inPlace.status, Status::OutputIsInput);
+    EXPECT_EQ(inPlace.errorString,
+              QStringLiteral("cannot write %1 in place: it is no regular file").arg(fifo));
+    des.DESEncryptFile(keyText, ivText, false, fifo);
+
     EXPECT_TRUE(isFifo(fifo));
     EXPECT_EQ(entries(),
               QStringList({QStringLiteral("cipher"), QStringLiteral("fifo"), QStringLiteral("from-api"),

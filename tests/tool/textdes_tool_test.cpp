@@ -26,6 +26,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <map>
 #include <ostream>
@@ -312,6 +313,13 @@ const std::vector<Invocation> invocations = {
      "Gr\xfc\xdf"
      "e"},
     {"DecryptsStandardInput", {"decrypt-file", "/dev/stdin"}, keyAndIv, "8SoGNgjKSVI=", "Hello"},
+    {"NoStreamInPlace",
+     {"encrypt-file", "/dev/stdin"},
+     keyAndIv,
+     "Hello",
+     "",
+     said("cannot write /dev/stdin in place: it is no regular file"),
+     1},
     {"DecryptsOpensslsWrappedBase64", {"decrypt-file", "@/wrapped.enc"}, keyAndIv, "", wrappedText},
 
     // Usage errors.
@@ -790,11 +798,17 @@ TEST_F(ToolProcessTest, AClosedPipeLeavesNothingBehind)
               (QStringList{QStringLiteral("big.dat"), QStringLiteral("big.enc"), QStringLiteral("tmp")}));
 }
 
-// A signal while the input is being read, from a FIFO the test feeds: the
-// tool finishes OUT, then ends by that signal, leaving nothing else.
-class ToolSignalTest : public ToolProcessTest, public ::testing::WithParamInterface<int> {};
+// A signal while the tool waits on a FIFO: nothing of its own is on disk
+// then, so it ends at once, OUT as it was and nothing else left.
+class ToolSignalTest : public ToolProcessTest, public ::testing::WithParamInterface<int> {
+protected:
+    QStringList entriesBut(const QString& input) const
+    {
+        return QStringList{input, QStringLiteral("out.txt"), QStringLiteral("tmp")};
+    }
+};
 
-TEST_P(ToolSignalTest, EndsOnceTheOutputIsWhole)
+TEST_P(ToolSignalTest, WaitingOnAStreamEndsAtOnce)
 {
     makeFifo(QStringLiteral("in.fifo"));
     write(QStringLiteral("out.txt"), "old contents");
@@ -805,22 +819,55 @@ TEST_P(ToolSignalTest, EndsOnceTheOutputIsWhole)
         {QStringLiteral("decrypt-file"), path(QStringLiteral("in.fifo")), path(QStringLiteral("out.txt"))});
     ASSERT_TRUE(process.waitForStarted());
 
-    // Opening blocks until the tool opens the FIFO, inside the file operation.
+    // Opening returns once the tool has opened the FIFO, inside the file operation.
     QFile fifo(path(QStringLiteral("in.fifo")));
     ASSERT_TRUE(fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
     ASSERT_EQ(fifo.write("8SoGNg"), 6);
     ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), GetParam()), 0);
-    ASSERT_EQ(fifo.write("jKSVI="), 6);
+    const Result result = finished(process);
     fifo.close();
 
-    const Result result = finished(process);
     EXPECT_EQ(process.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(process.exitCode(), GetParam());
     EXPECT_EQ(result.err, QByteArray());
-    EXPECT_EQ(read(QStringLiteral("out.txt")), QByteArray("Hello"));
+    EXPECT_EQ(read(QStringLiteral("out.txt")), QByteArray("old contents"));
     EXPECT_EQ(tmpEntries(), QStringList());
-    EXPECT_EQ(entries(),
-              (QStringList{QStringLiteral("in.fifo"), QStringLiteral("out.txt"), QStringLiteral("tmp")}));
+    EXPECT_EQ(entries(), entriesBut(QStringLiteral("in.fifo")));
+}
+
+// A signal while a regular file is decrypted into a regular one: the tool
+// finishes OUT first (or, before the operation began, leaves it alone) and
+// ends by that signal; either way nothing but OUT, whole or as it was.
+TEST_P(ToolSignalTest, DecryptingAFileEndsWithTheOutputWholeOrAsItWas)
+{
+    const QByteArray plaintext = randomBytes(24 << 20);
+    write(QStringLiteral("big.dat"), plaintext);
+    ASSERT_EQ(runTool({QStringLiteral("encrypt-file"), path(QStringLiteral("big.dat")),
+                       path(QStringLiteral("big.enc"))},
+                      keyAndIv)
+                  .status,
+              0);
+    ASSERT_TRUE(QFile::remove(path(QStringLiteral("big.dat"))));
+    write(QStringLiteral("out.txt"), "old contents");
+    QProcess process;
+    process.setProcessEnvironment(environment());
+    process.start(
+        tool,
+        {QStringLiteral("decrypt-file"), path(QStringLiteral("big.enc")), path(QStringLiteral("out.txt"))});
+    ASSERT_TRUE(process.waitForStarted());
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_EQ(::kill(static_cast<pid_t>(process.processId()), GetParam()), 0);
+    const Result result = finished(process);
+
+    const QByteArray out = read(QStringLiteral("out.txt"));
+    EXPECT_TRUE(out == plaintext || out == QByteArray("old contents")) << out.size() << " bytes";
+    // Ended by the signal unless the operation was over before it came.
+    if (process.exitStatus() == QProcess::CrashExit)
+        EXPECT_EQ(process.exitCode(), GetParam());
+    else
+        EXPECT_EQ(result.status, 0) << result.err.toStdString();
+    EXPECT_EQ(tmpEntries(), QStringList());
+    EXPECT_EQ(entries(), entriesBut(QStringLiteral("big.enc")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ToolSignalTest, ::testing::Values(SIGINT, SIGTERM, SIGHUP),
