@@ -16,7 +16,9 @@
 #include <QStringList>
 
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -186,8 +188,12 @@ public:
     {
         if (!m_active)
             return;
-        for (const int number : deferredSignals)
-            std::signal(number, deferSignal);
+        for (std::size_t i = 0; i < std::size(deferredSignals); ++i) {
+            m_previous[i] = std::signal(deferredSignals[i], deferSignal);
+            // One the caller ignores (a background job's SIGINT) stays ignored.
+            if (m_previous[i] == SIG_IGN)
+                std::signal(deferredSignals[i], SIG_IGN);
+        }
     }
     InterruptsDeferred(const InterruptsDeferred&) = delete;
     InterruptsDeferred& operator=(const InterruptsDeferred&) = delete;
@@ -195,14 +201,17 @@ public:
     {
         if (!m_active)
             return;
-        for (const int number : deferredSignals)
-            std::signal(number, SIG_DFL);
-        if (pendingSignal != 0)
+        for (std::size_t i = 0; i < std::size(deferredSignals); ++i)
+            std::signal(deferredSignals[i], m_previous[i]);
+        if (pendingSignal != 0) {
+            std::signal(pendingSignal, SIG_DFL);
             std::raise(pendingSignal);
+        }
     }
 
 private:
     bool m_active;
+    void (*m_previous[std::size(deferredSignals)])(int) = {};
 };
 
 // --- Keys and IVs -------------------------------------------------------------

@@ -802,6 +802,18 @@ TEST_F(ToolProcessTest, AClosedPipeLeavesNothingBehind)
 // then, so it ends at once, OUT as it was and nothing else left.
 class ToolSignalTest : public ToolProcessTest, public ::testing::WithParamInterface<int> {
 protected:
+    // A runner may ignore SIGINT or SIGHUP (a background job, nohup), which
+    // the tool would inherit and keep ignoring, as it should.
+    void SetUp() override
+    {
+        ToolProcessTest::SetUp();
+        m_previous = std::signal(GetParam(), SIG_DFL);
+    }
+
+    void TearDown() override { std::signal(GetParam(), m_previous); }
+
+    void (*m_previous)(int) = SIG_DFL;
+
     QStringList entriesBut(const QString& input) const
     {
         return QStringList{input, QStringLiteral("out.txt"), QStringLiteral("tmp")};
