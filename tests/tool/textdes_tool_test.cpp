@@ -906,7 +906,8 @@ TEST_F(ToolProcessTest, DecryptFileOpensItsInputOnceAndCreatesOnlyTheOutput)
                    QStringLiteral("decrypt-file"), path(QStringLiteral("in.enc")),
                    path(QStringLiteral("out.txt"))});
     const Result result = finished(process);
-    if (result.status != 0 && result.err.contains("ptrace"))
+    if (result.status != 0
+        && (result.err.toLower().contains("ptrace") || result.err.contains("not permitted")))
         GTEST_SKIP() << "strace may not trace here: " << result.err.toStdString();
     ASSERT_EQ(result.status, 0) << result.err.toStdString();
     EXPECT_EQ(read(QStringLiteral("out.txt")), QByteArray("Hello"));
