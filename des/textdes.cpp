@@ -307,8 +307,9 @@ FileResult encryptFile(const Key& key, const QString& path)
     if (key.status() != Status::Ok)
         return keyFailure<FileResult>(key);
     if (steps::isStream(path))
-        return failure<FileResult>(Status::OutputIsInput,
-                                   QStringLiteral("cannot write %1 in place: it is no regular file").arg(path));
+        return failure<FileResult>(
+            Status::OutputIsInput,
+            QStringLiteral("cannot write %1 in place: it is no regular file").arg(path));
     return encryptedFile(key, path, path);
 }
 
