@@ -23,6 +23,8 @@ SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:st
 .PHONY: demo demo-build format format-check test build-qt6 test-windows test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
 
 QUIETLY = bash cmake/quietly.sh
+RELEASE = -DCMAKE_BUILD_TYPE=Release -DTEXTDES_WARNINGS_AS_ERRORS=ON
+WITH_TESTS = -DBUILD_TESTING=ON -DTEXTDES_BUILD_BENCHMARKS=ON
 
 # The library and the tool alone, in the folder `make test` builds in: the
 # tests are switched off here and on again there, and what both build is
@@ -33,8 +35,8 @@ demo: demo-build
 demo-build:
 	@bash cmake/install-deps.sh core
 	@echo "Building the library and the tool in $(BUILD_DIR)/"
-	@$(QUIETLY) $(BUILD_DIR)/logs/configure.log cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release \
-	  -DTEXTDES_WARNINGS_AS_ERRORS=ON -DBUILD_TESTING=OFF -DTEXTDES_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)
+	@$(QUIETLY) $(BUILD_DIR)/logs/configure.log cmake -S . -B $(BUILD_DIR) $(RELEASE) \
+	  -DBUILD_TESTING=OFF -DTEXTDES_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)
 	@$(QUIETLY) $(BUILD_DIR)/logs/build.log cmake --build $(BUILD_DIR) --parallel $(JOBS) --target textdes_tool
 
 # The suite under Qt 5 (build/) and under Qt 6 (build-qt6/), then both
@@ -125,8 +127,8 @@ setup:
 	@bash cmake/install-deps.sh test
 
 configure: setup
-	@$(QUIETLY) $(BUILD_DIR)/logs/configure.log cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release \
-	  -DTEXTDES_WARNINGS_AS_ERRORS=ON -DBUILD_TESTING=ON -DTEXTDES_BUILD_BENCHMARKS=ON $(CMAKE_FLAGS)
+	@$(QUIETLY) $(BUILD_DIR)/logs/configure.log cmake -S . -B $(BUILD_DIR) $(RELEASE) $(WITH_TESTS) \
+	  $(CMAKE_FLAGS)
 
 build: configure
 	@echo "Building everything in $(BUILD_DIR)/ (Qt 5)"
@@ -134,8 +136,8 @@ build: configure
 
 build-qt6: setup
 	@echo "Building everything in $(QT6_BUILD_DIR)/ (Qt 6)"
-	@$(QUIETLY) $(QT6_BUILD_DIR)/logs/configure.log cmake -S . -B $(QT6_BUILD_DIR) -DCMAKE_BUILD_TYPE=Release \
-	  -DTEXTDES_WARNINGS_AS_ERRORS=ON -DBUILD_TESTING=ON -DTEXTDES_BUILD_BENCHMARKS=ON -DTEXTDES_QT_MAJOR=6 $(CMAKE_FLAGS)
+	@$(QUIETLY) $(QT6_BUILD_DIR)/logs/configure.log cmake -S . -B $(QT6_BUILD_DIR) $(RELEASE) $(WITH_TESTS) \
+	  -DTEXTDES_QT_MAJOR=6 $(CMAKE_FLAGS)
 	@$(QUIETLY) $(QT6_BUILD_DIR)/logs/build.log cmake --build $(QT6_BUILD_DIR) --parallel $(JOBS)
 
 clean:

@@ -166,15 +166,6 @@ Outcome<ByteVector> decipherStrictly(const ByteVector& key, const ByteVector& iv
     return Result::made(std::move(plaintext));
 }
 
-Outcome<ByteVector> decryptStrictly(const ByteVector& key, const ByteVector& iv, const char* base64Text,
-                                    std::size_t length)
-{
-    Outcome<ByteVector> ciphertext = decodeStrictly(base64Text, length);
-    if (!ciphertext.ok())
-        return ciphertext;
-    return decipherStrictly(key, iv, std::move(ciphertext.value));
-}
-
 // A file of ASCII alone, as ciphertexts are, needs no conversion, and its
 // white space is the ASCII set that trimming removes.
 ByteVector ciphertextOfTextFile(QByteArray contents)

@@ -44,15 +44,11 @@ Outcome<ByteVector> encryptStrictly(const ByteVector& key, const ByteVector& iv,
 // base64Decode), and malformed padding loses the trailing bytes 0x00..0x08.
 ByteVector decryptLeniently(const ByteVector& key, const ByteVector& iv, ByteVector base64Text);
 
-// The plaintext of Base64 text already trimmed, read strictly (see
-// base64DecodeStrict); the empty text gives the empty plaintext. Fails with
-// PassphraseFormat, NotBase64, NotWholeBlocks or BadPadding.
-Outcome<ByteVector> decryptStrictly(const ByteVector& key, const ByteVector& iv, const char* base64Text,
-                                    std::size_t length);
-
-// The two halves of decryptStrictly, so that a caller holding a large text
-// can release it between them: the ciphertext's bytes (PassphraseFormat,
-// NotBase64, NotWholeBlocks), then its plaintext (BadPadding).
+// The plaintext of Base64 text already trimmed, read strictly, in two
+// steps, so that a caller holding a large text can release it between them:
+// the ciphertext's bytes (see base64DecodeStrict; PassphraseFormat,
+// NotBase64, NotWholeBlocks), then its plaintext (BadPadding). The empty text
+// gives the empty plaintext.
 Outcome<ByteVector> decodeStrictly(const char* base64Text, std::size_t length);
 Outcome<ByteVector> decipherStrictly(const ByteVector& key, const ByteVector& iv, ByteVector ciphertext);
 

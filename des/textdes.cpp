@@ -123,11 +123,18 @@ struct Plaintext {
     FileResult report;
 };
 
-Plaintext decryptedBase64(const Key& key, const QByteArray& text)
+// Takes the text to release it between decoding and deciphering: it is a
+// third larger than the ciphertext, gone before the plaintext is made.
+Plaintext decryptedBase64(const Key& key, QByteArray text)
 {
+    Outcome<ByteVector> ciphertext
+        = steps::decodeStrictly(text.constData(), static_cast<std::size_t>(text.size()));
+    QByteArray().swap(text);
+    if (!ciphertext.ok())
+        return {{}, failure<FileResult>(ciphertext)};
     const KeyAccess access(key);
-    Outcome<ByteVector> plaintext = steps::decryptStrictly(access.keyBytes, access.ivBytes, text.constData(),
-                                                           static_cast<std::size_t>(text.size()));
+    Outcome<ByteVector> plaintext
+        = steps::decipherStrictly(access.keyBytes, access.ivBytes, std::move(ciphertext.value));
     if (!plaintext.ok())
         return {{}, failure<FileResult>(plaintext)};
     return {std::move(plaintext.value), {}};
@@ -153,19 +160,10 @@ Plaintext decryptedFile(const Key& key, const QString& inPath)
     QByteArray text = std::move(contents.value);
     if (text.startsWith("\xEF\xBB\xBF"))
         text.remove(0, 3);
+    // Trimming hands back a shared copy when there is nothing to trim: the
+    // text is moved on whole, so that only the callee holds it.
     text = std::move(text).trimmed();
-    Outcome<ByteVector> ciphertext
-        = steps::decodeStrictly(text.constData(), static_cast<std::size_t>(text.size()));
-    // The text is a third larger than the ciphertext: gone before the plaintext is made.
-    QByteArray().swap(text);
-    if (!ciphertext.ok())
-        return {{}, failure<FileResult>(ciphertext)};
-    const KeyAccess access(key);
-    Outcome<ByteVector> plaintext
-        = steps::decipherStrictly(access.keyBytes, access.ivBytes, std::move(ciphertext.value));
-    if (!plaintext.ok())
-        return {{}, failure<FileResult>(plaintext)};
-    return {std::move(plaintext.value), {}};
+    return decryptedBase64(key, std::move(text));
 }
 
 // Reads the input whole before the output is written, so the two may be one.

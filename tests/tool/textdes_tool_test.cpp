@@ -723,6 +723,17 @@ protected:
         ASSERT_EQ(::mkfifo(QFile::encodeName(path(name)).constData(), 0600), 0);
     }
 
+    // big.dat holding the plaintext, and big.enc its ciphertext as the tool writes it.
+    void encryptIntoBigEnc(const QByteArray& plaintext) const
+    {
+        write(QStringLiteral("big.dat"), plaintext);
+        ASSERT_EQ(runTool({QStringLiteral("encrypt-file"), path(QStringLiteral("big.dat")),
+                           path(QStringLiteral("big.enc"))},
+                          keyAndIv)
+                      .status,
+                  0);
+    }
+
     QStringList tmpEntries() const
     {
         return QDir(path(QStringLiteral("tmp")))
@@ -780,12 +791,7 @@ TEST_F(ToolProcessTest, WritesADeviceWithoutReplacingIt)
 TEST_F(ToolProcessTest, AClosedPipeLeavesNothingBehind)
 {
     const QByteArray plaintext = randomBytes(4 << 20);
-    write(QStringLiteral("big.dat"), plaintext);
-    ASSERT_EQ(runTool({QStringLiteral("encrypt-file"), path(QStringLiteral("big.dat")),
-                       path(QStringLiteral("big.enc"))},
-                      keyAndIv)
-                  .status,
-              0);
+    ASSERT_NO_FATAL_FAILURE(encryptIntoBigEnc(plaintext));
     QProcess shell;
     shell.setProcessEnvironment(environment());
     shell.start(QStringLiteral("/bin/sh"),
@@ -853,12 +859,7 @@ TEST_P(ToolSignalTest, WaitingOnAStreamEndsAtOnce)
 TEST_P(ToolSignalTest, DecryptingAFileEndsWithTheOutputWholeOrAsItWas)
 {
     const QByteArray plaintext = randomBytes(24 << 20);
-    write(QStringLiteral("big.dat"), plaintext);
-    ASSERT_EQ(runTool({QStringLiteral("encrypt-file"), path(QStringLiteral("big.dat")),
-                       path(QStringLiteral("big.enc"))},
-                      keyAndIv)
-                  .status,
-              0);
+    ASSERT_NO_FATAL_FAILURE(encryptIntoBigEnc(plaintext));
     ASSERT_TRUE(QFile::remove(path(QStringLiteral("big.dat"))));
     write(QStringLiteral("out.txt"), "old contents");
     QProcess process;
