@@ -2,8 +2,9 @@
 
 #pragma once
 
-// DES on 128 blocks at once, bitsliced: bit i of every block sits in one
-// 128-bit word, so one SSE2 instruction works on that bit of all 128 blocks.
+// DES on 128 or 256 blocks at once, bitsliced: bit i of every block sits in
+// one 128-bit (SSE2) or 256-bit (AVX2) word, so one instruction works on that
+// bit of all the blocks.
 // The permutations and the expansion become a choice of words, and each S-box
 // a boolean formula derived at compile time from the FIPS 46-3 S-box table
 // (its algebraic normal form). For blocks that do not depend on one another:
@@ -28,7 +29,17 @@ struct SlicedTransform {
 #else
     static constexpr bool available = false;
 #endif
+    // The smallest batch; with AVX2, runs of 256 go as one.
     static constexpr std::size_t width = 128;
+    static constexpr std::size_t widest = 256;
+
+    // Which batches run: AVX2 ones where the build and the processor have
+    // them (chosen on first use), else SSE2 ones.
+    enum class Lanes : std::uint8_t { Sse2, Avx2 };
+    static Lanes lanes();
+    // For tests, which run both on one machine: every later call uses
+    // `lanes`. False, changing nothing, for Avx2 where it cannot run.
+    static bool useLanes(Lanes lanes);
 
     // A bit of one subkey for all 128 lanes: all ones or all zeros.
     struct alignas(16) KeyBit {
@@ -39,8 +50,8 @@ struct SlicedTransform {
 
     static void buildSchedule(const std::uint8_t* key, CipherDirection direction, Schedule& schedule);
 
-    // Any number of blocks, 128 at a time; a last, shorter batch goes through
-    // a zeroed buffer of 128. Source and target may be the same buffer.
+    // Any number of blocks, 256 or 128 at a time; a last, shorter batch goes
+    // through a zeroed buffer of 128. Source and target may be the same buffer.
     static void cipherBlocks(const Schedule* passes, std::size_t passCount, const std::uint8_t* source,
                              std::uint8_t* target, std::size_t count);
 };

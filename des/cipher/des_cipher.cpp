@@ -10,8 +10,10 @@
 #include "des/cipher/triple_des.h"
 #include "des/core/secure_zero.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -19,41 +21,43 @@ namespace textdes {
 
 namespace {
 
-// Where the blocks go. CBC encryption is one chain, a block at a time
-// through the fast transform. Blocks that do not depend on one another's
+// Where the blocks go, in place. CBC encryption is one chain, a block at a
+// time through the fast transform. Blocks that do not depend on one another's
 // result (ECB, and CBC decryption, whose chain needs only ciphertext) go
-// bitsliced in whole batches of 128 where the processor has the lanes for it,
-// and the rest through the fast transform, four at a time.
+// bitsliced in whole batches of 128 (256 with AVX2) where the processor has
+// the lanes for it, and the rest through the fast transform, four at a time.
+// `chain` starts CBC and is left at the last ciphertext block.
 //
 // A template only so that a build without the bitsliced transform compiles
 // no call to it.
 template <typename Sliced>
-void dispatchBlocks(CipherDirection direction, bool cbc, const ByteVector& iv, const ByteVector& key,
-                    const std::uint8_t* source, std::uint8_t* target, std::size_t count)
+void dispatchBlocks(CipherDirection direction, bool cbc, const std::uint8_t* key, std::size_t keySize,
+                    std::uint8_t* chain, std::uint8_t* data, std::size_t count)
 {
     if (cbc && direction == CipherDirection::Encrypt) {
-        cbcEncrypt(BlockCipher<FastTransform>(direction, key), iv.data(), source, target, count);
+        cbcEncrypt(BlockCipher<FastTransform>(direction, key, keySize), chain, data, data, count);
+        std::memcpy(chain, data + 8 * (count - 1), 8);
         return;
     }
     std::size_t sliced = 0;
     if constexpr (Sliced::available) {
         sliced = count / Sliced::width * Sliced::width;
         if (sliced > 0) {
-            const BlockCipher<Sliced> cipher(direction, key);
+            const BlockCipher<Sliced> cipher(direction, key, keySize);
             if (cbc)
-                cbcDecrypt(cipher, iv.data(), source, target, sliced);
+                cbcDecrypt(cipher, chain, data, data, sliced);
             else
-                ecb(cipher, source, target, sliced);
+                ecb(cipher, data, data, sliced);
         }
     }
     if (sliced == count)
         return;
-    const BlockCipher<FastTransform> cipher(direction, key);
-    const std::uint8_t* previous = sliced == 0 ? iv.data() : source + 8 * (sliced - 1);
+    const BlockCipher<FastTransform> cipher(direction, key, keySize);
+    std::uint8_t* rest = data + 8 * sliced;
     if (cbc)
-        cbcDecrypt(cipher, previous, source + 8 * sliced, target + 8 * sliced, count - sliced);
+        cbcDecrypt(cipher, chain, rest, rest, count - sliced);
     else
-        ecb(cipher, source + 8 * sliced, target + 8 * sliced, count - sliced);
+        ecb(cipher, rest, rest, count - sliced);
 }
 
 // What tells desCipher and desCipherStrict apart.
@@ -73,18 +77,23 @@ CipherResult run(CipherDirection direction, ChainMode mode, PaddingScheme scheme
         || (strict && direction == CipherDirection::Decrypt && input.size() % 8 != 0))
         return CipherResult::Refused;
 
-    // The working copy holds the plaintext when encrypting; it is cleared
-    // before its storage goes back, as are the schedules.
-    WipedVector<std::uint8_t> working(*paddedLength);
+    // One buffer, worked on in place: when encrypting it holds the plaintext
+    // until the blocks are enciphered.
+    ByteVector result(*paddedLength);
     if (emptyPlaintext)
-        writePadding(scheme, working.data(), *paddedLength);
+        writePadding(scheme, result.data(), *paddedLength);
     else
         applyPadding(direction, scheme, input.data(), static_cast<std::uint32_t>(input.size()),
-                     working.data());
+                     result.data());
 
-    ByteVector result(*paddedLength);
     const std::uint32_t blockCount = *paddedLength / 8;
-    dispatchBlocks<SlicedTransform>(direction, cbc, iv, key, working.data(), result.data(), blockCount);
+    // Bytes behind the last whole block are never deciphered: they come out
+    // as zeros, as from a fresh buffer.
+    std::fill(result.begin() + 8 * blockCount, result.end(), std::uint8_t{0});
+    std::uint8_t chain[8] = {};
+    if (cbc)
+        std::memcpy(chain, iv.data(), 8);
+    dispatchBlocks<SlicedTransform>(direction, cbc, key.data(), key.size(), chain, result.data(), blockCount);
 
     if (direction == CipherDirection::Decrypt && scheme == PaddingScheme::PKCS5Padding) {
         if (strict) {
@@ -103,6 +112,13 @@ CipherResult run(CipherDirection direction, ChainMode mode, PaddingScheme scheme
 }
 
 } // namespace
+
+void desCipherInPlace(CipherDirection direction, ChainMode mode, const std::uint8_t* key, std::size_t keySize,
+                      std::uint8_t* chain, std::uint8_t* data, std::size_t count)
+{
+    if (count > 0)
+        dispatchBlocks<SlicedTransform>(direction, mode != ChainMode::ECB, key, keySize, chain, data, count);
+}
 
 bool desCipher(CipherDirection direction, ChainMode mode, PaddingScheme scheme, const ByteVector& iv,
                const ByteVector& input, ByteVector& output, const ByteVector& key)

@@ -5,6 +5,7 @@
 #include "des/cipher/cipher_types.h"
 #include "des/core/byte_vector.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace textdes {
@@ -21,12 +22,20 @@ namespace textdes {
 // Returns false, leaving `output` exactly as it was, when the key has fewer
 // than 8 bytes, the scheme is unknown, the input is empty or 2^32 - 8 bytes or
 // longer, or a CBC call has an IV under 8 bytes. On success `output` holds only
-// the result. Allocates the working copy and the result buffer; a failed
+// the result. Allocates the result buffer alone, worked on in place; a failed
 // allocation leaves through std::bad_alloc with `output` untouched.
 //
 // Not constant-time: the S-box lookups are indexed by key and data bits.
 bool desCipher(CipherDirection direction, ChainMode mode, PaddingScheme scheme, const ByteVector& iv,
                const ByteVector& input, ByteVector& output, const ByteVector& key);
+
+// The blocks alone, in place, for callers that keep their own buffer or
+// carry a CBC chain from call to call: `count` whole blocks at `data`, no
+// padding. `key` holds `keySize` bytes, 8 or more, read as desCipher reads
+// them. For CBC, `chain` holds the IV's 8 bytes and is left holding the last
+// ciphertext block, the IV of the next call; ECB leaves it alone.
+void desCipherInPlace(CipherDirection direction, ChainMode mode, const std::uint8_t* key, std::size_t keySize,
+                      std::uint8_t* chain, std::uint8_t* data, std::size_t count);
 
 enum class CipherResult : std::uint8_t {
     Done,

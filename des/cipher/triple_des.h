@@ -43,13 +43,19 @@ public:
 
     // `key` holds at least 8 bytes.
     BlockCipher(CipherDirection direction, const ByteVector& key)
-        : m_passCount(key.size() >= 16 ? 3 : 1)
+        : BlockCipher(direction, key.data(), key.size())
     {
-        const std::size_t keyCount = std::min<std::size_t>(key.size() / 8, 3);
+    }
+
+    // `keySize` is at least 8.
+    BlockCipher(CipherDirection direction, const std::uint8_t* key, std::size_t keySize)
+        : m_passCount(keySize >= 16 ? 3 : 1)
+    {
+        const std::size_t keyCount = std::min<std::size_t>(keySize / 8, 3);
         // Keying option 2 (two keys) uses K1 again as K3.
-        const std::uint8_t* k1 = key.data();
-        const std::uint8_t* k2 = key.data() + 8;
-        const std::uint8_t* k3 = keyCount == 3 ? key.data() + 16 : k1;
+        const std::uint8_t* k1 = key;
+        const std::uint8_t* k2 = key + 8;
+        const std::uint8_t* k3 = keyCount == 3 ? key + 16 : k1;
         if (m_passCount == 1) {
             Transform::buildSchedule(k1, direction, m_schedules[0]);
         } else {

@@ -277,6 +277,36 @@ TEST(CallTest, InputMayBeTheOutput)
     EXPECT_EQ(data, sequence(11));
 }
 
+// The blocks in place, in pieces that carry the chain, give what one call
+// gives: over the bitsliced batches and their ends, one and three keys.
+TEST(CallTest, BlocksInPlaceCarryTheChainFromPieceToPiece)
+{
+    const ByteVector key24 = fromHex("0123456789ABCDEF23456789ABCDEF01456789ABCDEF0123");
+    for (const ByteVector& key : {key8, key24}) {
+        for (const ChainMode mode : {ChainMode::CBC, ChainMode::ECB}) {
+            for (const CipherDirection direction : {CipherDirection::Encrypt, CipherDirection::Decrypt}) {
+                const ByteVector input = sequence(8 * 700);
+                const ByteVector whole = run(direction, mode, PaddingScheme::ZeroPadding, iv8, input, key);
+                for (const std::size_t firstPiece : {0, 1, 128, 255, 256, 300}) {
+                    SCOPED_TRACE(std::to_string(key.size()) + "-byte key, first piece of "
+                                 + std::to_string(firstPiece) + " blocks");
+                    ByteVector data = input;
+                    ByteVector chain = iv8;
+                    desCipherInPlace(direction, mode, key.data(), key.size(), chain.data(), data.data(),
+                                     firstPiece);
+                    desCipherInPlace(direction, mode, key.data(), key.size(), chain.data(),
+                                     data.data() + 8 * firstPiece, 700 - firstPiece);
+                    EXPECT_EQ(toHex(data), toHex(ByteVector(whole.begin(), whole.begin() + 8 * 700)));
+                    if (mode == ChainMode::CBC) {
+                        const ByteVector& ciphertext = direction == CipherDirection::Encrypt ? data : input;
+                        EXPECT_EQ(toHex(chain), toHex(ByteVector(ciphertext.end() - 8, ciphertext.end())));
+                    }
+                }
+            }
+        }
+    }
+}
+
 struct RefusalCase {
     const char* name;
     PaddingScheme scheme;

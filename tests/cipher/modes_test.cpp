@@ -25,7 +25,7 @@ namespace {
 
 using testing::toHex;
 
-const std::size_t blockCounts[] = {1, 3, 4, 5, 127, 128, 129, 260};
+const std::size_t blockCounts[] = {1, 3, 4, 5, 127, 128, 129, 255, 256, 260, 384, 513};
 const std::size_t keyLengths[] = {8, 16, 24};
 const CipherDirection directions[] = {CipherDirection::Encrypt, CipherDirection::Decrypt};
 
@@ -65,9 +65,19 @@ void checkBlocksOnTheirOwn()
                 ASSERT_EQ(toHex(inPlace), toHex(output));
 
                 if (direction == CipherDirection::Decrypt) {
-                    cbcDecrypt(cipher, iv.data(), input.data(), output.data(), blocks);
-                    ASSERT_EQ(toHex(output),
-                              toHex(testing::referenceBlocks(direction, true, iv, input, key)));
+                    const ByteVector expected = testing::referenceBlocks(direction, true, iv, input, key);
+                    ByteVector chain = iv;
+                    cbcDecrypt(cipher, chain.data(), input.data(), output.data(), blocks);
+                    ASSERT_EQ(toHex(output), toHex(expected));
+                    ASSERT_EQ(toHex(chain), toHex(ByteVector(input.end() - 8, input.end())));
+                    // In place, and in two calls that carry the chain.
+                    inPlace = input;
+                    chain = iv;
+                    const std::size_t half = blocks / 2;
+                    cbcDecrypt(cipher, chain.data(), inPlace.data(), inPlace.data(), half);
+                    cbcDecrypt(cipher, chain.data(), inPlace.data() + 8 * half, inPlace.data() + 8 * half,
+                               blocks - half);
+                    ASSERT_EQ(toHex(inPlace), toHex(expected));
                 }
             }
         }
@@ -102,6 +112,42 @@ TYPED_TEST(BlocksOnTheirOwnTest, MatchTheReferenceEngine)
         GTEST_SKIP() << "no bitsliced transform on this processor";
 }
 
+// Both lane widths on one machine: SSE2's, which every x86-64 processor has,
+// and AVX2's where this one has it.
+class SlicedLanesTest : public ::testing::TestWithParam<SlicedTransform::Lanes> {
+protected:
+    void SetUp() override
+    {
+        if constexpr (!SlicedTransform::available)
+            GTEST_SKIP() << "no bitsliced transform on this processor";
+        m_chosen = SlicedTransform::lanes();
+        if (!SlicedTransform::useLanes(GetParam()))
+            GTEST_SKIP() << "this build or processor has no AVX2";
+    }
+    void TearDown() override
+    {
+        if constexpr (SlicedTransform::available)
+            SlicedTransform::useLanes(m_chosen);
+    }
+
+private:
+    SlicedTransform::Lanes m_chosen{};
+};
+
+TEST_P(SlicedLanesTest, MatchTheReferenceEngine)
+{
+    if constexpr (SlicedTransform::available) {
+        ASSERT_EQ(SlicedTransform::lanes(), GetParam());
+        checkBlocksOnTheirOwn<SlicedTransform>();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Widths, SlicedLanesTest,
+                         ::testing::Values(SlicedTransform::Lanes::Sse2, SlicedTransform::Lanes::Avx2),
+                         [](const ::testing::TestParamInfo<SlicedTransform::Lanes>& info) {
+                             return std::string(info.param == SlicedTransform::Lanes::Avx2 ? "Avx2" : "Sse2");
+                         });
+
 template <typename Transform>
 class ChainedBlocksTest : public ::testing::Test {
 };
@@ -124,6 +170,10 @@ TYPED_TEST(ChainedBlocksTest, CbcEncryptionMatchesTheReferenceEngine)
                        output.data(), blocks);
             ASSERT_EQ(toHex(output),
                       toHex(testing::referenceBlocks(CipherDirection::Encrypt, true, iv, input, key)));
+            ByteVector inPlace = input;
+            cbcEncrypt(BlockCipher<TypeParam>(CipherDirection::Encrypt, key), iv.data(), inPlace.data(),
+                       inPlace.data(), blocks);
+            ASSERT_EQ(toHex(inPlace), toHex(output));
         }
     }
 }
