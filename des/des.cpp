@@ -75,14 +75,16 @@ DES* DES::getInstance()
 
 QString DES::DESEncrypt(QString key, QString iv, bool /*flag*/, QString text)
 {
-    const ByteVector encoded = encryptBytes(key, iv, steps::bytesOf(text.toUtf8()));
-    return QString::fromLatin1(reinterpret_cast<const char*>(encoded.data()),
-                               static_cast<int>(encoded.size()));
+    const steps::KeyBytes keyBytes(key);
+    const steps::KeyBytes ivBytes(iv);
+    return steps::encryptTextLeniently(keyBytes, ivBytes, text);
 }
 
 QString DES::DESDecrypt(QString key, QString iv, bool /*flag*/, QString text)
 {
-    return steps::textOfUtf8(decryptBytes(key, iv, steps::bytesOf(text.trimmed().toUtf8())));
+    const steps::KeyBytes keyBytes(key);
+    const steps::KeyBytes ivBytes(iv);
+    return steps::decryptTextLeniently(keyBytes, ivBytes, text);
 }
 
 void DES::DESEncryptFile(QString key, QString iv, bool /*flag*/, QString inPath, QString outPath)

@@ -4,6 +4,7 @@
 
 #include "des/base64/base64.h"
 #include "des/cipher/des_cipher.h"
+#include "des/cipher/padding.h"
 #include "des/core/secure_zero.h"
 
 #include <QIODevice>
@@ -18,6 +19,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
 
 namespace textdes::steps {
 
@@ -49,7 +51,183 @@ QByteArray localEightBit(const QString& text)
 #endif
 }
 
+// Whether the local 8-bit form of ASCII text is its code units, as it is in
+// UTF-8 and Latin-1. Qt 6 on Unix always uses UTF-8; Windows' ANSI code page
+// and Qt 5's other locale codecs are left to the conversion.
+bool localFormKeepsAscii()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return true;
+#endif
+#else
+    const QTextCodec* codec = QTextCodec::codecForLocale();
+    constexpr int utf8Mib = 106;
+    constexpr int latin1Mib = 4;
+    return codec != nullptr && (codec->mibEnum() == utf8Mib || codec->mibEnum() == latin1Mib);
+#endif
+}
+
+const char16_t* unitsOf(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
+bool isAscii(const char16_t* units, std::size_t count)
+{
+    char16_t any = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        any = static_cast<char16_t>(any | units[i]);
+    return any < 0x80;
+}
+
+bool isHighSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit < 0xDC00;
+}
+
+bool isLowSurrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit < 0xE000;
+}
+
+// The UTF-8 form of UTF-16 code units, counted (target null) or written.
+std::size_t encodeUtf8(const char16_t* units, std::size_t count, std::uint8_t* target)
+{
+    std::size_t length = 0;
+    const auto put = [&](unsigned byte) {
+        if (target != nullptr)
+            target[length] = static_cast<std::uint8_t>(byte);
+        ++length;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned unit = units[i];
+        if (unit < 0x80) {
+            put(unit);
+        } else if (unit < 0x800) {
+            put(0xC0 | unit >> 6);
+            put(0x80 | (unit & 0x3F));
+        } else if (isHighSurrogate(units[i]) && i + 1 < count && isLowSurrogate(units[i + 1])) {
+            const unsigned point = 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+            put(0xF0 | point >> 18);
+            put(0x80 | (point >> 12 & 0x3F));
+            put(0x80 | (point >> 6 & 0x3F));
+            put(0x80 | (point & 0x3F));
+            ++i;
+        } else if (isHighSurrogate(units[i]) || isLowSurrogate(units[i])) {
+            put('?'); // the next unit, not a low surrogate, is read on its own
+        } else {
+            put(0xE0 | unit >> 12);
+            put(0x80 | (unit >> 6 & 0x3F));
+            put(0x80 | (unit & 0x3F));
+        }
+    }
+    return length;
+}
+
 } // namespace
+
+KeyBytes::KeyBytes(const QString& text)
+    : m_size(static_cast<std::size_t>(std::max<qsizetype>(text.size(), blockSize)))
+{
+    if (m_size > sizeof m_small)
+        m_large.resize(m_size);
+    std::uint8_t* target = m_size <= sizeof m_small ? m_small : m_large.data();
+    const char16_t* units = unitsOf(text);
+    const auto count = static_cast<std::size_t>(text.size());
+    if (localFormKeepsAscii() && isAscii(units, count)) {
+        std::copy_n(units, count, target);
+        return;
+    }
+    QByteArray local = localEightBit(text);
+    const WipedOnExit wipeLocal(local);
+    const qsizetype taken = std::min<qsizetype>(text.size(), local.size());
+    std::copy_n(local.constData(), taken, target);
+}
+
+KeyBytes::~KeyBytes()
+{
+    secureZero(m_small, sizeof m_small);
+    secureZero(m_large.data(), m_large.size());
+}
+
+std::size_t utf8Size(const QString& text)
+{
+    return encodeUtf8(unitsOf(text), static_cast<std::size_t>(text.size()), nullptr);
+}
+
+void writeUtf8(const QString& text, std::uint8_t* target)
+{
+    encodeUtf8(unitsOf(text), static_cast<std::size_t>(text.size()), target);
+}
+
+QString encryptTextLeniently(const KeyBytes& key, const KeyBytes& iv, const QString& text)
+{
+    const std::size_t size = utf8Size(text);
+    // What desCipher refuses, the class writes as no text.
+    if (size == 0 || size > maximumInputLength)
+        return QString();
+    const std::size_t padded = size - size % blockSize + blockSize;
+    const std::int32_t textSize = base64EncodedSize(padded);
+    if (textSize < 0)
+        throw std::length_error("textdes: byte vector size out of range");
+
+    WipedBuffer working(padded);
+    writeUtf8(text, working.data());
+    writePadding(PaddingScheme::PKCS5Padding, working.data() + size,
+                 static_cast<std::uint32_t>(padded - size));
+    std::uint8_t chain[blockSize];
+    std::copy_n(iv.data(), blockSize, chain);
+    desCipherInPlace(CipherDirection::Encrypt, ChainMode::CBC, key.data(), key.size(), chain, working.data(),
+                     padded / blockSize);
+    QString encoded(textSize, Qt::Uninitialized);
+    base64EncodeInto(working.data(), padded, reinterpret_cast<char16_t*>(encoded.data()));
+    return encoded;
+}
+
+QString decryptTextLeniently(const KeyBytes& key, const KeyBytes& iv, const QString& text)
+{
+    const QChar* characters = text.constData();
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && characters[begin].isSpace())
+        ++begin;
+    while (end > begin && characters[end - 1].isSpace())
+        --end;
+    const char16_t* units = unitsOf(text) + begin;
+    const auto count = static_cast<std::size_t>(end - begin);
+    // Characters outside ASCII are read as their UTF-8 bytes, each of which
+    // counts as a character: that reading keeps its byte array.
+    if (!isAscii(units, count)) {
+        ByteVector keyVector(key.data(), key.data() + key.size());
+        const WipedOnExit wipeKey(keyVector);
+        ByteVector ivVector(iv.data(), iv.data() + iv.size());
+        const WipedOnExit wipeIv(ivVector);
+        ByteVector plaintext = decryptLeniently(keyVector, ivVector, bytesOf(text.trimmed().toUtf8()));
+        const WipedOnExit wipePlaintext(plaintext);
+        return textOfUtf8(plaintext);
+    }
+
+    const std::int32_t decodedSize = base64DecodedSize(count);
+    if (decodedSize < 0)
+        throw std::length_error("textdes: byte vector size out of range");
+    const auto decoded = static_cast<std::size_t>(decodedSize);
+    // As decryptLeniently: the whole blocks of the bytes and one zero byte.
+    const std::size_t deciphered = (decoded + 1) / blockSize * blockSize;
+    if (deciphered == 0)
+        return textOfUtf8(nullptr, 0);
+    WipedBuffer working(decoded + 1);
+    base64DecodeInto(units, count, working.data());
+    working.data()[decoded] = 0;
+    std::uint8_t chain[blockSize];
+    std::copy_n(iv.data(), blockSize, chain);
+    desCipherInPlace(CipherDirection::Decrypt, ChainMode::CBC, key.data(), key.size(), chain, working.data(),
+                     deciphered / blockSize);
+    return textOfUtf8(reinterpret_cast<const char*>(working.data()),
+                      withoutPkcs5Padding(working.data(), deciphered));
+}
 
 void release(ByteVector& buffer)
 {
@@ -58,12 +236,8 @@ void release(ByteVector& buffer)
 
 ByteVector keyBytes(const QString& text)
 {
-    QByteArray local = localEightBit(text);
-    const WipedOnExit wipeLocal(local);
-    const qsizetype taken = std::min<qsizetype>(text.size(), local.size());
-    ByteVector bytes(static_cast<std::size_t>(std::max<qsizetype>(text.size(), blockSize)));
-    std::copy_n(local.constData(), taken, bytes.begin());
-    return bytes;
+    const KeyBytes bytes(text);
+    return ByteVector(bytes.data(), bytes.data() + bytes.size());
 }
 
 ByteVector bytesOf(const QByteArray& array)

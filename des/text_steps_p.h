@@ -20,9 +20,40 @@ namespace textdes::steps {
 
 // The bytes of a key or IV text: its local 8-bit form, cut to as many bytes
 // as the text has UTF-16 code units (fewer if the conversion gave fewer), and
-// zero bytes after them up to the 8 bytes of a DES key or IV. The caller
-// clears the result; the converted form is cleared here.
+// zero bytes after them up to the 8 bytes of a DES key or IV. Held on the
+// stack for texts of up to 32 code units, and cleared when it goes. ASCII
+// text is taken as it stands where the local 8-bit encoding is UTF-8 or
+// Latin-1, which write ASCII as itself; any other text or encoding goes
+// through the conversion, whose converted form is cleared here.
+class KeyBytes {
+public:
+    explicit KeyBytes(const QString& text);
+    KeyBytes(const KeyBytes&) = delete;
+    KeyBytes& operator=(const KeyBytes&) = delete;
+    ~KeyBytes();
+
+    const std::uint8_t* data() const { return m_size <= sizeof m_small ? m_small : m_large.data(); }
+    std::size_t size() const { return m_size; }
+
+private:
+    std::uint8_t m_small[32] = {};
+    ByteVector m_large; // cleared by the destructor
+    std::size_t m_size = 0;
+};
+
+// The same bytes in a vector the caller clears.
 ByteVector keyBytes(const QString& text);
+
+// QString::toUtf8's length and bytes without its byte array: an unpaired
+// surrogate becomes "?", as Qt writes it.
+std::size_t utf8Size(const QString& text);
+void writeUtf8(const QString& text, std::uint8_t* target);
+
+// DESEncrypt and DESDecrypt on their texts as the class takes them, from the
+// argument's storage to the result's with one working buffer between (see
+// encryptLeniently and decryptLeniently). Decryption trims the text first.
+QString encryptTextLeniently(const KeyBytes& key, const KeyBytes& iv, const QString& text);
+QString decryptTextLeniently(const KeyBytes& key, const KeyBytes& iv, const QString& text);
 
 ByteVector bytesOf(const QByteArray& array);
 

@@ -61,35 +61,36 @@ std::int32_t base64DecodedSize(std::size_t length)
     return length > maximumSize ? -1 : toSize(3 * (std::uint64_t{length} / 4));
 }
 
-ByteVector base64Encode(const ByteVector& bytes)
+namespace {
+
+// The encoder's body for either width of output character.
+template <typename Char>
+void encodeInto(const std::uint8_t* bytes, std::size_t n, Char* out)
 {
-    ByteVector text = makeByteVector(base64EncodedSize(bytes));
-    const std::size_t n = bytes.size();
     const std::size_t whole = n - n % 3;
-    std::uint8_t* out = text.data();
-    const auto put = [&out](unsigned value) { *out++ = static_cast<std::uint8_t>(alphabet[value & 63]); };
+    const auto put = [&out](unsigned value) { *out++ = static_cast<Char>(alphabet[value & 63]); };
+    const auto putPair = [](Char* at, const std::array<std::uint8_t, 2>& pair) {
+        at[0] = static_cast<Char>(pair[0]);
+        at[1] = static_cast<Char>(pair[1]);
+    };
 
     std::size_t i = 0;
     // Two groups at a time from one eight-byte read (its last two bytes are
     // not used, and are always there while i + 8 <= n).
     for (; i + 8 <= n; i += 6, out += 8) {
-        const std::uint8_t* in = bytes.data() + i;
+        const std::uint8_t* in = bytes + i;
         const std::uint64_t word = std::uint64_t{in[0]} << 56 | std::uint64_t{in[1]} << 48
             | std::uint64_t{in[2]} << 40 | std::uint64_t{in[3]} << 32 | std::uint64_t{in[4]} << 24
             | std::uint64_t{in[5]} << 16 | std::uint64_t{in[6]} << 8 | std::uint64_t{in[7]};
-        std::memcpy(out, pairTable[word >> 52].data(), 2);
-        std::memcpy(out + 2, pairTable[word >> 40 & 4095].data(), 2);
-        std::memcpy(out + 4, pairTable[word >> 28 & 4095].data(), 2);
-        std::memcpy(out + 6, pairTable[word >> 16 & 4095].data(), 2);
+        putPair(out, pairTable[word >> 52]);
+        putPair(out + 2, pairTable[word >> 40 & 4095]);
+        putPair(out + 4, pairTable[word >> 28 & 4095]);
+        putPair(out + 6, pairTable[word >> 16 & 4095]);
     }
     for (; i < whole; i += 3, out += 4) {
         const unsigned group = unsigned{bytes[i]} << 16 | unsigned{bytes[i + 1]} << 8 | bytes[i + 2];
-        const auto& high = pairTable[group >> 12];
-        const auto& low = pairTable[group & 4095];
-        out[0] = high[0];
-        out[1] = high[1];
-        out[2] = low[0];
-        out[3] = low[1];
+        putPair(out, pairTable[group >> 12]);
+        putPair(out + 2, pairTable[group & 4095]);
     }
     if (n % 3 == 1) {
         put(bytes[whole] >> 2);
@@ -102,26 +103,52 @@ ByteVector base64Encode(const ByteVector& bytes)
         put((bytes[whole + 1] & 15u) << 2);
         *out++ = '=';
     }
+}
+
+// The lenient decoder's body; every character is below 256.
+template <typename Char>
+void decodeLenientlyInto(const Char* in, std::size_t groups, std::uint8_t* out)
+{
+    for (std::size_t g = 0; g < groups; ++g, in += 4, out += 3) {
+        const unsigned e0 = decodeTable[static_cast<std::uint8_t>(in[0])];
+        const unsigned e1 = decodeTable[static_cast<std::uint8_t>(in[1])];
+        const unsigned e2 = decodeTable[static_cast<std::uint8_t>(in[2])];
+        const unsigned e3 = decodeTable[static_cast<std::uint8_t>(in[3])];
+        out[0] = static_cast<std::uint8_t>(((e0 << 2) & 255u) | ((e1 >> 4) & 3u));
+        out[1] = static_cast<std::uint8_t>(((e1 << 4) & 255u) | ((e2 >> 2) & 15u));
+        out[2] = static_cast<std::uint8_t>(((e2 << 6) & 255u) | (e3 & 63u));
+    }
+}
+
+} // namespace
+
+ByteVector base64Encode(const ByteVector& bytes)
+{
+    ByteVector text = makeByteVector(base64EncodedSize(bytes));
+    encodeInto(bytes.data(), bytes.size(), text.data());
     return text;
+}
+
+void base64EncodeInto(const std::uint8_t* bytes, std::size_t length, std::uint8_t* text)
+{
+    encodeInto(bytes, length, text);
+}
+
+void base64EncodeInto(const std::uint8_t* bytes, std::size_t length, char16_t* text)
+{
+    encodeInto(bytes, length, text);
+}
+
+void base64DecodeInto(const char16_t* text, std::size_t length, std::uint8_t* bytes)
+{
+    decodeLenientlyInto(text, length / 4, bytes);
 }
 
 ByteVector base64Decode(const ByteVector& text, std::int32_t& decodedSize)
 {
     decodedSize = base64DecodedSize(text);
     ByteVector bytes = makeByteVector(decodedSize);
-    const std::size_t groups = text.size() / 4;
-    const std::uint8_t* in = text.data();
-    std::uint8_t* out = bytes.data();
-
-    for (std::size_t g = 0; g < groups; ++g, in += 4, out += 3) {
-        const unsigned e0 = decodeTable[in[0]];
-        const unsigned e1 = decodeTable[in[1]];
-        const unsigned e2 = decodeTable[in[2]];
-        const unsigned e3 = decodeTable[in[3]];
-        out[0] = static_cast<std::uint8_t>(((e0 << 2) & 255u) | ((e1 >> 4) & 3u));
-        out[1] = static_cast<std::uint8_t>(((e1 << 4) & 255u) | ((e2 >> 2) & 15u));
-        out[2] = static_cast<std::uint8_t>(((e2 << 6) & 255u) | (e3 & 63u));
-    }
+    decodeLenientlyInto(text.data(), text.size() / 4, bytes.data());
     return bytes;
 }
 

@@ -33,6 +33,12 @@ inline std::int32_t base64DecodedSize(const ByteVector& text)
 // input gives an empty text. Throws std::length_error past the size limit.
 ByteVector base64Encode(const ByteVector& bytes);
 
+// The same written to `text`, which has room for base64EncodedSize(length)
+// characters, bytes or UTF-16 code units (a QString's storage); the caller
+// checks the size limit.
+void base64EncodeInto(const std::uint8_t* bytes, std::size_t length, std::uint8_t* text);
+void base64EncodeInto(const std::uint8_t* bytes, std::size_t length, char16_t* text);
+
 // The lenient reading, which never refuses a text: every whole group of four
 // characters gives three bytes, characters outside the alphabet ("=" and any
 // byte from 0x80 up included) count as zero bits in their place, nothing is
@@ -41,6 +47,11 @@ ByteVector base64Encode(const ByteVector& bytes);
 // stored in `decodedSize`; a closing "=" gives the bits the character before
 // it carries, zero in a text as the encoder writes it.
 ByteVector base64Decode(const ByteVector& text, std::int32_t& decodedSize);
+
+// The lenient reading of UTF-16 code units, all below 0x80, into `bytes`,
+// which has room for base64DecodedSize(length) bytes: as base64Decode reads
+// the same characters as bytes.
+void base64DecodeInto(const char16_t* text, std::size_t length, std::uint8_t* bytes);
 
 // What the strict reading found wrong with a text.
 enum class Base64Error : std::uint8_t {

@@ -38,25 +38,38 @@ void writePadding(PaddingScheme scheme, std::uint8_t* destination, std::uint32_t
     }
 }
 
+bool hasPkcs5Padding(const std::uint8_t* data, std::size_t size)
+{
+    if (size == 0)
+        return false;
+    const std::uint8_t n = data[size - 1];
+    const auto isPad = [n](std::uint8_t byte) { return byte == n; };
+    return n >= 1 && n <= 8 && size >= n && std::all_of(data + size - n, data + size, isPad);
+}
+
 bool hasPkcs5Padding(const ByteVector& buffer)
 {
-    if (buffer.empty())
-        return false;
-    const std::uint8_t n = buffer.back();
-    const auto isPad = [n](std::uint8_t byte) { return byte == n; };
-    return n >= 1 && n <= 8 && buffer.size() >= n && std::all_of(buffer.end() - n, buffer.end(), isPad);
+    return hasPkcs5Padding(buffer.data(), buffer.size());
+}
+
+std::size_t withoutPkcs5Padding(const std::uint8_t* data, std::size_t size, bool* wellFormed)
+{
+    const bool padded = hasPkcs5Padding(data, size);
+    if (wellFormed != nullptr)
+        *wellFormed = padded;
+    if (padded)
+        return size - data[size - 1];
+    while (size > 0 && data[size - 1] <= 8)
+        --size;
+    return size;
 }
 
 bool removePkcs5Padding(ByteVector& buffer, std::uint32_t wholeBlocks)
 {
     buffer.resize(std::min<std::size_t>(buffer.size(), std::size_t{wholeBlocks} * 8));
-    if (hasPkcs5Padding(buffer)) {
-        buffer.resize(buffer.size() - buffer.back());
-        return true;
-    }
-    while (!buffer.empty() && buffer.back() <= 8)
-        buffer.pop_back();
-    return false;
+    bool wellFormed = false;
+    buffer.resize(withoutPkcs5Padding(buffer.data(), buffer.size(), &wellFormed));
+    return wellFormed;
 }
 
 } // namespace textdes

@@ -42,6 +42,11 @@ std::optional<std::uint32_t> applyPadding(CipherDirection direction, PaddingSche
 // Whether the last block of a deciphered buffer ends in well-formed PKCS#5
 // padding: n bytes of value n, n from 1 to 8.
 bool hasPkcs5Padding(const ByteVector& buffer);
+bool hasPkcs5Padding(const std::uint8_t* data, std::size_t size);
+
+// The length of `size` deciphered bytes once PKCS#5 padding is taken off as
+// removePkcs5Padding takes it; `wellFormed`, when given, says which way.
+std::size_t withoutPkcs5Padding(const std::uint8_t* data, std::size_t size, bool* wellFormed = nullptr);
 
 // Takes PKCS#5 padding off a deciphered buffer whose first `wholeBlocks` * 8
 // bytes were deciphered. The bytes behind the blocks were never deciphered and

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <type_traits>
 #include <vector>
@@ -72,5 +73,28 @@ struct WipingAllocator {
 
 template <typename T>
 using WipedVector = std::vector<T, WipingAllocator<T>>;
+
+// A working buffer of `size` bytes left uninitialised, as the caller writes
+// every byte it reads, and cleared before its storage goes back: one heap
+// allocation and no fill, for plaintext on its way through the engine.
+class WipedBuffer {
+public:
+    explicit WipedBuffer(std::size_t size)
+        : m_data(new std::uint8_t[size == 0 ? 1 : size])
+        , m_size(size)
+    {
+    }
+    WipedBuffer(const WipedBuffer&) = delete;
+    WipedBuffer& operator=(const WipedBuffer&) = delete;
+    ~WipedBuffer() { secureZero(m_data.get(), m_size); }
+
+    std::uint8_t* data() noexcept { return m_data.get(); }
+    const std::uint8_t* data() const noexcept { return m_data.get(); }
+    std::size_t size() const noexcept { return m_size; }
+
+private:
+    std::unique_ptr<std::uint8_t[]> m_data;
+    std::size_t m_size;
+};
 
 } // namespace textdes

@@ -226,6 +226,36 @@ TEST_F(DesTest, EncryptKeepsWhiteSpaceAndDecryptTrimsOnlyItsEnds)
     EXPECT_NE(decrypt(key, iv, broken), text);
 }
 
+// The text's bytes are what QString::toUtf8 gives, also where the UTF-16 is
+// broken: an unpaired surrogate is one "?", and what follows it is read on
+// its own.
+TEST_F(DesTest, UnpairedSurrogatesEncryptAsQtWritesThem)
+{
+    const QString texts[] = {
+        characters({U'a', 0xD83D}),                 // a high surrogate at the end
+        characters({0xD83D, U'a', U'b'}),           // one followed by no low surrogate
+        characters({0xDE00, U'x'}),                 // a low surrogate on its own
+        characters({0xD83D, 0xD83D, 0xDE00, U'z'}), // two highs, then a low
+        characters({U'é', U'€', U'😀', 0xDFFF, 0xD800}),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toUtf8().toHex().toStdString());
+        EXPECT_EQ(encrypt(key, iv, text), opensslEncrypt(keyOf(key), ivOf(iv), text));
+    }
+}
+
+// A character outside ASCII in a ciphertext counts as its UTF-8 bytes, each
+// one foreign character: "é" stands where "AA" would.
+TEST_F(DesTest, DecryptReadsForeignCharactersAsTheirUtf8Bytes)
+{
+    const QString ciphertext = encrypt(key, iv, QStringLiteral("sixteen bytes ok and more"));
+    QString withForeign = ciphertext;
+    withForeign.replace(5, 1, characters({U'é'}));
+    QString withZeros = ciphertext;
+    withZeros.replace(5, 1, QStringLiteral("AA"));
+    EXPECT_EQ(decrypt(key, iv, withForeign), decrypt(key, iv, withZeros));
+}
+
 // The decoder reads "=" and any other foreign character as zero bits.
 TEST_F(DesTest, DecryptReadsForeignCharactersAsZeroBits)
 {
@@ -300,7 +330,30 @@ TEST_F(DesTest, WrongKeyOrIvGivesOtherText)
 // no codecs to add, and its local 8-bit form is UTF-8.
 constexpr char asciiOnlyName[] = "x-textdes-test-ascii-only";
 
+// And one that writes every ASCII character as the next one, so that ASCII
+// keys give other bytes than their code units.
+constexpr char shiftedName[] = "x-textdes-test-shifted";
+
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+class ShiftedCodec : public QTextCodec {
+public:
+    QByteArray name() const override { return shiftedName; }
+    int mibEnum() const override { return 4243; }
+
+protected:
+    QString convertToUnicode(const char* in, int length, ConverterState*) const override
+    {
+        return QString::fromLatin1(in, length);
+    }
+    QByteArray convertFromUnicode(const QChar* in, int length, ConverterState*) const override
+    {
+        QByteArray out;
+        for (int i = 0; i < length; ++i)
+            out += static_cast<char>(in[i].unicode() + 1);
+        return out;
+    }
+};
+
 class AsciiOnlyCodec : public QTextCodec {
 public:
     QByteArray name() const override { return asciiOnlyName; }
@@ -324,13 +377,18 @@ protected:
 #endif
 
 // The key's bytes are its local 8-bit form, as many as it has UTF-16 code
-// units, and only the bytes that the conversion gave.
+// units, and only the bytes that the conversion gave; ASCII keys, taken as
+// they stand where the encoding writes ASCII as itself, and keys past the 32
+// code units held on the stack, under every encoding the tests can set.
 TEST_F(DesTest, KeyBytesComeFromTheLocalEightBitForm)
 {
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     static const QTextCodec* const asciiOnly = new AsciiOnlyCodec; // Qt owns registered codecs
     ASSERT_NE(asciiOnly, nullptr);
+    static const QTextCodec* const shifted = new ShiftedCodec;
+    ASSERT_NE(shifted, nullptr);
 #endif
+    const QString longKey = QString(40, QChar(0xE9)); // é
     const struct {
         const char* encoding;
         QString key;
@@ -340,6 +398,14 @@ TEST_F(DesTest, KeyBytesComeFromTheLocalEightBitForm)
         {"ISO-8859-1", characters({U'é', U'é', U'é', U'é', U'é', U'é', U'é', U'é'}), "E9E9E9E9E9E9E9E9"},
         {"ISO-8859-15", characters({U'€', U'a', U'b', U'c', U'd', U'e', U'f', U'g'}), "A461626364656667"},
         {asciiOnlyName, characters({U'a', U'b', U'c', U'd', U'é', U'f', U'g', U'h'}), "6162636466676800"},
+        {shiftedName, characters({U'a', U'b', U'c', U'd', U'é', U'f', U'g', U'h'}), "62636465EA676869"},
+        {"UTF-8", QStringLiteral("asciikey"), "61736369696B6579"},
+        {"ISO-8859-1", QStringLiteral("asciikey"), "61736369696B6579"},
+        {"ISO-8859-15", QStringLiteral("asciikey"), "61736369696B6579"},
+        {asciiOnlyName, QStringLiteral("asciikey"), "61736369696B6579"},
+        {shiftedName, QStringLiteral("asciikey"), "6274646A6A6C667A"},
+        {"UTF-8", longKey, "C3A9C3A9C3A9C3A9C3A9C3A9C3A9C3A9C3A9C3A9C3A9C3A9"},
+        {"ISO-8859-1", longKey, "E9E9E9E9E9E9E9E9E9E9E9E9E9E9E9E9E9E9E9E9E9E9E9E9"},
     };
     const QString text = QStringLiteral("local bytes");
     for (const auto& c : cases) {
@@ -347,8 +413,14 @@ TEST_F(DesTest, KeyBytesComeFromTheLocalEightBitForm)
         if (!setLocalEncoding(c.encoding))
             continue; // Qt 6: UTF-8 only
 
+        // The ASCII IV comes from the same encoding.
+        ByteVector ivBytes = ivOf(iv);
+        if (c.encoding == shiftedName) {
+            for (std::uint8_t& byte : ivBytes)
+                ++byte;
+        }
         const QString ciphertext = encrypt(c.key, iv, text);
-        EXPECT_EQ(ciphertext, opensslEncrypt(textdes::testing::fromHex(c.bytes), ivOf(iv), text));
+        EXPECT_EQ(ciphertext, opensslEncrypt(textdes::testing::fromHex(c.bytes), ivBytes, text));
         EXPECT_EQ(decrypt(c.key, iv, ciphertext), text);
     }
 }
