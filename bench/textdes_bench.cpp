@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
 //
 // Throughput of the engine, the codec and the class against OpenSSL's
-// libcrypto in the same run. Inputs are random and, for the per-call rows,
-// varied from call to call so that no branch predictor learns one message.
+// libcrypto, libgcrypt and Botan in the same run, each row against the
+// fastest of them. Inputs are random and, for the per-call rows, varied from
+// call to call so that no branch predictor learns one message.
+#include "peers.h"
 #include "ratio_table.h"
 
 #include "des/base64/base64.h"
 #include "des/cipher/bit_transform.h"
 #include "des/cipher/des_cipher.h"
 #include "des/cipher/fast_transform.h"
-#include "support/openssl_providers.h"
 #include <des/des.h>
 
 #include <QByteArray>
@@ -18,19 +19,20 @@
 #include <QTextCodec>
 #endif
 
-#include <openssl/evp.h>
-
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <random>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace {
 
 using textdes::ByteVector;
+using textdes::bench::AllocationCounter;
 using textdes::bench::Comparison;
+using textdes::bench::Library;
+using textdes::bench::Side;
 
 constexpr std::size_t mebibyte = 1 << 20;
 constexpr std::size_t perCallTexts = 1024;
@@ -53,115 +55,104 @@ QString randomText(int length, std::mt19937& random)
     return text;
 }
 
-EVP_CIPHER* fetchCipher(const char* name)
+std::string stringOf(const std::uint8_t* bytes, std::size_t size)
 {
-    textdes::testing::loadOpenSslProviders();
-    return EVP_CIPHER_fetch(nullptr, name, nullptr);
+    return std::string(reinterpret_cast<const char*>(bytes), size);
 }
 
-// OpenSSL 3 with its legacy provider; ciphers are fetched once, as a program
-// that cares for speed does.
-class OpenSsl {
-public:
-    OpenSsl()
-        : m_des(fetchCipher("DES-CBC"))
-        , m_tripleDes(fetchCipher("DES-EDE3-CBC"))
-    {
-        if (m_des == nullptr || m_tripleDes == nullptr)
-            throw std::runtime_error("OpenSSL's legacy provider is not available");
-    }
-    ~OpenSsl()
-    {
-        EVP_CIPHER_free(m_tripleDes);
-        EVP_CIPHER_free(m_des);
-    }
-    OpenSsl(const OpenSsl&) = delete;
-    OpenSsl& operator=(const OpenSsl&) = delete;
-
-    // A fresh context and key set-up per call, like textdes's call.
-    std::size_t crypt(bool encrypt, bool triple, const std::uint8_t* key, const std::uint8_t* iv,
-                      const std::uint8_t* input, std::size_t length, std::uint8_t* output) const
-    {
-        EVP_CIPHER_CTX* context = EVP_CIPHER_CTX_new();
-        int written = 0;
-        int finished = 0;
-        const bool ok
-            = EVP_CipherInit_ex2(context, triple ? m_tripleDes : m_des, key, iv, encrypt ? 1 : 0, nullptr)
-            && EVP_CipherUpdate(context, output, &written, input, static_cast<int>(length))
-            && EVP_CipherFinal_ex(context, output + written, &finished);
-        EVP_CIPHER_CTX_free(context);
-        if (!ok)
-            throw std::runtime_error("OpenSSL failed");
-        return static_cast<std::size_t>(written + finished);
-    }
-
-private:
-    EVP_CIPHER* m_des;
-    EVP_CIPHER* m_tripleDes;
-};
-
-const OpenSsl& openssl()
+std::string stringOf(const ByteVector& bytes)
 {
-    static const OpenSsl instance;
-    return instance;
+    return stringOf(bytes.data(), bytes.size());
 }
 
-// EVP_DecodeBlock counts the "=" padding as zero bytes; the true length drops them.
-std::size_t opensslDecode(const std::uint8_t* text, std::size_t length, std::uint8_t* output)
-{
-    const int decoded = EVP_DecodeBlock(output, text, static_cast<int>(length));
-    std::size_t padding = 0;
-    while (padding < 2 && padding < length && text[length - 1 - padding] == '=')
-        ++padding;
-    return static_cast<std::size_t>(decoded) - padding;
-}
-
-const ByteVector key8 = randomBytes(8, 1);
-const ByteVector key24 = randomBytes(24, 2);
 const ByteVector iv8 = randomBytes(8, 3);
-const QString keyText = QStringLiteral("8bytekey");
+
+// The keys by how many DES keys they hold: random bytes for the engine, and
+// ASCII texts for the class with the bytes it makes of them.
+ByteVector engineKey(int keys)
+{
+    return randomBytes(8 * static_cast<std::size_t>(keys), static_cast<unsigned>(keys));
+}
+
+QString keyText(int keys)
+{
+    return QStringLiteral("8bytekeyK2-bytesK3-bytes").left(8 * keys);
+}
+
+ByteVector keyBytesOf(int keys)
+{
+    const QByteArray bytes = keyText(keys).toLatin1();
+    return ByteVector(bytes.cbegin(), bytes.cend());
+}
+
 const QString ivText = QStringLiteral("initvect");
+const ByteVector ivBytes = {'i', 'n', 'i', 't', 'v', 'e', 'c', 't'};
+
+const char* cipherName(int keys)
+{
+    return keys == 1 ? "DES" : keys == 2 ? "two-key 3DES" : "3DES";
+}
 
 void setThroughput(benchmark::State& state, std::size_t bytesPerIteration)
 {
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytesPerIteration));
 }
 
-// The engine on 1 MiB: ours builds its key schedules on every call, as
-// OpenSSL sets up its context on every call here.
-Comparison engineRow(const char* row, bool encrypt, bool triple, double mark)
+ByteVector engineCall(bool encrypt, const ByteVector& input, const ByteVector& key)
 {
-    const ByteVector& key = triple ? key24 : key8;
-    auto input = std::make_shared<ByteVector>(randomBytes(mebibyte, triple ? 11 : 12));
-    if (!encrypt) {
-        ByteVector ciphertext;
-        textdes::desCipher(textdes::CipherDirection::Encrypt, textdes::ChainMode::CBC,
-                           textdes::PaddingScheme::PKCS5Padding, iv8, *input, ciphertext, key);
-        *input = ciphertext;
+    ByteVector output;
+    textdes::desCipher(encrypt ? textdes::CipherDirection::Encrypt : textdes::CipherDirection::Decrypt,
+                       textdes::ChainMode::CBC, textdes::PaddingScheme::PKCS5Padding, iv8, input, output,
+                       key);
+    return output;
+}
+
+// The engine on 1 MiB: ours builds its key schedules on every call, as each
+// peer sets up its key on every call.
+Comparison engineRow(bool encrypt, int keys, double mark)
+{
+    const ByteVector key = engineKey(keys);
+    auto input = std::make_shared<ByteVector>(randomBytes(mebibyte, 10 + static_cast<unsigned>(keys)));
+    if (!encrypt)
+        *input = engineCall(true, *input, key);
+    const std::string row = std::string(keys == 1 ? "DES-CBC " : "3DES-CBC ")
+        + (encrypt ? "encrypt" : "decrypt") + ", 1 MiB, engine";
+    Side ours{"textdes",
+              [=](benchmark::State& state) {
+                  const AllocationCounter counter(state);
+                  for (auto _ : state) {
+                      const ByteVector output = engineCall(encrypt, *input, key);
+                      benchmark::DoNotOptimize(output.data());
+                  }
+                  setThroughput(state, input->size());
+              },
+              [=] { return stringOf(engineCall(encrypt, *input, key)); }};
+    std::vector<Side> peers;
+    for (const Library library : textdes::bench::libraries) {
+        const auto run = [=](textdes::bench::PeerCipher& peer, ByteVector& output) {
+            return peer.crypt(encrypt, key, iv8.data(), input->data(), input->size(), output.data());
+        };
+        peers.push_back({textdes::bench::peerName(library, false),
+                         [=](benchmark::State& state) {
+                             const auto peer = textdes::bench::makePeer(library);
+                             ByteVector output(input->size() + 8);
+                             for (auto _ : state) {
+                                 run(*peer, output);
+                                 benchmark::DoNotOptimize(output.data());
+                             }
+                             setThroughput(state, input->size());
+                         },
+                         [=] {
+                             const auto peer = textdes::bench::makePeer(library);
+                             ByteVector output(input->size() + 8);
+                             return stringOf(output.data(), run(*peer, output));
+                         }});
     }
-    const auto direction = encrypt ? textdes::CipherDirection::Encrypt : textdes::CipherDirection::Decrypt;
-    return {row, triple ? "EVP des-ede3-cbc" : "EVP des-cbc", mark,
-            [=](benchmark::State& state) {
-                for (auto _ : state) {
-                    ByteVector output;
-                    textdes::desCipher(direction, textdes::ChainMode::CBC,
-                                       textdes::PaddingScheme::PKCS5Padding, iv8, *input, output, key);
-                    benchmark::DoNotOptimize(output.data());
-                }
-                setThroughput(state, input->size());
-            },
-            [=](benchmark::State& state) {
-                ByteVector output(input->size() + 8);
-                for (auto _ : state) {
-                    openssl().crypt(encrypt, triple, key.data(), iv8.data(), input->data(), input->size(),
-                                    output.data());
-                    benchmark::DoNotOptimize(output.data());
-                }
-                setThroughput(state, input->size());
-            }};
+    return {row, mark, ours, peers};
 }
 
 struct TextSamples {
+    int keys;
     std::vector<QString> texts;
     std::vector<QString> ciphertexts;
     std::vector<QByteArray> textBytes;
@@ -169,14 +160,15 @@ struct TextSamples {
     std::size_t textLength;
 };
 
-std::shared_ptr<const TextSamples> textSamples(std::size_t count, int length, unsigned seed)
+std::shared_ptr<const TextSamples> textSamples(int keys, std::size_t count, int length, unsigned seed)
 {
     auto samples = std::make_shared<TextSamples>();
+    samples->keys = keys;
     std::mt19937 random(seed);
     for (std::size_t i = 0; i < count; ++i) {
         samples->texts.push_back(randomText(length, random));
         samples->ciphertexts.push_back(
-            DES::getInstance()->DESEncrypt(keyText, ivText, false, samples->texts.back()));
+            DES::getInstance()->DESEncrypt(keyText(keys), ivText, false, samples->texts.back()));
         samples->textBytes.push_back(samples->texts.back().toUtf8());
         samples->ciphertextBytes.push_back(samples->ciphertexts.back().toLatin1());
     }
@@ -184,111 +176,170 @@ std::shared_ptr<const TextSamples> textSamples(std::size_t count, int length, un
     return samples;
 }
 
-// The class against OpenSSL doing the same work on bytes: DES-CBC and Base64.
-Comparison classRow(const char* row, bool encrypt, std::shared_ptr<const TextSamples> samples, double mark)
+// One peer call doing the class's work on bytes: DES-CBC, then Base64, or
+// back. Returns the result's length in `text` or `binary`.
+std::size_t peerTextCall(textdes::bench::PeerCipher& peer, bool encrypt, const ByteVector& key,
+                         const QByteArray& input, ByteVector& binary, ByteVector& text)
 {
-    // The key and IV bytes that the class makes of its texts.
-    const std::uint8_t* k = reinterpret_cast<const std::uint8_t*>("8bytekey");
-    const std::uint8_t* v = reinterpret_cast<const std::uint8_t*>("initvect");
-    const std::size_t count = samples->texts.size();
-    const std::size_t bytes = samples->textLength;
-    return {row, encrypt ? "EVP des-cbc + EVP_EncodeBlock" : "EVP_DecodeBlock + EVP des-cbc", mark,
-            [=](benchmark::State& state) {
-                DES& des = *DES::getInstance();
-                std::size_t i = 0;
-                for (auto _ : state) {
-                    const QString result = encrypt
-                        ? des.DESEncrypt(keyText, ivText, false, samples->texts[i])
-                        : des.DESDecrypt(keyText, ivText, false, samples->ciphertexts[i]);
-                    benchmark::DoNotOptimize(result.constData());
-                    i = i + 1 == count ? 0 : i + 1;
-                }
-                setThroughput(state, bytes);
-            },
-            [=](benchmark::State& state) {
-                ByteVector binary(bytes + 8);
-                ByteVector text(2 * bytes + 64);
-                std::size_t i = 0;
-                for (auto _ : state) {
-                    if (encrypt) {
-                        const QByteArray& input = samples->textBytes[i];
-                        const std::size_t length = openssl().crypt(
-                            true, false, k, v, reinterpret_cast<const std::uint8_t*>(input.constData()),
-                            static_cast<std::size_t>(input.size()), binary.data());
-                        EVP_EncodeBlock(text.data(), binary.data(), static_cast<int>(length));
-                    } else {
-                        const QByteArray& input = samples->ciphertextBytes[i];
-                        const std::size_t length
-                            = opensslDecode(reinterpret_cast<const std::uint8_t*>(input.constData()),
-                                            static_cast<std::size_t>(input.size()), binary.data());
-                        openssl().crypt(false, false, k, v, binary.data(), length, text.data());
-                    }
-                    benchmark::DoNotOptimize(text.data());
-                    i = i + 1 == count ? 0 : i + 1;
-                }
-                setThroughput(state, bytes);
-            }};
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(input.constData());
+    const auto size = static_cast<std::size_t>(input.size());
+    if (encrypt) {
+        const std::size_t length = peer.crypt(true, key, ivBytes.data(), bytes, size, binary.data());
+        return peer.encode(binary.data(), length, reinterpret_cast<char*>(text.data()));
+    }
+    const std::size_t length = peer.decode(input.constData(), size, binary.data());
+    return peer.crypt(false, key, ivBytes.data(), binary.data(), length, text.data());
 }
 
-Comparison codecRow(const char* row, bool encode)
+// The class against each peer doing the same work on bytes.
+Comparison classRow(bool encrypt, std::shared_ptr<const TextSamples> samples, double mark)
+{
+    const int keys = samples->keys;
+    const std::size_t count = samples->texts.size();
+    const std::size_t bytes = samples->textLength;
+    const std::string size = bytes == mebibyte ? "1 MiB" : std::to_string(bytes) + "-byte";
+    const std::string row = std::string(encrypt ? "DESEncrypt, " : "DESDecrypt, ") + size + " text, "
+        + cipherName(keys) + (count > 2 ? ", per call" : "");
+    const QString key = keyText(keys);
+    const ByteVector keyBytes = keyBytesOf(keys);
+    const auto call = [=](std::size_t i) {
+        DES& des = *DES::getInstance();
+        return encrypt ? des.DESEncrypt(key, ivText, false, samples->texts[i])
+                       : des.DESDecrypt(key, ivText, false, samples->ciphertexts[i]);
+    };
+    Side ours{"textdes",
+              [=](benchmark::State& state) {
+                  const AllocationCounter counter(state);
+                  std::size_t i = 0;
+                  for (auto _ : state) {
+                      const QString result = call(i);
+                      benchmark::DoNotOptimize(result.constData());
+                      i = i + 1 == count ? 0 : i + 1;
+                  }
+                  setThroughput(state, bytes);
+              },
+              [=] {
+                  const QString result = call(0);
+                  const QByteArray resultBytes = encrypt ? result.toLatin1() : result.toUtf8();
+                  return resultBytes.toStdString();
+              }};
+    std::vector<Side> peers;
+    for (const Library library : textdes::bench::libraries) {
+        const auto input = [=](std::size_t i) -> const QByteArray& {
+            return encrypt ? samples->textBytes[i] : samples->ciphertextBytes[i];
+        };
+        peers.push_back({textdes::bench::peerName(library, true),
+                         [=](benchmark::State& state) {
+                             const auto peer = textdes::bench::makePeer(library);
+                             ByteVector binary(2 * bytes + 64);
+                             ByteVector text(2 * bytes + 64);
+                             std::size_t i = 0;
+                             for (auto _ : state) {
+                                 peerTextCall(*peer, encrypt, keyBytes, input(i), binary, text);
+                                 benchmark::DoNotOptimize(text.data());
+                                 i = i + 1 == count ? 0 : i + 1;
+                             }
+                             setThroughput(state, bytes);
+                         },
+                         [=] {
+                             const auto peer = textdes::bench::makePeer(library);
+                             ByteVector binary(2 * bytes + 64);
+                             ByteVector text(2 * bytes + 64);
+                             return stringOf(text.data(),
+                                             peerTextCall(*peer, encrypt, keyBytes, input(0), binary, text));
+                         }});
+    }
+    return {row, mark, ours, peers};
+}
+
+Comparison codecRow(bool encode)
 {
     auto bytes = std::make_shared<ByteVector>(randomBytes(mebibyte, 21));
     auto text = std::make_shared<ByteVector>(textdes::base64Encode(*bytes));
     const std::size_t size = encode ? bytes->size() : text->size();
-    return {row, encode ? "EVP_EncodeBlock" : "EVP_DecodeBlock", 1.0,
-            [=](benchmark::State& state) {
-                for (auto _ : state) {
-                    std::int32_t decodedSize = 0;
-                    const ByteVector result
-                        = encode ? textdes::base64Encode(*bytes) : textdes::base64Decode(*text, decodedSize);
-                    benchmark::DoNotOptimize(result.data());
-                }
-                setThroughput(state, size);
-            },
-            [=](benchmark::State& state) {
-                for (auto _ : state) {
-                    // A fresh buffer per call, as the codec allocates its result.
-                    ByteVector result(encode ? text->size() + 1 : bytes->size() + 3);
-                    if (encode)
-                        EVP_EncodeBlock(result.data(), bytes->data(), static_cast<int>(bytes->size()));
-                    else
-                        EVP_DecodeBlock(result.data(), text->data(), static_cast<int>(text->size()));
-                    benchmark::DoNotOptimize(result.data());
-                }
-                setThroughput(state, size);
-            }};
+    const auto ourCall = [=] {
+        std::int32_t decodedSize = 0;
+        return encode ? textdes::base64Encode(*bytes) : textdes::base64Decode(*text, decodedSize);
+    };
+    Side ours{"textdes",
+              [=](benchmark::State& state) {
+                  const AllocationCounter counter(state);
+                  for (auto _ : state) {
+                      const ByteVector result = ourCall();
+                      benchmark::DoNotOptimize(result.data());
+                  }
+                  setThroughput(state, size);
+              },
+              [=] {
+                  // The lenient decoder gives the closing "=" as zero bytes, which peers drop.
+                  ByteVector result = ourCall();
+                  if (!encode)
+                      result.resize(std::min(result.size(), bytes->size()));
+                  return stringOf(result);
+              }};
+    std::vector<Side> peers;
+    for (const Library library : {Library::OpenSsl, Library::Botan}) {
+        const auto peerCall = [=](textdes::bench::PeerCipher& peer, ByteVector& result) {
+            return encode
+                ? peer.encode(bytes->data(), bytes->size(), reinterpret_cast<char*>(result.data()))
+                : peer.decode(reinterpret_cast<const char*>(text->data()), text->size(), result.data());
+        };
+        peers.push_back({textdes::bench::peerName(library, true),
+                         [=](benchmark::State& state) {
+                             const auto peer = textdes::bench::makePeer(library);
+                             for (auto _ : state) {
+                                 // A fresh buffer per call, as the codec allocates its result.
+                                 ByteVector result(encode ? text->size() + 1 : bytes->size() + 3);
+                                 peerCall(*peer, result);
+                                 benchmark::DoNotOptimize(result.data());
+                             }
+                             setThroughput(state, size);
+                         },
+                         [=] {
+                             const auto peer = textdes::bench::makePeer(library);
+                             ByteVector result(encode ? text->size() + 1 : bytes->size() + 3);
+                             return stringOf(result.data(), peerCall(*peer, result));
+                         }});
+    }
+    return {encode ? "base64Encode, 1 MiB" : "base64Decode, 1 MiB", 1.0, ours, peers};
 }
 
 // The bit-array reference against the fast transform, block by block.
 Comparison referenceRow()
 {
     auto blocks = std::make_shared<ByteVector>(randomBytes(8 * 1024, 31));
-    return {"reference desBlock, single blocks", "the fast transform", 0.0,
-            [=](benchmark::State& state) {
-                const textdes::bits::KeySchedule schedule = textdes::bits::buildKeySchedule(key8.data());
-                std::uint8_t out[8];
-                std::size_t offset = 0;
-                for (auto _ : state) {
-                    textdes::bits::desBlock(blocks->data() + offset, schedule,
-                                            textdes::CipherDirection::Encrypt, out);
-                    benchmark::DoNotOptimize(out);
-                    offset = (offset + 8) % blocks->size();
-                }
-                setThroughput(state, 8);
-            },
-            [=](benchmark::State& state) {
-                using textdes::FastTransform;
-                FastTransform::Schedule schedule{};
-                FastTransform::buildSchedule(key8.data(), textdes::CipherDirection::Encrypt, schedule);
-                std::uint8_t out[8];
-                std::size_t offset = 0;
-                for (auto _ : state) {
-                    FastTransform::cipherBlocks(&schedule, 1, blocks->data() + offset, out, 1);
-                    benchmark::DoNotOptimize(out);
-                    offset = (offset + 8) % blocks->size();
-                }
-                setThroughput(state, 8);
-            }};
+    const ByteVector key = engineKey(1);
+    const auto reference = [=](std::size_t offset, std::uint8_t* out) {
+        const textdes::bits::KeySchedule schedule = textdes::bits::buildKeySchedule(key.data());
+        textdes::bits::desBlock(blocks->data() + offset, schedule, textdes::CipherDirection::Encrypt, out);
+    };
+    const auto fast = [=](std::size_t offset, std::uint8_t* out) {
+        using textdes::FastTransform;
+        FastTransform::Schedule schedule{};
+        FastTransform::buildSchedule(key.data(), textdes::CipherDirection::Encrypt, schedule);
+        FastTransform::cipherBlocks(&schedule, 1, blocks->data() + offset, out, 1);
+    };
+    const auto sample = [](auto transform) {
+        std::uint8_t out[8];
+        transform(0, out);
+        return stringOf(out, 8);
+    };
+    const auto body = [=](auto transform) {
+        return [=](benchmark::State& state) {
+            std::uint8_t out[8];
+            std::size_t offset = 0;
+            for (auto _ : state) {
+                transform(offset, out);
+                benchmark::DoNotOptimize(out);
+                offset = (offset + 8) % blocks->size();
+            }
+            setThroughput(state, 8);
+        };
+    };
+    return {"reference desBlock, single blocks",
+            0.0,
+            {"textdes", body(reference), [=] { return sample(reference); }},
+            {{"the fast transform", body(fast), [=] { return sample(fast); }}}};
 }
 
 } // namespace
@@ -298,20 +349,29 @@ int main(int argc, char** argv)
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8")); // Qt 6 always has it
 #endif
-    const auto longText = textSamples(2, static_cast<int>(mebibyte), 41);
-    const auto shortTexts = textSamples(perCallTexts, shortText, 42);
+    const auto longText = textSamples(1, 2, static_cast<int>(mebibyte), 41);
+    const auto longTripleText = textSamples(3, 2, static_cast<int>(mebibyte), 43);
+    const auto shortTexts = textSamples(1, perCallTexts, shortText, 42);
+    const auto shortTwoKeyTexts = textSamples(2, perCallTexts, shortText, 44);
+    const auto shortTripleTexts = textSamples(3, perCallTexts, shortText, 45);
 
     const std::vector<Comparison> rows = {
-        engineRow("DES-CBC encrypt, 1 MiB, engine", true, false, 1.5),
-        engineRow("DES-CBC decrypt, 1 MiB, engine", false, false, 3.0),
-        engineRow("3DES-CBC encrypt, 1 MiB, engine", true, true, 1.4),
-        engineRow("3DES-CBC decrypt, 1 MiB, engine", false, true, 3.0),
-        classRow("DESEncrypt, 1 MiB text", true, longText, 1.4),
-        classRow("DESDecrypt, 1 MiB ciphertext", false, longText, 2.5),
-        classRow("DESEncrypt, 64-byte text, per call", true, shortTexts, 1.3),
-        classRow("DESDecrypt, 64-byte text, per call", false, shortTexts, 1.3),
-        codecRow("base64Encode, 1 MiB", true),
-        codecRow("base64Decode, 1 MiB", false),
+        engineRow(true, 1, 1.3),
+        engineRow(false, 1, 6.0),
+        engineRow(true, 3, 1.2),
+        engineRow(false, 3, 4.0),
+        classRow(true, longText, 1.5),
+        classRow(false, longText, 5.0),
+        classRow(true, longTripleText, 0.0),
+        classRow(false, longTripleText, 0.0),
+        classRow(true, shortTexts, 1.5),
+        classRow(false, shortTexts, 1.8),
+        classRow(true, shortTwoKeyTexts, 0.0),
+        classRow(false, shortTwoKeyTexts, 0.0),
+        classRow(true, shortTripleTexts, 1.4),
+        classRow(false, shortTripleTexts, 1.6),
+        codecRow(true),
+        codecRow(false),
         referenceRow(),
     };
     return textdes::bench::runComparisons(argc, argv, rows);

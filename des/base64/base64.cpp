@@ -41,6 +41,26 @@ constexpr std::array<std::array<std::uint8_t, 2>, 4096> makePairTable()
 }
 constexpr std::array<std::array<std::uint8_t, 2>, 4096> pairTable = makePairTable();
 
+// The same pairs as UTF-16 code units, for text written into a QString.
+constexpr std::array<std::array<char16_t, 2>, 4096> makeWidePairTable()
+{
+    std::array<std::array<char16_t, 2>, 4096> table{};
+    for (std::size_t value = 0; value < 4096; ++value)
+        table[value]
+            = {static_cast<char16_t>(pairTable[value][0]), static_cast<char16_t>(pairTable[value][1])};
+    return table;
+}
+constexpr std::array<std::array<char16_t, 2>, 4096> widePairTable = makeWidePairTable();
+
+template <typename Char>
+constexpr const std::array<std::array<Char, 2>, 4096>& pairsOf()
+{
+    if constexpr (sizeof(Char) == 1)
+        return pairTable;
+    else
+        return widePairTable;
+}
+
 constexpr std::uint64_t maximumSize = std::numeric_limits<std::int32_t>::max();
 
 constexpr std::int32_t toSize(std::uint64_t size)
@@ -69,10 +89,9 @@ void encodeInto(const std::uint8_t* bytes, std::size_t n, Char* out)
 {
     const std::size_t whole = n - n % 3;
     const auto put = [&out](unsigned value) { *out++ = static_cast<Char>(alphabet[value & 63]); };
-    const auto putPair = [](Char* at, const std::array<std::uint8_t, 2>& pair) {
-        at[0] = static_cast<Char>(pair[0]);
-        at[1] = static_cast<Char>(pair[1]);
-    };
+    const auto& pairs = pairsOf<Char>();
+    const auto putPair
+        = [](Char* at, const std::array<Char, 2>& pair) { std::memcpy(at, pair.data(), sizeof pair); };
 
     std::size_t i = 0;
     // Two groups at a time from one eight-byte read (its last two bytes are
@@ -82,15 +101,15 @@ void encodeInto(const std::uint8_t* bytes, std::size_t n, Char* out)
         const std::uint64_t word = std::uint64_t{in[0]} << 56 | std::uint64_t{in[1]} << 48
             | std::uint64_t{in[2]} << 40 | std::uint64_t{in[3]} << 32 | std::uint64_t{in[4]} << 24
             | std::uint64_t{in[5]} << 16 | std::uint64_t{in[6]} << 8 | std::uint64_t{in[7]};
-        putPair(out, pairTable[word >> 52]);
-        putPair(out + 2, pairTable[word >> 40 & 4095]);
-        putPair(out + 4, pairTable[word >> 28 & 4095]);
-        putPair(out + 6, pairTable[word >> 16 & 4095]);
+        putPair(out, pairs[word >> 52]);
+        putPair(out + 2, pairs[word >> 40 & 4095]);
+        putPair(out + 4, pairs[word >> 28 & 4095]);
+        putPair(out + 6, pairs[word >> 16 & 4095]);
     }
     for (; i < whole; i += 3, out += 4) {
         const unsigned group = unsigned{bytes[i]} << 16 | unsigned{bytes[i + 1]} << 8 | bytes[i + 2];
-        putPair(out, pairTable[group >> 12]);
-        putPair(out + 2, pairTable[group & 4095]);
+        putPair(out, pairs[group >> 12]);
+        putPair(out + 2, pairs[group & 4095]);
     }
     if (n % 3 == 1) {
         put(bytes[whole] >> 2);

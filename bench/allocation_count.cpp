@@ -1,0 +1,47 @@
+// SPDX-License-Identifier: MIT
+//
+// glibc's allocator under its exported inner names, so a replacement in the
+// program counts every call from every library and passes it on.
+
+#include "allocation_count.h"
+
+#include <atomic>
+
+extern "C" {
+void* __libc_malloc(std::size_t size);
+void* __libc_calloc(std::size_t count, std::size_t size);
+void* __libc_realloc(void* block, std::size_t size);
+}
+
+namespace {
+
+std::atomic<std::size_t> allocations{0};
+
+} // namespace
+
+extern "C" {
+
+void* malloc(std::size_t size) noexcept
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+
+void* calloc(std::size_t count, std::size_t size) noexcept
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(count, size);
+}
+
+void* realloc(void* block, std::size_t size) noexcept
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(block, size);
+}
+
+} // extern "C"
+
+std::size_t textdes::bench::allocationCount()
+{
+    return allocations.load(std::memory_order_relaxed);
+}

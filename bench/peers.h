@@ -1,0 +1,43 @@
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// The peers of the benchmarks: DES-CBC with PKCS#5 padding and Base64 from
+// OpenSSL 3 (legacy provider), libgcrypt and Botan 2, each used as a program
+// that cares for speed uses it: its context made once, the key set up on
+// every call, as textdes sets up its own.
+
+#include "des/core/byte_vector.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace textdes::bench {
+
+class PeerCipher {
+public:
+    virtual ~PeerCipher() = default;
+    // `key` is 8 bytes (DES), 16 (two-key Triple-DES) or 24 (three-key);
+    // `output` has room for `length` + 8 bytes. Returns the output's length;
+    // throws when the library fails or the padding is not well formed.
+    virtual std::size_t crypt(bool encrypt, const ByteVector& key, const std::uint8_t* iv,
+                              const std::uint8_t* input, std::size_t length, std::uint8_t* output)
+        = 0;
+    // Base64 of `length` bytes into `text` (room for 4 * ceil(length / 3)),
+    // and back (room for 3 * length / 4); both return the length written.
+    virtual std::size_t encode(const std::uint8_t* bytes, std::size_t length, char* text) = 0;
+    virtual std::size_t decode(const char* text, std::size_t length, std::uint8_t* bytes) = 0;
+};
+
+enum class Library { OpenSsl, Gcrypt, Botan };
+
+inline constexpr Library libraries[] = {Library::OpenSsl, Library::Gcrypt, Library::Botan};
+
+std::unique_ptr<PeerCipher> makePeer(Library library);
+
+// "OpenSSL", "libgcrypt (OpenSSL's Base64)", "Botan".
+std::string peerName(Library library, bool withBase64);
+
+} // namespace textdes::bench
