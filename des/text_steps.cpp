@@ -155,12 +155,19 @@ KeyBytes::~KeyBytes()
 
 std::size_t utf8Size(const QString& text)
 {
-    return encodeUtf8(unitsOf(text), static_cast<std::size_t>(text.size()), nullptr);
+    const char16_t* units = unitsOf(text);
+    const auto count = static_cast<std::size_t>(text.size());
+    return isAscii(units, count) ? count : encodeUtf8(units, count, nullptr);
 }
 
 void writeUtf8(const QString& text, std::uint8_t* target)
 {
-    encodeUtf8(unitsOf(text), static_cast<std::size_t>(text.size()), target);
+    const char16_t* units = unitsOf(text);
+    const auto count = static_cast<std::size_t>(text.size());
+    if (isAscii(units, count))
+        std::copy_n(units, count, target); // a loop the compiler narrows many units at a time
+    else
+        encodeUtf8(units, count, target);
 }
 
 QString encryptTextLeniently(const KeyBytes& key, const KeyBytes& iv, const QString& text)

@@ -253,10 +253,28 @@ struct FastTransform {
     static constexpr void cipherBlocks(const Schedule* passes, std::size_t passCount,
                                        const std::uint8_t* source, std::uint8_t* target, std::size_t count)
     {
-        for (; count >= width; count -= width, source += 8 * width, target += 8 * width)
+        // A block alone waits on its own table loads, so a few together take
+        // hardly longer than one: the rest goes as one group, and a rest of
+        // one joins the four before it as three and two.
+        for (; count >= width && count != width + 1; count -= width, source += 8 * width, target += 8 * width)
             cipherGroup<width>(passes, passCount, source, target);
-        for (; count > 0; --count, source += 8, target += 8)
+        switch (count) {
+        case 5:
+            cipherGroup<3>(passes, passCount, source, target);
+            cipherGroup<2>(passes, passCount, source + 24, target + 24);
+            break;
+        case 3:
+            cipherGroup<3>(passes, passCount, source, target);
+            break;
+        case 2:
+            cipherGroup<2>(passes, passCount, source, target);
+            break;
+        case 1:
             cipherGroup<1>(passes, passCount, source, target);
+            break;
+        default:
+            break;
+        }
     }
 
 private:
