@@ -30,17 +30,8 @@ TEXTDES_CONSTINIT QMutex DES::m_mutex;
 
 namespace {
 
-// The class's text operations on the steps: key and IV texts as the class
-// takes them, and the lenient reading of ciphertexts.
-
-ByteVector encryptBytes(const QString& key, const QString& iv, ByteVector plaintext)
-{
-    ByteVector keyBuffer = steps::keyBytes(key);
-    const textdes::WipedOnExit wipeKey(keyBuffer);
-    ByteVector ivBuffer = steps::keyBytes(iv);
-    const textdes::WipedOnExit wipeIv(ivBuffer);
-    return steps::encryptLeniently(keyBuffer, ivBuffer, std::move(plaintext));
-}
+// The class's decryption of a file's text on the steps: key and IV texts as
+// the class takes them, and the lenient reading of ciphertexts.
 
 ByteVector decryptBytes(const QString& key, const QString& iv, ByteVector base64Text)
 {
@@ -91,11 +82,9 @@ void DES::DESEncryptFile(QString key, QString iv, bool /*flag*/, QString inPath,
 {
     if (steps::isStream(inPath) && steps::sameFile(inPath, outPath))
         return;
-    steps::Outcome<ByteVector> contents = steps::readWholeFileBytes(inPath);
-    if (!contents.ok())
-        return;
-    const ByteVector encoded = encryptBytes(key, iv, std::move(contents.value));
-    steps::writeWholeFile(outPath, encoded);
+    const steps::KeyBytes keyBytes(key);
+    const steps::KeyBytes ivBytes(iv);
+    steps::encryptFileInPieces(keyBytes.data(), keyBytes.size(), ivBytes.data(), inPath, outPath, false);
 }
 
 void DES::DESEncryptFile(QString key, QString iv, bool flag, QString inPath)

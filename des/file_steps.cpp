@@ -2,13 +2,18 @@
 
 #include "des/file_steps_p.h"
 
+#include "des/base64/base64.h"
+#include "des/cipher/des_cipher.h"
+#include "des/cipher/padding.h"
 #include "des/core/secure_zero.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <algorithm>
 #include <limits>
+#include <vector>
 
 namespace textdes::steps {
 
@@ -39,16 +44,6 @@ QString tooLargeReason()
 void append(QByteArray& bytes, const char* data, qint64 size)
 {
     bytes.append(data, static_cast<int>(size));
-}
-
-void append(ByteVector& bytes, const char* data, qint64 size)
-{
-    bytes.insert(bytes.end(), data, data + size);
-}
-
-std::uint8_t* dataOf(ByteVector& bytes)
-{
-    return bytes.data();
 }
 
 char* dataOf(QByteArray& bytes)
@@ -114,11 +109,6 @@ Outcome<QByteArray> readWholeFile(const QString& path)
     return readWholeFileAs<QByteArray>(path);
 }
 
-Outcome<ByteVector> readWholeFileBytes(const QString& path)
-{
-    return readWholeFileAs<ByteVector>(path);
-}
-
 Outcome<> writeWholeFile(const QString& path, const char* data, qint64 size)
 {
     const QFileInfo info(path);
@@ -146,6 +136,137 @@ Outcome<> writeWholeFile(const QString& path, const ByteVector& bytes)
 {
     return writeWholeFile(path, reinterpret_cast<const char*>(bytes.data()),
                           static_cast<qint64>(bytes.size()));
+}
+
+FileReader::FileReader(const QString& path)
+    : m_path(path)
+    , m_file(path)
+{
+}
+
+Outcome<> FileReader::open()
+{
+    if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return unreadable<Nothing>(m_path, m_file);
+    // Files of /proc and the like tell a size of 0 and hold more.
+    const qint64 size = m_file.size();
+    m_left = m_file.isSequential() || size == 0 ? -1 : size;
+    return {};
+}
+
+Outcome<qint64> FileReader::read(char* data, qint64 size)
+{
+    using Result = Outcome<qint64>;
+    qint64 filled = 0;
+    if (m_left >= 0)
+        size = std::min(size, m_left); // a file that grows while read is read as it was
+    while (filled < size) {
+        const qint64 read = m_file.read(data + filled, size - filled);
+        // A read error must not pass for a shorter file, which would then be
+        // encrypted in place.
+        if (read < 0 || m_file.error() != QFileDevice::NoError)
+            return Result::failed(Status::InputReadError, m_file.errorString());
+        if (read == 0) {
+            if (m_left > 0 && filled < size)
+                return Result::failed(Status::InputReadError, QStringLiteral("it ended early"));
+            break;
+        }
+        filled += read;
+    }
+    if (m_left >= 0)
+        m_left -= filled;
+    return Result::made(filled);
+}
+
+FileWriter::FileWriter(const QString& path)
+    : m_path(path)
+{
+}
+
+Outcome<> FileWriter::open()
+{
+    const QFileInfo info(m_path);
+    if (info.isDir())
+        return notWritable(QStringLiteral("it is a folder"));
+    if (info.exists() && !info.isFile()) {
+        // A save file would be renamed over the device (as root, /dev/null
+        // would become a regular file), so it is written as it stands.
+        m_device = std::make_unique<QFile>(m_path);
+        if (!m_device->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            return notWritable(m_device->errorString());
+        return {};
+    }
+    m_saveFile = std::make_unique<QSaveFile>(m_path);
+    if (!m_saveFile->open(QIODevice::WriteOnly))
+        return notWritable(m_saveFile->errorString());
+    return {};
+}
+
+Outcome<> FileWriter::write(const char* data, qint64 size)
+{
+    QFileDevice& file = m_device ? static_cast<QFileDevice&>(*m_device) : *m_saveFile;
+    if (file.write(data, size) != size)
+        return notWritable(file.errorString());
+    return {};
+}
+
+Outcome<> FileWriter::commit()
+{
+    if (m_device)
+        return {};
+    // The explicit flush matters: Qt 5's commit() misses a failure to write
+    // out its buffer and would replace the file with a truncated one. Without
+    // a commit, the save file's destructor removes the temporary file.
+    if (!m_saveFile->flush() || !m_saveFile->commit())
+        return notWritable(m_saveFile->errorString());
+    return {};
+}
+
+Outcome<> encryptFileInPieces(const std::uint8_t* key, std::size_t keySize, const std::uint8_t* iv,
+                              const QString& inPath, const QString& outPath, bool emptyGivesPadding)
+{
+    // Whole blocks and whole Base64 groups: 1.5 MiB of plaintext, 2 MiB of text.
+    constexpr std::size_t pieceSize = 3 * 8 * 65536;
+    FileReader reader(inPath);
+    if (const Outcome<> opened = reader.open(); !opened.ok())
+        return opened;
+    FileWriter writer(outPath);
+    if (const Outcome<> opened = writer.open(); !opened.ok())
+        return opened;
+
+    WipedBuffer plaintext(pieceSize + 8); // room for the padding of the last piece
+    std::vector<char> text(static_cast<std::size_t>(base64EncodedSize(pieceSize + 8)));
+    std::uint8_t chain[8];
+    std::copy_n(iv, 8, chain);
+    qint64 total = 0;
+    const auto encryptAndWrite = [&](std::size_t length) {
+        desCipherInPlace(CipherDirection::Encrypt, ChainMode::CBC, key, keySize, chain, plaintext.data(),
+                         length / 8);
+        const std::int32_t textSize = base64EncodedSize(length);
+        base64EncodeInto(plaintext.data(), length, reinterpret_cast<std::uint8_t*>(text.data()));
+        return writer.write(text.data(), textSize);
+    };
+    for (;;) {
+        const Outcome<qint64> read
+            = reader.read(reinterpret_cast<char*>(plaintext.data()), static_cast<qint64>(pieceSize));
+        if (!read.ok())
+            return Outcome<>::failed(read.status, read.detail);
+        total += read.value;
+        if (read.value < static_cast<qint64>(pieceSize)) {
+            // The last piece, padded: a whole block when it ends on one.
+            const auto length = static_cast<std::size_t>(read.value);
+            if (total > 0 || emptyGivesPadding) {
+                const std::size_t padded = length - length % 8 + 8;
+                writePadding(PaddingScheme::PKCS5Padding, plaintext.data() + length,
+                             static_cast<std::uint32_t>(padded - length));
+                if (const Outcome<> written = encryptAndWrite(padded); !written.ok())
+                    return written;
+            }
+            return writer.commit();
+        }
+        if (const Outcome<> written = encryptAndWrite(pieceSize); !written.ok())
+            return written;
+    }
 }
 
 bool isStream(const QString& path)

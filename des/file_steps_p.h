@@ -9,7 +9,13 @@
 #include "des/outcome_p.h"
 
 #include <QByteArray>
+#include <QFile>
+#include <QSaveFile>
 #include <QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
 
 namespace textdes::steps {
 
@@ -18,8 +24,6 @@ namespace textdes::steps {
 // InputNotPermitted, InputTooLarge (past what a byte array and the codec's
 // 32-bit sizes hold) or InputReadError, the system's reason in the detail.
 Outcome<QByteArray> readWholeFile(const QString& path);
-// The same into a byte vector, for the engine.
-Outcome<ByteVector> readWholeFileBytes(const QString& path);
 
 // Writes `size` bytes to `path`. A regular or a new file is replaced only
 // once all were written, so on any failure the old file stays whole; an
@@ -27,6 +31,48 @@ Outcome<ByteVector> readWholeFileBytes(const QString& path);
 // written directly and never replaced. Fails with OutputNotWritable.
 Outcome<> writeWholeFile(const QString& path, const char* data, qint64 size);
 Outcome<> writeWholeFile(const QString& path, const ByteVector& bytes);
+
+// The file at `path` read piece by piece, as readWholeFile reads it whole: a
+// regular file up to the size it had when opened, a pipe, a FIFO or a device
+// to where it ends. Fails as readWholeFile fails, but no size is too large.
+class FileReader {
+public:
+    explicit FileReader(const QString& path);
+    Outcome<> open();
+    // Up to `size` bytes, fewer only at the end, none past it.
+    Outcome<qint64> read(char* data, qint64 size);
+
+private:
+    QString m_path;
+    QFile m_file;
+    qint64 m_left = -1; // what a regular file still holds; -1 read to the end
+};
+
+// An output written piece by piece, as writeWholeFile writes it at once: a
+// regular or new file is replaced only by commit(), so a writer that goes
+// without one leaves it as it was; an existing file that is no regular file
+// is written as it stands. Fails with OutputNotWritable.
+class FileWriter {
+public:
+    explicit FileWriter(const QString& path);
+    Outcome<> open();
+    Outcome<> write(const char* data, qint64 size);
+    Outcome<> commit();
+
+private:
+    QString m_path;
+    std::unique_ptr<QSaveFile> m_saveFile;
+    std::unique_ptr<QFile> m_device;
+};
+
+// Encrypts the file at `inPath` into `outPath` in pieces, in memory that does
+// not grow with the file, giving what the text steps give for its whole
+// contents: the CBC chain carried from piece to piece, the Base64 text in
+// groups that end on the pieces' borders. No bytes give one block of padding
+// when `emptyGivesPadding`, else no text. Fails as FileReader and FileWriter
+// fail; the output is then as it was.
+Outcome<> encryptFileInPieces(const std::uint8_t* key, std::size_t keySize, const std::uint8_t* iv,
+                              const QString& inPath, const QString& outPath, bool emptyGivesPadding);
 
 // Whether two paths name one existing file, however they are spelt.
 bool sameFile(const QString& first, const QString& second);

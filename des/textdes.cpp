@@ -166,23 +166,17 @@ Plaintext decryptedFile(const Key& key, const QString& inPath)
     return decryptedBase64(key, std::move(text));
 }
 
-// Reads the input whole before the output is written, so the two may be one.
+// In pieces: the output is a save file until it is written whole, so the
+// two may be one.
 FileResult encryptedFile(const Key& key, const QString& inPath, const QString& outPath)
 {
-    Outcome<ByteVector> contents = steps::readWholeFileBytes(inPath);
-    if (!contents.ok())
-        return cannotRead<FileResult>(inPath, contents);
-
     const KeyAccess access(key);
-    const Outcome<ByteVector> encoded
-        = steps::encryptStrictly(access.keyBytes, access.ivBytes, std::move(contents.value));
-    if (!encoded.ok())
-        return failure<FileResult>(
-            encoded.status,
-            QStringLiteral("cannot encrypt %1: its Base64 text would pass 2 GiB").arg(inPath));
-    const Outcome<> written = steps::writeWholeFile(outPath, encoded.value);
-    if (!written.ok())
-        return cannotWrite<FileResult>(outPath, written);
+    const Outcome<> done = steps::encryptFileInPieces(access.keyBytes.data(), access.keyBytes.size(),
+                                                      access.ivBytes.data(), inPath, outPath, true);
+    if (done.status == Status::OutputNotWritable)
+        return cannotWrite<FileResult>(outPath, done);
+    if (!done.ok())
+        return cannotRead<FileResult>(inPath, done);
     return {};
 }
 

@@ -135,6 +135,10 @@ const FileCase fileCases[] = {
     {"EndsInSmallBytes", QByteArray("text then \x01\x02\x03", 13), true},
     {"Empty", "", true},
     {"LongFile", randomBytes(300000, 5), false},
+    // Around the 1.5 MiB pieces a file is encrypted in.
+    {"OnePieceLessOne", randomBytes(3 * 8 * 65536 - 1, 9), false},
+    {"TwoPieces", randomBytes(2 * 3 * 8 * 65536, 10), false},
+    {"ThreePiecesAndABit", randomBytes(3 * 3 * 8 * 65536 + 5, 11), false},
 };
 INSTANTIATE_TEST_SUITE_P(Files, FileRoundTripTest, ::testing::ValuesIn(fileCases),
                          textdes::testing::caseName);
@@ -199,11 +203,11 @@ TEST_F(DesFileTest, UnreadableInputsChangeNothing)
     }
 }
 
-// A file past the 2 GiB that a Qt 5 byte array holds (and the codec's 32-bit
-// sizes, under Qt 6 too) must count as unreadable: Qt 5 would read it as
-// empty without an error, an empty file to encrypt in place. The file is
-// sparse, so nothing that large is written or read.
-TEST_F(DesFileTest, FilesTooLargeToReadChangeNothing)
+// DESDecryptFile returns the whole plaintext, so a file past the 2 GiB that a
+// Qt 5 byte array holds (and the codec's 32-bit sizes, under Qt 6 too) must
+// count as unreadable: Qt 5 would read it as empty without an error. The file
+// is sparse, so nothing that large is written or read.
+TEST_F(DesFileTest, FilesTooLargeToDecryptChangeNothing)
 {
     constexpr qint64 hugeSize = qint64{1} << 31;
     {
@@ -215,8 +219,6 @@ TEST_F(DesFileTest, FilesTooLargeToReadChangeNothing)
     const QString input = path(QStringLiteral("huge"));
     const QString output = path(QStringLiteral("output"));
 
-    des.DESEncryptFile(key, iv, true, input);
-    des.DESEncryptFile(key, iv, true, input, output);
     EXPECT_EQ(des.DESDecryptFile(key, iv, true, input, output), QString());
     EXPECT_EQ(QFileInfo(input).size(), hugeSize);
     EXPECT_EQ(read(QStringLiteral("output")), oldOutput);
