@@ -289,42 +289,61 @@ ByteVector decryptLeniently(const ByteVector& key, const ByteVector& iv, ByteVec
     return plaintext;
 }
 
-Outcome<ByteVector> decodeStrictly(const char* base64Text, std::size_t length)
+bool hasPassphraseMarker(const char* base64Text, std::size_t length)
 {
-    using Result = Outcome<ByteVector>;
     // "Salted__" in Base64: what `openssl enc` writes with a passphrase.
     constexpr char saltedMarker[] = "U2FsdGVkX1";
     constexpr std::size_t markerLength = sizeof saltedMarker - 1;
-    if (length >= markerLength && std::memcmp(base64Text, saltedMarker, markerLength) == 0)
-        return Result::failed(Status::PassphraseFormat);
+    return length >= markerLength && std::memcmp(base64Text, saltedMarker, markerLength) == 0;
+}
 
-    ByteVector ciphertext;
-    const Base64Decoding decoding
-        = base64DecodeStrict(reinterpret_cast<const std::uint8_t*>(base64Text), length, ciphertext);
+Outcome<> base64Failure(const Base64Decoding& decoding)
+{
     const auto character = [&](std::size_t position) { return QString::number(position + 1); };
     switch (decoding.error) {
     case Base64Error::None:
         break;
     case Base64Error::Alphabet:
-        return Result::failed(
+        return Outcome<>::failed(
             Status::NotBase64,
             QStringLiteral("character %1 is outside the Base64 alphabet").arg(character(decoding.position)));
     case Base64Error::Padding:
-        return Result::failed(Status::NotBase64,
-                              QStringLiteral("\"=\" at character %1 does not close the text")
-                                  .arg(character(decoding.position)));
+        return Outcome<>::failed(Status::NotBase64,
+                                 QStringLiteral("\"=\" at character %1 does not close the text")
+                                     .arg(character(decoding.position)));
     case Base64Error::Length:
-        return Result::failed(Status::NotBase64, QStringLiteral("it ends inside a group of four characters"));
+        return Outcome<>::failed(Status::NotBase64,
+                                 QStringLiteral("it ends inside a group of four characters"));
     case Base64Error::UnusedBits:
-        return Result::failed(
+        return Outcome<>::failed(
             Status::NotBase64,
             QStringLiteral("character %1, the last before \"=\", has bits set past the data")
                 .arg(character(decoding.position)));
     }
-    if (ciphertext.size() % blockSize != 0)
-        return Result::failed(Status::NotWholeBlocks,
-                              QStringLiteral("it is %1 bytes long").arg(QString::number(ciphertext.size())));
+    return {};
+}
 
+Outcome<> wholeBlocks(std::uint64_t ciphertextSize)
+{
+    if (ciphertextSize % blockSize != 0)
+        return Outcome<>::failed(Status::NotWholeBlocks,
+                                 QStringLiteral("it is %1 bytes long").arg(QString::number(ciphertextSize)));
+    return {};
+}
+
+Outcome<ByteVector> decodeStrictly(const char* base64Text, std::size_t length)
+{
+    using Result = Outcome<ByteVector>;
+    if (hasPassphraseMarker(base64Text, length))
+        return Result::failed(Status::PassphraseFormat);
+
+    ByteVector ciphertext;
+    const Base64Decoding decoding
+        = base64DecodeStrict(reinterpret_cast<const std::uint8_t*>(base64Text), length, ciphertext);
+    if (const Outcome<> failure = base64Failure(decoding); !failure.ok())
+        return Result::failed(failure.status, failure.detail);
+    if (const Outcome<> failure = wholeBlocks(ciphertext.size()); !failure.ok())
+        return Result::failed(failure.status, failure.detail);
     return Result::made(std::move(ciphertext));
 }
 

@@ -6,6 +6,7 @@
 // reporting API: key bytes, encryption to Base64 and decryption from it,
 // and UTF-8 read either way.
 
+#include "des/base64/base64.h"
 #include "des/core/byte_vector.h"
 #include "des/outcome_p.h"
 
@@ -81,6 +82,13 @@ ByteVector decryptLeniently(const ByteVector& key, const ByteVector& iv, ByteVec
 // NotBase64, NotWholeBlocks), then its plaintext (BadPadding). The empty text
 // gives the empty plaintext.
 Outcome<ByteVector> decodeStrictly(const char* base64Text, std::size_t length);
+
+// The parts of the strict reading, for a reading in pieces: whether a text
+// begins with "Salted__" in Base64 (PassphraseFormat), what the strict
+// decoder found wrong in words (NotBase64), and the whole blocks.
+bool hasPassphraseMarker(const char* base64Text, std::size_t length);
+Outcome<> base64Failure(const Base64Decoding& decoding);
+Outcome<> wholeBlocks(std::uint64_t ciphertextSize);
 Outcome<ByteVector> decipherStrictly(const ByteVector& key, const ByteVector& iv, ByteVector ciphertext);
 
 // A ciphertext file's text as the class reads it, as UTF-8 bytes trimmed as

@@ -180,27 +180,25 @@ constexpr bool isLineBreak(std::uint8_t c)
 
 } // namespace
 
-Base64Decoding base64DecodeStrict(const std::uint8_t* text, std::size_t length, ByteVector& bytes)
+std::size_t Base64StrictDecoder::feed(const std::uint8_t* text, std::size_t length, std::uint8_t* bytes)
 {
-    bytes.clear();
-    // Room for every character as data; line breaks and padding make it less.
-    ByteVector out(length / 4 * 3 + 3);
-    std::uint8_t* target = out.data();
-    std::uint8_t values[4] = {};
-    std::size_t filled = 0;   // characters of the group being read
-    std::size_t lastData = 0; // where the group's last character stood
-    std::size_t i = 0;
+    std::uint8_t* target = bytes;
     const auto putGroup = [&target](unsigned e0, unsigned e1, unsigned e2, unsigned e3) {
         target[0] = static_cast<std::uint8_t>(e0 << 2 | e1 >> 4);
         target[1] = static_cast<std::uint8_t>((e1 & 15u) << 4 | e2 >> 2);
         target[2] = static_cast<std::uint8_t>((e2 & 3u) << 6 | e3);
         target += 3;
     };
+    const auto fail = [this](Base64Error error, std::size_t position) {
+        m_error = {error, position};
+        m_state = State::Failed;
+    };
 
-    while (i < length) {
+    std::size_t i = 0;
+    while (i < length && m_state != State::Failed) {
         // Whole groups of alphabet characters, the common case. Every entry
         // outside the alphabet is 64, so one test sees any of the four.
-        if (filled == 0) {
+        if (m_state == State::Data && m_filled == 0) {
             for (; i + 4 <= length; i += 4) {
                 const unsigned e0 = decodeTable[text[i]];
                 const unsigned e1 = decodeTable[text[i + 1]];
@@ -215,49 +213,93 @@ Base64Decoding base64DecodeStrict(const std::uint8_t* text, std::size_t length, 
         }
 
         const std::uint8_t c = text[i];
-        if (isLineBreak(c)) {
-            ++i;
-            continue;
-        }
-        const unsigned value = decodeTable[c];
-        if (value < 64) {
-            values[filled++] = static_cast<std::uint8_t>(value);
-            lastData = i++;
-            if (filled == 4) {
-                putGroup(values[0], values[1], values[2], values[3]);
-                filled = 0;
+        const std::size_t position = m_position + i;
+        ++i;
+        switch (m_state) {
+        case State::Data: {
+            if (isLineBreak(c))
+                break;
+            const unsigned value = decodeTable[c];
+            if (value < 64) {
+                m_values[m_filled++] = static_cast<std::uint8_t>(value);
+                m_lastData = position;
+                if (m_filled == 4) {
+                    putGroup(m_values[0], m_values[1], m_values[2], m_values[3]);
+                    m_filled = 0;
+                }
+                break;
             }
-            continue;
+            if (c != '=') {
+                fail(Base64Error::Alphabet, position);
+                break;
+            }
+            // "=" closes the text: in the third or fourth place of the last
+            // group, the pair unbroken, then nothing but line breaks.
+            if (m_filled < 2) {
+                fail(Base64Error::Padding, position);
+                break;
+            }
+            m_firstPad = position;
+            m_state = m_filled == 2 ? State::SecondPad : State::Closed;
+            break;
         }
-        if (c != '=')
-            return {Base64Error::Alphabet, i};
+        case State::SecondPad:
+            if (c == '=')
+                m_state = State::Closed;
+            else
+                fail(Base64Error::Padding, m_firstPad);
+            break;
+        case State::Closed:
+            if (!isLineBreak(c))
+                fail(Base64Error::Padding, c == '=' ? position : m_firstPad);
+            break;
+        case State::Failed:
+            break;
+        }
+    }
+    m_position += length;
+    return static_cast<std::size_t>(target - bytes);
+}
 
-        // "=" closes the text: in the third or fourth place of the last
-        // group, the pair unbroken, then nothing but line breaks.
-        if (filled < 2)
-            return {Base64Error::Padding, i};
-        const std::size_t pads = 4 - filled;
-        if (pads == 2 && (i + 1 >= length || text[i + 1] != '='))
-            return i + 1 >= length ? Base64Decoding{Base64Error::Length, length}
-                                   : Base64Decoding{Base64Error::Padding, i};
-        std::size_t end = i + pads;
-        while (end < length && isLineBreak(text[end]))
-            ++end;
-        if (end < length)
-            return {Base64Error::Padding, text[end] == '=' ? end : i};
-        const unsigned unused = pads == 2 ? values[1] & 15u : values[2] & 3u;
-        if (unused != 0)
-            return {Base64Error::UnusedBits, lastData};
-        // The closing group's bytes, the last one or two short of three.
-        putGroup(values[0], values[1], pads == 1 ? values[2] : 0u, 0u);
-        target -= pads;
-        filled = 0;
+Base64Decoding Base64StrictDecoder::finish(std::uint8_t* bytes, std::size_t& written)
+{
+    written = 0;
+    switch (m_state) {
+    case State::Failed:
+        return m_error;
+    case State::Data:
+        if (m_filled != 0)
+            return {Base64Error::Length, m_position};
+        return {};
+    case State::SecondPad:
+        return {Base64Error::Length, m_position};
+    case State::Closed:
         break;
     }
-    if (filled != 0)
-        return {Base64Error::Length, length};
+    const std::size_t pads = 4 - m_filled;
+    const unsigned unused = pads == 2 ? m_values[1] & 15u : m_values[2] & 3u;
+    if (unused != 0)
+        return {Base64Error::UnusedBits, m_lastData};
+    // The closing group's bytes, the last one or two short of three.
+    const unsigned e2 = pads == 1 ? m_values[2] : 0u;
+    bytes[0] = static_cast<std::uint8_t>(m_values[0] << 2 | m_values[1] >> 4);
+    bytes[1] = static_cast<std::uint8_t>((m_values[1] & 15u) << 4 | e2 >> 2);
+    written = 3 - pads;
+    return {};
+}
 
-    out.resize(static_cast<std::size_t>(target - out.data()));
+Base64Decoding base64DecodeStrict(const std::uint8_t* text, std::size_t length, ByteVector& bytes)
+{
+    bytes.clear();
+    // Room for every character as data; line breaks and padding make it less.
+    ByteVector out(length / 4 * 3 + 3);
+    Base64StrictDecoder decoder;
+    const std::size_t fed = decoder.feed(text, length, out.data());
+    std::size_t closing = 0;
+    const Base64Decoding decoding = decoder.finish(out.data() + fed, closing);
+    if (decoding.error != Base64Error::None)
+        return decoding;
+    out.resize(fed + closing);
     bytes = std::move(out);
     return {};
 }

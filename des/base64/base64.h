@@ -77,4 +77,29 @@ struct Base64Decoding {
 // Linear in the text, one allocation at most.
 Base64Decoding base64DecodeStrict(const std::uint8_t* text, std::size_t length, ByteVector& bytes);
 
+// The strict reading in pieces, for a text too long to hold: give it the text
+// in pieces of any length, then finish. The result is the one
+// base64DecodeStrict gives for the whole text, which is built on it; once an
+// error is found, the rest is not read.
+class Base64StrictDecoder {
+public:
+    // Reads `length` more characters and writes the bytes of the groups they
+    // complete to `bytes`, which has room for (length / 4 + 1) * 3; returns
+    // how many it wrote.
+    std::size_t feed(const std::uint8_t* text, std::size_t length, std::uint8_t* bytes);
+    // The end of the text: the error found, if any, or else the bytes of a
+    // group closed by "=" (up to 2, their count in `written`).
+    Base64Decoding finish(std::uint8_t* bytes, std::size_t& written);
+
+private:
+    enum class State : std::uint8_t { Data, SecondPad, Closed, Failed };
+    State m_state = State::Data;
+    std::uint8_t m_values[4] = {};
+    std::size_t m_filled = 0;   // characters of the group being read
+    std::size_t m_lastData = 0; // where the group's last character stood
+    std::size_t m_firstPad = 0; // where the closing "=" began
+    std::size_t m_position = 0; // characters read so far
+    Base64Decoding m_error;
+};
+
 } // namespace textdes

@@ -11,6 +11,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace textdes {
 namespace {
@@ -105,6 +106,39 @@ TEST_P(DecodeTest, StrictReadsOnlyBase64AsWritten)
 {
     const DecodeCase& c = GetParam();
     EXPECT_EQ(strictly(c.text), c.strict);
+}
+
+// Read in pieces, the text gives the same verdict wherever it is cut: in two
+// at every place, and one character at a time.
+TEST_P(DecodeTest, StrictInPiecesReadsAsWhole)
+{
+    const DecodeCase& c = GetParam();
+    const auto* text = reinterpret_cast<const std::uint8_t*>(c.text.data());
+    const auto inPieces = [&](const std::vector<std::size_t>& cuts) {
+        ByteVector bytes(c.text.size() / 4 * 3 + 3 * (cuts.size() + 2));
+        Base64StrictDecoder decoder;
+        std::size_t written = 0;
+        std::size_t start = 0;
+        for (const std::size_t cut : cuts) {
+            written += decoder.feed(text + start, cut - start, bytes.data() + written);
+            start = cut;
+        }
+        written += decoder.feed(text + start, c.text.size() - start, bytes.data() + written);
+        std::size_t closing = 0;
+        const Base64Decoding decoding = decoder.finish(bytes.data() + written, closing);
+        const char* const names[] = {"None", "Alphabet", "Padding", "Length", "UnusedBits"};
+        if (decoding.error != Base64Error::None)
+            return std::string(names[static_cast<int>(decoding.error)]) + "@"
+                + std::to_string(decoding.position);
+        bytes.resize(written + closing);
+        return toHex(bytes);
+    };
+    std::vector<std::size_t> everyCharacter;
+    for (std::size_t cut = 0; cut <= c.text.size(); ++cut) {
+        EXPECT_EQ(inPieces({cut}), c.strict) << "cut at " << cut;
+        everyCharacter.push_back(cut);
+    }
+    EXPECT_EQ(inPieces(everyCharacter), c.strict);
 }
 
 const DecodeCase decodeCases[] = {
