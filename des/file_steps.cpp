@@ -6,12 +6,14 @@
 #include "des/cipher/des_cipher.h"
 #include "des/cipher/padding.h"
 #include "des/core/secure_zero.h"
+#include "des/text_steps_p.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -204,6 +206,8 @@ Outcome<> FileWriter::open()
 
 Outcome<> FileWriter::write(const char* data, qint64 size)
 {
+    if (!m_device && !(m_saveFile && m_saveFile->isOpen()))
+        return notWritable(QStringLiteral("it is not open"));
     QFileDevice& file = m_device ? static_cast<QFileDevice&>(*m_device) : *m_saveFile;
     if (file.write(data, size) != size)
         return notWritable(file.errorString());
@@ -214,6 +218,8 @@ Outcome<> FileWriter::commit()
 {
     if (m_device)
         return {};
+    if (!m_saveFile || !m_saveFile->isOpen())
+        return notWritable(QStringLiteral("it is not open"));
     // The explicit flush matters: Qt 5's commit() misses a failure to write
     // out its buffer and would replace the file with a truncated one. Without
     // a commit, the save file's destructor removes the temporary file.
@@ -267,6 +273,198 @@ Outcome<> encryptFileInPieces(const std::uint8_t* key, std::size_t keySize, cons
         if (const Outcome<> written = encryptAndWrite(pieceSize); !written.ok())
             return written;
     }
+}
+
+namespace {
+
+// QByteArray::trimmed's white space.
+bool isSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool isLineBreak(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// The plaintext side of decryptFileInPieces: deciphers the ciphertext bytes
+// as they come, whole blocks at a time, and writes all but the last block,
+// which is held back until more follows or the padding is taken off it.
+class PlaintextWriter {
+public:
+    PlaintextWriter(const std::uint8_t* key, std::size_t keySize, const std::uint8_t* iv, FileWriter& writer,
+                    std::size_t room)
+        : m_key(key)
+        , m_keySize(keySize)
+        , m_writer(writer)
+        , m_buffer(room + 8)
+    {
+        std::copy_n(iv, 8, m_chain);
+    }
+    PlaintextWriter(const PlaintextWriter&) = delete;
+    PlaintextWriter& operator=(const PlaintextWriter&) = delete;
+    ~PlaintextWriter() { secureZero(m_held, sizeof m_held); }
+
+    // Where the next ciphertext bytes go: room for `room` of them.
+    std::uint8_t* next() { return m_buffer.data() + m_carried; }
+
+    // Takes `count` bytes written at next(); a failed write is kept, and
+    // nothing more is written after it.
+    void take(std::size_t count)
+    {
+        m_total += count;
+        const std::size_t available = m_carried + count;
+        const std::size_t whole = available / 8 * 8;
+        if (whole > 0) {
+            std::uint8_t* data = m_buffer.data();
+            desCipherInPlace(CipherDirection::Decrypt, ChainMode::CBC, m_key, m_keySize, m_chain, data, whole / 8);
+            if (m_holding)
+                write(m_held, 8);
+            write(data, whole - 8);
+            std::copy_n(data + whole - 8, 8, m_held);
+            m_holding = true;
+            std::copy(data + whole, data + available, data);
+        }
+        m_carried = available - whole;
+    }
+
+    std::uint64_t total() const { return m_total; }
+
+    // The last block without its padding; false when it is not well formed.
+    bool finish()
+    {
+        if (!m_holding)
+            return true; // no ciphertext at all
+        if (!hasPkcs5Padding(m_held, 8))
+            return false;
+        write(m_held, 8 - m_held[7]);
+        return true;
+    }
+
+    const Outcome<>& written() const { return m_written; }
+
+private:
+    void write(const std::uint8_t* data, std::size_t size)
+    {
+        if (m_written.ok() && size > 0)
+            m_written = m_writer.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
+    }
+
+    const std::uint8_t* m_key;
+    std::size_t m_keySize;
+    FileWriter& m_writer;
+    WipedBuffer m_buffer;
+    std::uint8_t m_chain[8];
+    std::uint8_t m_held[8] = {};
+    bool m_holding = false;
+    std::size_t m_carried = 0;
+    std::uint64_t m_total = 0;
+    Outcome<> m_written;
+};
+
+} // namespace
+
+Outcome<> decryptFileInPieces(const std::uint8_t* key, std::size_t keySize, const std::uint8_t* iv,
+                              const QString& inPath, const QString& outPath)
+{
+    constexpr std::size_t pieceSize = 2 << 20; // of text, 1.5 MiB once decoded
+    FileReader reader(inPath);
+    if (const Outcome<> opened = reader.open(); !opened.ok())
+        return opened;
+    // An output that cannot be written is told only when the ciphertext is
+    // sound, as when the whole file is read first.
+    FileWriter writer(outPath);
+    const Outcome<> opened = writer.open();
+    PlaintextWriter plaintext(key, keySize, iv, writer, (pieceSize / 4 + 1) * 3);
+
+    Base64StrictDecoder decoder;
+    Outcome<> textFailure;
+    const auto decode = [&](const char* text, std::size_t size) {
+        if (textFailure.ok() && size > 0)
+            plaintext.take(decoder.feed(reinterpret_cast<const std::uint8_t*>(text), size, plaintext.next()));
+    };
+    // White space is held back until more text follows: at the end it is
+    // trimmed. What the decoder makes of it depends only on where the first
+    // character that is no line break stands, so a run is held as a count.
+    std::uint64_t heldSpace = 0;
+    std::uint64_t heldFirstOther = 0; // where in the run, or heldSpace for none
+    const auto decodeHeldSpace = [&] {
+        static constexpr char lineBreaks[] = "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n";
+        for (std::uint64_t done = 0; done < heldSpace && textFailure.ok();) {
+            const char* run = done == heldFirstOther ? " " : lineBreaks;
+            const std::uint64_t upTo = done < heldFirstOther ? heldFirstOther : heldSpace;
+            const auto size = static_cast<std::size_t>(
+                std::min<std::uint64_t>(done == heldFirstOther ? 1 : upTo - done, sizeof lineBreaks - 1));
+            decode(run, size);
+            done += size;
+        }
+        heldSpace = 0;
+        heldFirstOther = 0;
+    };
+    char head[10];
+    std::size_t headSize = 0;
+    bool started = false;
+    bool first = true;
+
+    std::vector<char> piece(pieceSize);
+    for (;;) {
+        const Outcome<qint64> read = reader.read(piece.data(), static_cast<qint64>(pieceSize));
+        if (!read.ok())
+            return Outcome<>::failed(read.status, read.detail);
+        const char* text = piece.data();
+        auto size = static_cast<std::size_t>(read.value);
+        if (size == 0)
+            break;
+        if (first && size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
+            text += 3;
+            size -= 3;
+        }
+        first = false;
+        std::size_t i = 0;
+        if (!started) {
+            while (i < size && isSpace(text[i]))
+                ++i;
+            started = i < size;
+        }
+        for (std::size_t j = i; started && headSize < sizeof head && j < size; ++j)
+            head[headSize++] = text[j];
+        if (headSize == sizeof head && textFailure.ok() && hasPassphraseMarker(head, headSize))
+            textFailure = Outcome<>::failed(Status::PassphraseFormat);
+        // Runs of text go to the decoder, runs of white space are held.
+        while (i < size && textFailure.ok()) {
+            std::size_t end = i;
+            while (end < size && !isSpace(text[end]))
+                ++end;
+            if (end > i) {
+                decodeHeldSpace();
+                decode(text + i, end - i);
+            }
+            for (i = end; i < size && isSpace(text[i]); ++i, ++heldSpace) {
+                if (heldFirstOther == heldSpace && isLineBreak(text[i]))
+                    ++heldFirstOther;
+            }
+        }
+    }
+
+    if (textFailure.ok()) {
+        std::size_t closing = 0;
+        const Base64Decoding decoding = decoder.finish(plaintext.next(), closing);
+        textFailure = base64Failure(decoding);
+        if (textFailure.ok()) {
+            plaintext.take(closing);
+            textFailure = wholeBlocks(plaintext.total());
+        }
+        if (textFailure.ok() && !plaintext.finish())
+            textFailure = Outcome<>::failed(Status::BadPadding);
+    }
+    if (!textFailure.ok())
+        return textFailure;
+    if (!opened.ok())
+        return opened;
+    if (!plaintext.written().ok())
+        return plaintext.written();
+    return writer.commit();
 }
 
 bool isStream(const QString& path)

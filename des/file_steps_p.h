@@ -74,6 +74,18 @@ private:
 Outcome<> encryptFileInPieces(const std::uint8_t* key, std::size_t keySize, const std::uint8_t* iv,
                               const QString& inPath, const QString& outPath, bool emptyGivesPadding);
 
+// Decrypts the ciphertext file at `inPath` into `outPath` in pieces, in
+// memory that does not grow with the file, reading it as the text steps read
+// a whole ciphertext file's text strictly: a UTF-8 byte-order mark and white
+// space around the text dropped, then decodeStrictly and decipherStrictly.
+// What it reports is what they would for the whole file: an input that
+// cannot be read, then what is wrong with the ciphertext (PassphraseFormat,
+// NotBase64, NotWholeBlocks, BadPadding), then an output that cannot be
+// written (see FileWriter), which is then left as it was. The plaintext is
+// written as it is deciphered, so `outPath` is to be no stream (isStream).
+Outcome<> decryptFileInPieces(const std::uint8_t* key, std::size_t keySize, const std::uint8_t* iv,
+                              const QString& inPath, const QString& outPath);
+
 // Whether two paths name one existing file, however they are spelt.
 bool sameFile(const QString& first, const QString& second);
 

@@ -180,6 +180,28 @@ FileResult encryptedFile(const Key& key, const QString& inPath, const QString& o
     return {};
 }
 
+// Into a file in pieces; the statuses say which side failed.
+FileResult decryptedInPieces(const Key& key, const QString& inPath, const QString& outPath)
+{
+    const KeyAccess access(key);
+    const Outcome<> done = steps::decryptFileInPieces(access.keyBytes.data(), access.keyBytes.size(),
+                                                      access.ivBytes.data(), inPath, outPath);
+    switch (done.status) {
+    case Status::Ok:
+        return {};
+    case Status::InputNotFound:
+    case Status::InputIsFolder:
+    case Status::InputNotPermitted:
+    case Status::InputTooLarge:
+    case Status::InputReadError:
+        return cannotRead<FileResult>(inPath, done);
+    case Status::OutputNotWritable:
+        return cannotWrite<FileResult>(outPath, done);
+    default:
+        return failure<FileResult>(done);
+    }
+}
+
 template <typename Result>
 Result failure(const FileResult& report)
 {
@@ -311,6 +333,9 @@ FileResult decryptFile(const Key& key, const QString& inPath, const QString& out
         return keyFailure<FileResult>(key);
     if (steps::sameFile(inPath, outPath))
         return outputIsInput<FileResult>(outPath, inPath);
+    if (!steps::isStream(outPath))
+        return decryptedInPieces(key, inPath, outPath);
+    // A device is written as it stands: only a plaintext known to be whole.
     Plaintext plaintext = decryptedFile(key, inPath);
     if (!plaintext.report)
         return plaintext.report;

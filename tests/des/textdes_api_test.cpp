@@ -338,6 +338,61 @@ TEST_F(TextdesApiTest, FilesRoundTripAgainstOpenSsl)
                            QStringLiteral("plain")}));
 }
 
+// Into a file, a ciphertext is read in pieces of 2 MiB of text; it reads as
+// the whole file reads (decryptFile without an output): the same plaintext,
+// or the same status and words with an existing output left as it was. The
+// cases put what matters on and past the pieces' borders.
+TEST_F(TextdesApiTest, DecryptingIntoAFileReadsAsTheWholeFile)
+{
+    constexpr int piece = 2 << 20;
+    std::mt19937 random(15);
+    const QByteArray plaintext = randomBytes(3 << 20, random);
+    const QByteArray oneLine = opensslCiphertext("8bytekey", "initvect", plaintext).toLatin1();
+    const auto changed = [&oneLine](int at, const QByteArray& by, int replacing = 0) {
+        return QByteArray(oneLine).replace(at, replacing, by);
+    };
+    const QByteArray older("an older output");
+    const struct {
+        const char* name;
+        QByteArray contents;
+        Status status;
+    } cases[] = {
+        {"Lines", opensslCiphertext("8bytekey", "initvect", plaintext, true).toLatin1(), Status::Ok},
+        {"MarkAndWhiteSpaceAround", "\xEF\xBB\xBF \r\n" + oneLine + " \t\r\n", Status::Ok},
+        {"LineBreaksOnTheBorder", changed(piece - 1, "\r\n\r\n"), Status::Ok},
+        {"SpaceOnTheBorder", changed(piece - 1, "  "), Status::NotBase64},
+        {"TrailingSpaceOverTheBorder", oneLine + QByteArray(3 * piece - oneLine.size() + 7, ' '), Status::Ok},
+        {"StrayCharacterInTheSecondPiece", changed(piece + 1000, "*", 1), Status::NotBase64},
+        {"PadInTheSecondPiece", changed(piece + 1000, "=", 1), Status::NotBase64},
+        {"PadThenSpaceThenText", "YQ== YQ==", Status::NotBase64},
+        {"PadThenLineBreakThenText", "YQ==\nYQ==", Status::NotBase64},
+        {"LineBreakBetweenPads", "YQ=\n=", Status::NotBase64},
+        {"OnePadMissing", "8SoGNgjKSV=", Status::NotBase64},
+        {"UnusedBitsSet", "8SoGNgjKSVj=", Status::NotBase64},
+        {"NotWholeBlocks", "8SoGNgjKSQ==", Status::NotWholeBlocks},
+        {"Salted", "U2FsdGVkX1+AAAAAAAAAAA8SoGNgjKSVI=", Status::PassphraseFormat},
+        {"SaltedAfterSpace", "  U2FsdGVkX1", Status::PassphraseFormat},
+        {"MarkNotAtTheStart", " \xEF\xBB\xBF" + hello.toLatin1(), Status::NotBase64},
+        {"WrongKey", opensslCiphertext("8bytekez", "initvect", plaintext).toLatin1(), Status::BadPadding},
+        {"Hello", hello.toLatin1(), Status::Ok},
+        {"Empty", "", Status::Ok},
+        {"OnlyWhiteSpace", " \r\n\t", Status::Ok},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        write(QStringLiteral("cipher"), c.contents);
+        write(QStringLiteral("out"), older);
+        const textdes::BytesResult whole = textdes::decryptFile(key, path(QStringLiteral("cipher")));
+        const textdes::FileResult inPieces
+            = textdes::decryptFile(key, path(QStringLiteral("cipher")), path(QStringLiteral("out")));
+        EXPECT_EQ(whole.status, c.status);
+        EXPECT_EQ(inPieces.status, whole.status);
+        EXPECT_EQ(inPieces.errorString, whole.errorString);
+        EXPECT_EQ(read(QStringLiteral("out")), whole ? whole.bytes : older);
+        EXPECT_EQ(entries(), QStringList({QStringLiteral("cipher"), QStringLiteral("out")}));
+    }
+}
+
 // The reasons an input cannot be read that the table above cannot set up
 // everywhere: a file past 2 GiB (sparse, so nothing that large is written or
 // read), a read error, and a file that may not be read.
