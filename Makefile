@@ -20,7 +20,7 @@ SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:st
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: demo demo-build format format-check test build-qt6 test-windows test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
+.PHONY: demo demo-build format format-check test test-slow build-qt6 test-windows test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
 
 QUIETLY = bash cmake/quietly.sh
 RELEASE = -DCMAKE_BUILD_TYPE=Release -DTEXTDES_WARNINGS_AS_ERRORS=ON
@@ -43,9 +43,14 @@ demo-build:
 # installed into one prefix side by side. Prints ctest's summaries; a
 # failing test's output in full.
 test: build build-qt6
-	@bash cmake/run-tests.sh $(BUILD_DIR) $(JOBS)
-	@bash cmake/run-tests.sh $(QT6_BUILD_DIR) $(JOBS)
+	@bash cmake/run-tests.sh $(BUILD_DIR) $(JOBS) --label-exclude slow
+	@bash cmake/run-tests.sh $(QT6_BUILD_DIR) $(JOBS) --label-exclude slow
 	@bash tests/side_by_side.sh $(BUILD_DIR) $(QT6_BUILD_DIR)
+
+# The tests labelled slow, in build/ (Qt 5): a file past 2 GiB through the
+# reporting API, skipped with a message where the disk has under 8 GiB free.
+test-slow: build
+	@bash cmake/run-tests.sh $(BUILD_DIR) 1 --label-regex slow
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, then
 # the concurrency tests under ThreadSanitizer, each in a build of its own.
@@ -56,7 +61,7 @@ test-asan: setup
 	@$(QUIETLY) $(SANITIZE_DIR)/logs/configure.log cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTEXTDES_WARNINGS_AS_ERRORS=ON -DTEXTDES_SANITIZE=address,undefined $(CMAKE_FLAGS)
 	@$(QUIETLY) $(SANITIZE_DIR)/logs/build.log cmake --build $(SANITIZE_DIR) --parallel $(JOBS)
-	@$(SANITIZER_ENV) bash cmake/run-tests.sh $(SANITIZE_DIR) $(JOBS)
+	@$(SANITIZER_ENV) bash cmake/run-tests.sh $(SANITIZE_DIR) $(JOBS) --label-exclude slow
 
 test-tsan: setup
 	@echo "Building the concurrency tests in $(TSAN_DIR)/ (TSan)"
