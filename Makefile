@@ -99,13 +99,14 @@ fuzz:
 	@$(QUIETLY) $(FUZZ_DIR)/logs/build.log cmake --build $(FUZZ_DIR) --parallel $(JOBS) --target $(FUZZERS:%=fuzz_%)
 	@$(SANITIZER_ENV) bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZERS)
 
-# Release throughput against OpenSSL (a table of ratios), the peak memory of
-# the file operations on a 64 MiB file, then the tool against `openssl enc` on
+# Release throughput against OpenSSL, libgcrypt and Botan (a table of ratios
+# to the fastest), the peak memory of DESEncryptFile on a 1 GiB file and of
+# the file operations on a 64 MiB one, then the tool against `openssl enc` on
 # a 100 MB file. Not part of `make test`. Fails when a ratio misses its mark,
 # after all have run.
 bench: build
 	@status=0; $(BUILD_DIR)/bench/textdes_bench || status=$$?; \
-	bash bench/file_memory.sh $(BUILD_DIR)/bench/textdes_file_memory 64 || status=$$?; \
+	bash bench/file_memory.sh $(BUILD_DIR)/bench/textdes_file_memory 1024 64 || status=$$?; \
 	bash bench/tool_vs_openssl.sh $(BUILD_DIR)/tools/textdes 100 || status=$$?; \
 	exit $$status
 

@@ -318,7 +318,8 @@ public:
         const std::size_t whole = available / 8 * 8;
         if (whole > 0) {
             std::uint8_t* data = m_buffer.data();
-            desCipherInPlace(CipherDirection::Decrypt, ChainMode::CBC, m_key, m_keySize, m_chain, data, whole / 8);
+            desCipherInPlace(CipherDirection::Decrypt, ChainMode::CBC, m_key, m_keySize, m_chain, data,
+                             whole / 8);
             if (m_holding)
                 write(m_held, 8);
             write(data, whole - 8);

@@ -55,8 +55,7 @@ TEST(LargeFileTest, PastTwoGibibytesRoundTripsThroughFiles)
         }
     }
 
-    const textdes::Key key
-        = textdes::Key::fromText(QStringLiteral("8bytekey"), QStringLiteral("initvect"));
+    const textdes::Key key = textdes::Key::fromText(QStringLiteral("8bytekey"), QStringLiteral("initvect"));
     const textdes::FileResult encrypted = textdes::encryptFile(key, plain, cipher);
     ASSERT_TRUE(encrypted) << encrypted.errorString.toStdString();
     const qint64 padded = size - size % 8 + 8;
