@@ -11,12 +11,13 @@ set -euo pipefail
 
 declare -A sets
 sets[core]="cmake g++ make qtbase5-dev openssl"       # and the openssl command for the demo
-sets[test]="${sets[core]} qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev pkg-config strace time"
+sets[test]="${sets[core]} qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev pkg-config strace time default-jdk-headless"
 # qt6-base-dev: the Qt 6 build; libgtest-dev, libgmock-dev: the tests;
 # libbenchmark-dev: the benchmarks, built with the tests; libssl-dev: OpenSSL's
 # libcrypto, the tests' independent oracle; pkg-config: the test of the
 # installed .pc file; strace: the tool's test of the files one run opens;
-# time: GNU time, the tool's peak memory in make bench.
+# time: GNU time, the tool's peak memory in make bench; default-jdk-headless:
+# Java's own DES ciphers as a peer of the reporting API's modes.
 sets[fuzz]="${sets[core]} clang libclang-rt-14-dev"   # libFuzzer
 sets[windows]="cmake make g++-mingw-w64-x86-64 wine64 googletest"  # the cross compiler, Wine, GoogleTest's sources
 sets[format]="clang-format"                           # clang-format 14, as .clang-format is written for

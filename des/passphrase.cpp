@@ -18,7 +18,8 @@ namespace {
 // A view of our bytes for Qt's hashing, which copies what it keeps.
 QByteArray viewOf(const ByteVector& bytes)
 {
-    return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                   static_cast<int>(bytes.size()));
 }
 
 // Copies a hash result into our buffer, then clears the array it came in.
