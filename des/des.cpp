@@ -84,7 +84,7 @@ void DES::DESEncryptFile(QString key, QString iv, bool /*flag*/, QString inPath,
         return;
     const steps::KeyBytes keyBytes(key);
     const steps::KeyBytes ivBytes(iv);
-    steps::encryptFileInPieces(keyBytes.data(), keyBytes.size(), ivBytes.data(), inPath, outPath, false);
+    steps::encryptFileInPieces(keyBytes.data(), keyBytes.size(), ivBytes.data(), inPath, outPath, {}, false);
 }
 
 void DES::DESEncryptFile(QString key, QString iv, bool flag, QString inPath)

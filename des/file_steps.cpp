@@ -229,49 +229,62 @@ Outcome<> FileWriter::commit()
 }
 
 Outcome<> encryptFileInPieces(const std::uint8_t* key, std::size_t keySize, const std::uint8_t* iv,
-                              const QString& inPath, const QString& outPath, bool emptyGivesPadding)
+                              const QString& inPath, const QString& outPath, const CipherOptions& options,
+                              bool emptyGivesPadding, const ByteVector& header)
 {
     // Whole blocks and whole Base64 groups: 1.5 MiB of plaintext, 2 MiB of text.
     constexpr std::size_t pieceSize = 3 * 8 * 65536;
     FileReader reader(inPath);
     if (const Outcome<> opened = reader.open(); !opened.ok())
         return opened;
+    // An output that cannot be written is told only once the input is read
+    // whole, as when the whole file is read first.
     FileWriter writer(outPath);
-    if (const Outcome<> opened = writer.open(); !opened.ok())
-        return opened;
+    const Outcome<> opened = writer.open();
+    Outcome<> written = opened;
 
     WipedBuffer plaintext(pieceSize + 8); // room for the padding of the last piece
     std::vector<char> text(static_cast<std::size_t>(base64EncodedSize(pieceSize + 8)));
     std::uint8_t chain[8];
     std::copy_n(iv, 8, chain);
+    std::copy(header.begin(), header.end(), plaintext.data());
+    std::size_t start = header.size(); // where the plaintext begins in the piece
     qint64 total = 0;
+    // Enciphers the bytes behind `start` and writes the piece's text.
     const auto encryptAndWrite = [&](std::size_t length) {
-        desCipherInPlace(CipherDirection::Encrypt, ChainMode::CBC, key, keySize, chain, plaintext.data(),
-                         length / 8);
-        const std::int32_t textSize = base64EncodedSize(length);
+        desCipherInPlace(CipherDirection::Encrypt, options.mode, key, keySize, chain,
+                         plaintext.data() + start, (length - start) / 8);
         base64EncodeInto(plaintext.data(), length, reinterpret_cast<std::uint8_t*>(text.data()));
-        return writer.write(text.data(), textSize);
+        if (written.ok())
+            written = writer.write(text.data(), base64EncodedSize(length));
+        start = 0;
     };
     for (;;) {
-        const Outcome<qint64> read
-            = reader.read(reinterpret_cast<char*>(plaintext.data()), static_cast<qint64>(pieceSize));
+        const Outcome<qint64> read = reader.read(reinterpret_cast<char*>(plaintext.data()) + start,
+                                                 static_cast<qint64>(pieceSize - start));
         if (!read.ok())
             return Outcome<>::failed(read.status, read.detail);
         total += read.value;
-        if (read.value < static_cast<qint64>(pieceSize)) {
-            // The last piece, padded: a whole block when it ends on one.
-            const auto length = static_cast<std::size_t>(read.value);
-            if (total > 0 || emptyGivesPadding) {
-                const std::size_t padded = length - length % 8 + 8;
-                writePadding(PaddingScheme::PKCS5Padding, plaintext.data() + length,
-                             static_cast<std::uint32_t>(padded - length));
-                if (const Outcome<> written = encryptAndWrite(padded); !written.ok())
-                    return written;
-            }
-            return writer.commit();
+        const std::size_t length = start + static_cast<std::size_t>(read.value);
+        if (length == pieceSize) {
+            encryptAndWrite(pieceSize);
+            continue;
         }
-        if (const Outcome<> written = encryptAndWrite(pieceSize); !written.ok())
+        // The last piece, padded: a whole block when it ends on one.
+        const bool unpadded = options.scheme == PaddingScheme::NoPadding;
+        if (unpadded && total % 8 != 0)
+            return Outcome<>::failed(Status::PlaintextNotWholeBlocks,
+                                     QStringLiteral("it is %1 bytes long").arg(QString::number(total)));
+        if (total > 0 || emptyGivesPadding) {
+            const std::size_t padded = unpadded ? length : length - length % 8 + 8;
+            if (padded > length)
+                writePadding(options.scheme, plaintext.data() + length,
+                             static_cast<std::uint32_t>(padded - length));
+            encryptAndWrite(padded);
+        }
+        if (!written.ok())
             return written;
+        return writer.commit();
     }
 }
 
@@ -293,10 +306,11 @@ bool isLineBreak(char c)
 // which is held back until more follows or the padding is taken off it.
 class PlaintextWriter {
 public:
-    PlaintextWriter(const std::uint8_t* key, std::size_t keySize, const std::uint8_t* iv, FileWriter& writer,
-                    std::size_t room)
+    PlaintextWriter(const std::uint8_t* key, std::size_t keySize, const std::uint8_t* iv,
+                    const CipherOptions& options, FileWriter& writer, std::size_t room)
         : m_key(key)
         , m_keySize(keySize)
+        , m_options(options)
         , m_writer(writer)
         , m_buffer(room + 8)
     {
@@ -318,7 +332,7 @@ public:
         const std::size_t whole = available / 8 * 8;
         if (whole > 0) {
             std::uint8_t* data = m_buffer.data();
-            desCipherInPlace(CipherDirection::Decrypt, ChainMode::CBC, m_key, m_keySize, m_chain, data,
+            desCipherInPlace(CipherDirection::Decrypt, m_options.mode, m_key, m_keySize, m_chain, data,
                              whole / 8);
             if (m_holding)
                 write(m_held, 8);
@@ -332,14 +346,31 @@ public:
 
     std::uint64_t total() const { return m_total; }
 
-    // The last block without its padding; false when it is not well formed.
+    // The last block without its padding, taken off as the engine takes it
+    // off the last block; false when it is not well formed.
     bool finish()
     {
         if (!m_holding)
             return true; // no ciphertext at all
-        if (!hasPkcs5Padding(m_held, 8))
-            return false;
-        write(m_held, 8 - m_held[7]);
+        ByteVector last(m_held, m_held + 8);
+        const WipedOnExit wipeLast(last);
+        switch (m_options.scheme) {
+        case PaddingScheme::PKCS5Padding:
+            if (!hasPkcs5Padding(last))
+                return false;
+            last.resize(8 - last.back());
+            break;
+        case PaddingScheme::BitPadding:
+            if (!removeBitPadding(last))
+                return false;
+            break;
+        case PaddingScheme::ZeroPadding:
+            removeZeroPadding(last);
+            break;
+        case PaddingScheme::NoPadding:
+            break;
+        }
+        write(last.data(), last.size());
         return true;
     }
 
@@ -354,6 +385,7 @@ private:
 
     const std::uint8_t* m_key;
     std::size_t m_keySize;
+    CipherOptions m_options;
     FileWriter& m_writer;
     WipedBuffer m_buffer;
     std::uint8_t m_chain[8];
@@ -367,7 +399,7 @@ private:
 } // namespace
 
 Outcome<> decryptFileInPieces(const std::uint8_t* key, std::size_t keySize, const std::uint8_t* iv,
-                              const QString& inPath, const QString& outPath)
+                              const QString& inPath, const QString& outPath, const CipherOptions& options)
 {
     constexpr std::size_t pieceSize = 2 << 20; // of text, 1.5 MiB once decoded
     FileReader reader(inPath);
@@ -377,7 +409,7 @@ Outcome<> decryptFileInPieces(const std::uint8_t* key, std::size_t keySize, cons
     // sound, as when the whole file is read first.
     FileWriter writer(outPath);
     const Outcome<> opened = writer.open();
-    PlaintextWriter plaintext(key, keySize, iv, writer, (pieceSize / 4 + 1) * 3);
+    PlaintextWriter plaintext(key, keySize, iv, options, writer, (pieceSize / 4 + 1) * 3);
 
     Base64StrictDecoder decoder;
     Outcome<> textFailure;
@@ -417,6 +449,9 @@ Outcome<> decryptFileInPieces(const std::uint8_t* key, std::size_t keySize, cons
         auto size = static_cast<std::size_t>(read.value);
         if (size == 0)
             break;
+        // OpenSSL's binary passphrase form, which no Base64 text begins with.
+        if (first && size >= 8 && std::memcmp(text, "Salted__", 8) == 0)
+            textFailure = Outcome<>::failed(Status::PassphraseFormat);
         if (first && size >= 3 && std::memcmp(text, "\xEF\xBB\xBF", 3) == 0) {
             text += 3;
             size -= 3;

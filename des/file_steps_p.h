@@ -5,6 +5,7 @@
 // The steps of the file operations, shared by the DES class and the
 // reporting API.
 
+#include "des/cipher/cipher_types.h"
 #include "des/core/byte_vector.h"
 #include "des/outcome_p.h"
 
@@ -68,11 +69,15 @@ private:
 // Encrypts the file at `inPath` into `outPath` in pieces, in memory that does
 // not grow with the file, giving what the text steps give for its whole
 // contents: the CBC chain carried from piece to piece, the Base64 text in
-// groups that end on the pieces' borders. No bytes give one block of padding
-// when `emptyGivesPadding`, else no text. Fails as FileReader and FileWriter
-// fail; the output is then as it was.
+// groups that end on the pieces' borders, `header` (OpenSSL's "Salted__" and
+// salt, whole blocks) before the ciphertext. No bytes give one block of
+// padding when `emptyGivesPadding` (none without padding), else no text.
+// Fails as FileReader and FileWriter fail, or with PlaintextNotWholeBlocks
+// without padding, in that order as a whole reading would; the output is
+// then as it was.
 Outcome<> encryptFileInPieces(const std::uint8_t* key, std::size_t keySize, const std::uint8_t* iv,
-                              const QString& inPath, const QString& outPath, bool emptyGivesPadding);
+                              const QString& inPath, const QString& outPath, const CipherOptions& options,
+                              bool emptyGivesPadding, const ByteVector& header = {});
 
 // Decrypts the ciphertext file at `inPath` into `outPath` in pieces, in
 // memory that does not grow with the file, reading it as the text steps read
@@ -80,11 +85,11 @@ Outcome<> encryptFileInPieces(const std::uint8_t* key, std::size_t keySize, cons
 // space around the text dropped, then decodeStrictly and decipherStrictly.
 // What it reports is what they would for the whole file: an input that
 // cannot be read, then what is wrong with the ciphertext (PassphraseFormat,
-// NotBase64, NotWholeBlocks, BadPadding), then an output that cannot be
+// NotBase64, NotWholeBlocks, BadPadding by `options`' padding), then an output that cannot be
 // written (see FileWriter), which is then left as it was. The plaintext is
 // written as it is deciphered, so `outPath` is to be no stream (isStream).
 Outcome<> decryptFileInPieces(const std::uint8_t* key, std::size_t keySize, const std::uint8_t* iv,
-                              const QString& inPath, const QString& outPath);
+                              const QString& inPath, const QString& outPath, const CipherOptions& options);
 
 // Whether two paths name one existing file, however they are spelt.
 bool sameFile(const QString& first, const QString& second);

@@ -393,6 +393,36 @@ TEST_F(TextdesApiTest, DecryptingIntoAFileReadsAsTheWholeFile)
     }
 }
 
+// In every mode and padding, and with a passphrase, the files made in pieces
+// are the texts of the whole operations, and come back in pieces.
+TEST_F(TextdesApiTest, FilesInPiecesInEveryModeAndPadding)
+{
+    std::mt19937 random(16);
+    QByteArray plaintext = randomBytes((3 << 20) + 8, random);
+    plaintext.back() = 'x'; // zero padding takes off a plaintext's own trailing zeros
+    write(QStringLiteral("plain"), plaintext);
+    for (const textdes::Mode mode : {textdes::Mode::CBC, textdes::Mode::ECB}) {
+        for (const textdes::Padding padding : {textdes::Padding::PKCS5, textdes::Padding::Zero,
+                                               textdes::Padding::Bit, textdes::Padding::None}) {
+            const textdes::Options options{mode, padding};
+            SCOPED_TRACE(std::to_string(static_cast<int>(mode)) + ", padding "
+                         + std::to_string(static_cast<int>(padding)));
+            ASSERT_TRUE(textdes::encryptFile(key, path(QStringLiteral("plain")),
+                                             path(QStringLiteral("cipher")), options));
+            EXPECT_EQ(read(QStringLiteral("cipher")),
+                      textdes::encryptBytes(key, plaintext, options).text.toLatin1());
+            ASSERT_TRUE(textdes::decryptFile(key, path(QStringLiteral("cipher")),
+                                             path(QStringLiteral("back")), options));
+            EXPECT_EQ(read(QStringLiteral("back")), plaintext);
+        }
+    }
+    const Key passphrase = Key::fromPassphrase("secret");
+    ASSERT_TRUE(
+        textdes::encryptFile(passphrase, path(QStringLiteral("plain")), path(QStringLiteral("cipher"))));
+    EXPECT_TRUE(read(QStringLiteral("cipher")).startsWith("U2FsdGVkX1"));
+    EXPECT_EQ(textdes::decryptFile(passphrase, path(QStringLiteral("cipher"))).bytes, plaintext);
+}
+
 // The reasons an input cannot be read that the table above cannot set up
 // everywhere: a file past 2 GiB (sparse, so nothing that large is written or
 // read), a read error, and a file that may not be read.
