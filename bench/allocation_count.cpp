@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 //
 // glibc's allocator under its exported inner names, so a replacement in the
-// program counts every call from every library and passes it on.
+// program counts every call from every library and passes it on. The
+// sanitizers' runtimes own malloc, so their builds count nothing.
 
 #include "allocation_count.h"
+
+#if defined(TEXTDES_COUNT_ALLOCATIONS)
 
 #include <atomic>
 
@@ -41,7 +44,26 @@ void* realloc(void* block, std::size_t size) noexcept
 
 } // extern "C"
 
+bool textdes::bench::countsAllocations()
+{
+    return true;
+}
+
 std::size_t textdes::bench::allocationCount()
 {
     return allocations.load(std::memory_order_relaxed);
 }
+
+#else
+
+bool textdes::bench::countsAllocations()
+{
+    return false;
+}
+
+std::size_t textdes::bench::allocationCount()
+{
+    return 0;
+}
+
+#endif

@@ -10,7 +10,9 @@
 
 namespace textdes::bench {
 
-// How many allocations the process has made so far.
+// Whether this build counts them (not under the sanitizers), and how many
+// allocations the process has made so far.
+bool countsAllocations();
 std::size_t allocationCount();
 
 } // namespace textdes::bench

@@ -58,12 +58,15 @@ std::string benchmarkName(const Comparison& c, const Side& side)
 // counted; setting them later allocates nothing.
 AllocationCounter::AllocationCounter(benchmark::State& state)
     : m_state(state)
-    , m_start((state.counters["allocations"], state.SetBytesProcessed(0), allocationCount()))
+    , m_start((countsAllocations() ? void(state.counters["allocations"]) : void(), state.SetBytesProcessed(0),
+               allocationCount()))
 {
 }
 
 AllocationCounter::~AllocationCounter()
 {
+    if (!countsAllocations())
+        return;
     m_state.counters["allocations"] = benchmark::Counter(static_cast<double>(allocationCount() - m_start),
                                                          benchmark::Counter::kAvgIterations);
 }
