@@ -284,6 +284,7 @@ Outcome<> encryptFileInPieces(const std::uint8_t* key, std::size_t keySize, cons
         }
         if (!written.ok())
             return written;
+        reader.close(); // in place, the output replaces it
         return writer.commit();
     }
 }

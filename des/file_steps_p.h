@@ -42,6 +42,9 @@ public:
     Outcome<> open();
     // Up to `size` bytes, fewer only at the end, none past it.
     Outcome<qint64> read(char* data, qint64 size);
+    // Before an output of the same name is renamed over the file, which
+    // Windows refuses while it is open.
+    void close() { m_file.close(); }
 
 private:
     QString m_path;
