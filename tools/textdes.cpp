@@ -644,9 +644,11 @@ int run(const CommandLine& line)
 int main(int argc, char* argv[])
 {
 #ifdef Q_OS_WIN
-    // Plaintexts are printed byte for byte, without line-end translation.
+    // Plaintexts are read and printed byte for byte, and messages end in a
+    // bare line feed as on every system: no line-end translation.
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 #endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral(TEXTDES_TOOL_NAME));

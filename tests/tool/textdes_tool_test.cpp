@@ -21,10 +21,12 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -624,10 +626,29 @@ TEST_P(ToolTest, GivesItsOutputStatusAndFiles)
     EXPECT_EQ(entries(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Invocations, ToolTest, ::testing::ValuesIn(invocations), textdes::testing::caseName);
+// Windows has no /dev/stdin or /dev/stdout to name: those rows are Unix's.
+std::vector<Invocation> invocationsHere()
+{
+    std::vector<Invocation> here;
+    for (const Invocation& invocation : invocations) {
+        bool namesADevice = false;
+        for (const std::string& argument : invocation.arguments)
+            namesADevice = namesADevice || argument.rfind("/dev/", 0) == 0;
+#ifdef Q_OS_WIN
+        if (namesADevice)
+            continue;
+#endif
+        here.push_back(invocation);
+    }
+    return here;
+}
 
+INSTANTIATE_TEST_SUITE_P(Invocations, ToolTest, ::testing::ValuesIn(invocationsHere()),
+                         textdes::testing::caseName);
+
+#ifdef Q_OS_UNIX
 // Arguments and variables whose bytes are not UTF-8, which QProcess cannot
-// pass: a shell makes them with printf.
+// pass: a shell makes them with printf. (Windows passes both as UTF-16.)
 struct NotUtf8Case {
     std::string name;
     std::string script; // run by sh -c with the tool as $0
@@ -672,6 +693,7 @@ INSTANTIATE_TEST_SUITE_P(
         NotUtf8Case{"FileName", R"sh(exec "$0" encrypt-file "$(printf 'caf\351')")sh",
                     usage("file names must be UTF-8"), 2}),
     textdes::testing::caseName);
+#endif
 
 TEST(ToolOutputTest, AFailedWriteToStandardOutputSaysWhy)
 {
@@ -699,6 +721,7 @@ TEST(ToolOutputTest, HelpAndVersionNameTheProgram)
     EXPECT_EQ(version.out.toStdString(), name + " " TEXTDES_VERSION " (Qt " + qVersion() + ")\n");
 }
 
+#ifdef Q_OS_UNIX
 // What the tool does with FIFOs, devices and signals, in a folder of its own
 // that must hold nothing afterwards but what the test expects.
 class ToolProcessTest : public textdes::testing::FolderFixture {
@@ -740,6 +763,7 @@ protected:
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 };
+#endif
 
 // Random bytes, and their ciphertext as the tool writes it.
 QByteArray randomBytes(int size)
@@ -751,6 +775,7 @@ QByteArray randomBytes(int size)
     return bytes;
 }
 
+#ifdef Q_OS_UNIX
 TEST_F(ToolProcessTest, ReadsAFifoOnce)
 {
     makeFifo(QStringLiteral("in.fifo"));
@@ -934,6 +959,8 @@ TEST_F(ToolProcessTest, DecryptFileOpensItsInputOnceAndCreatesOnlyTheOutput)
     }
     EXPECT_FALSE(created.isEmpty());
 }
+
+#endif
 
 // The openssl command reads what the tool writes and the other way round.
 class OpensslRoundTripTest : public textdes::testing::FolderFixture {
