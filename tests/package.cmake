@@ -69,7 +69,7 @@ elseif(STEP STREQUAL "cmake")
   set(where "-DCMAKE_PREFIX_PATH=${prefix}")
   if(WINDOWS)
     # The cross build finds packages only under its roots: the install is one.
-    string(REPLACE "|" ";" roots "${PREFIXES};${prefix}")
+    string(REPLACE "|" "\\;" roots "${PREFIXES}|${prefix}")
     set(where -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} "-DTEXTDES_WINDOWS_PREFIXES=${roots}"
       -DQT_HOST_PATH=${QT_HOST_PATH} -DQT_HOST_PATH_CMAKE_DIR=${QT_HOST_PATH_CMAKE_DIR})
   endif()

@@ -17,7 +17,9 @@
 
 #include <csignal>
 #include <cstddef>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -137,6 +139,18 @@ std::optional<QByteArray> environmentVariable(const char* name)
 
 QByteArray readStandardInput()
 {
+#ifdef Q_OS_WIN
+    // QFile on the C stream of a pipe fails there (its position is out of
+    // range), so the stream is read as it is, in binary mode.
+    QByteArray bytes;
+    char piece[65536];
+    std::size_t count = 0;
+    while ((count = std::fread(piece, 1, sizeof piece, stdin)) > 0)
+        bytes.append(piece, static_cast<int>(count));
+    if (std::ferror(stdin) != 0)
+        fail(QStringLiteral("cannot read standard input: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    return bytes;
+#else
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly))
         fail(QStringLiteral("cannot read standard input: %1").arg(input.errorString()));
@@ -144,6 +158,7 @@ QByteArray readStandardInput()
     if (input.error() != QFileDevice::NoError)
         fail(QStringLiteral("cannot read standard input: %1").arg(input.errorString()));
     return bytes;
+#endif
 }
 
 void writeStandardOutput(const QByteArray& bytes)

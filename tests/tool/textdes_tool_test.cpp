@@ -21,6 +21,9 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -626,17 +629,31 @@ TEST_P(ToolTest, GivesItsOutputStatusAndFiles)
     EXPECT_EQ(entries(), expected);
 }
 
-// Windows has no /dev/stdin or /dev/stdout to name: those rows are Unix's.
+// The rows as this system has them. Windows has no /dev/stdin or
+// /dev/stdout to name, so those rows are Unix's; its text key "clé-1234" is
+// the ANSI code page's bytes 63 6C E9 2D 31 32 33 34 (UTF-8's are
+// 63 6C C3 A9 2D 31 32 33), which openssl enc -K encrypts so; and a missing
+// file or folder is told in Windows' own words.
 std::vector<Invocation> invocationsHere()
 {
     std::vector<Invocation> here;
-    for (const Invocation& invocation : invocations) {
+    for (Invocation invocation : invocations) {
         bool namesADevice = false;
         for (const std::string& argument : invocation.arguments)
             namesADevice = namesADevice || argument.rfind("/dev/", 0) == 0;
 #ifdef Q_OS_WIN
         if (namesADevice)
             continue;
+        if (invocation.name == "KeyOutsideAsciiWarns")
+            invocation.out = "usO9snULwfo=\n";
+        // A missing folder on the way is another error there than a missing file.
+        const std::string unix = ": No such file or directory\n";
+        const std::size_t at = invocation.err.find(unix);
+        if (at != std::string::npos) {
+            const bool missingFolder = invocation.err.find("@/none/") != std::string::npos;
+            const int error = missingFolder ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
+            invocation.err.replace(at, unix.size(), ": " + qt_error_string(error).toStdString() + "\n");
+        }
 #endif
         here.push_back(invocation);
     }
