@@ -15,9 +15,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
@@ -148,7 +148,8 @@ QByteArray readStandardInput()
     while ((count = std::fread(piece, 1, sizeof piece, stdin)) > 0)
         bytes.append(piece, static_cast<int>(count));
     if (std::ferror(stdin) != 0)
-        fail(QStringLiteral("cannot read standard input: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+        fail(QStringLiteral("cannot read standard input: %1")
+                 .arg(QString::fromLocal8Bit(std::strerror(errno))));
     return bytes;
 #else
     QFile input;

@@ -93,9 +93,9 @@ textdes::ByteVector bytesOf(const QByteArray& bytes)
 // OpenSSL's Base64 ciphertext of `plaintext` under the key bytes and "initvect".
 QByteArray opensslCiphertext(const QByteArray& keyBytes, const QByteArray& plaintext)
 {
-    const textdes::ByteVector sealed = textdes::testing::opensslCipher(
-        true, true, textdes::testing::OpenSslPadding::Pkcs5, bytesOf(keyBytes), bytesOf("initvect"),
-        bytesOf(plaintext));
+    const textdes::ByteVector sealed
+        = textdes::testing::opensslCipher(true, true, textdes::testing::OpenSslPadding::Pkcs5,
+                                          bytesOf(keyBytes), bytesOf("initvect"), bytesOf(plaintext));
     const textdes::ByteVector base64 = textdes::testing::opensslBase64(sealed);
     return QByteArray(reinterpret_cast<const char*>(base64.data()), static_cast<int>(base64.size()));
 }
@@ -110,16 +110,18 @@ TEST(WindowsTest, KeyBytesComeFromTheAnsiCodePage)
     const QString euroKey = QStringLiteral("\u20acur\u00fcs-ky");
     EXPECT_EQ(euroKey.toLocal8Bit().toHex(), QByteArray("807572fc732d6b79"));
     const QByteArray expected = opensslCiphertext(QByteArray::fromHex("807572fc732d6b79"), "Hello");
-    EXPECT_EQ(DES::getInstance()->DESEncrypt(euroKey, iv, false, QStringLiteral("Hello")).toLatin1(), expected);
+    EXPECT_EQ(DES::getInstance()->DESEncrypt(euroKey, iv, false, QStringLiteral("Hello")).toLatin1(),
+              expected);
     const textdes::TextResult sealed
         = textdes::encryptText(textdes::Key::fromText(euroKey, iv), QStringLiteral("Hello"));
     EXPECT_EQ(sealed.text.toLatin1(), expected);
     // A character the code page lacks becomes '?', as Windows converts it: a
     // key of Cyrillic letters counts as "????????". The README says to give
     // such a key in hex.
-    EXPECT_EQ(DES::getInstance()->DESEncrypt(QStringLiteral("\u043a\u043b\u044e\u0447\u043a\u043b\u044e\u0447"),
-                                             iv, false, QStringLiteral("Hello")),
-              DES::getInstance()->DESEncrypt(QStringLiteral("????????"), iv, false, QStringLiteral("Hello")));
+    EXPECT_EQ(
+        DES::getInstance()->DESEncrypt(QStringLiteral("\u043a\u043b\u044e\u0447\u043a\u043b\u044e\u0447"), iv,
+                                       false, QStringLiteral("Hello")),
+        DES::getInstance()->DESEncrypt(QStringLiteral("????????"), iv, false, QStringLiteral("Hello")));
 }
 
 class WindowsFileTest : public FolderFixture {};
@@ -160,17 +162,20 @@ TEST_F(WindowsFileTest, TwoLetterCasesOfANameAreOneFile)
 {
     const textdes::Key textKey = textdes::Key::fromText(key, iv);
     write(QStringLiteral("Notes.txt"), "plain");
-    ASSERT_EQ(textdes::encryptFile(textKey, path(QStringLiteral("Notes.txt")), path(QStringLiteral("notes.enc")))
-                  .status,
-              Status::Ok);
+    ASSERT_EQ(
+        textdes::encryptFile(textKey, path(QStringLiteral("Notes.txt")), path(QStringLiteral("notes.enc")))
+            .status,
+        Status::Ok);
     const QByteArray sealed = read(QStringLiteral("notes.enc"));
 
-    EXPECT_EQ(textdes::encryptFile(textKey, path(QStringLiteral("Notes.txt")), path(QStringLiteral("NOTES.TXT")))
-                  .status,
-              Status::OutputIsInput);
-    EXPECT_EQ(textdes::decryptFile(textKey, path(QStringLiteral("notes.enc")), path(QStringLiteral("Notes.ENC")))
-                  .status,
-              Status::OutputIsInput);
+    EXPECT_EQ(
+        textdes::encryptFile(textKey, path(QStringLiteral("Notes.txt")), path(QStringLiteral("NOTES.TXT")))
+            .status,
+        Status::OutputIsInput);
+    EXPECT_EQ(
+        textdes::decryptFile(textKey, path(QStringLiteral("notes.enc")), path(QStringLiteral("Notes.ENC")))
+            .status,
+        Status::OutputIsInput);
     // The class gives the plaintext, and writes nothing.
     EXPECT_EQ(DES::getInstance()->DESDecryptFile(key, iv, false, path(QStringLiteral("NOTES.enc")),
                                                  path(QStringLiteral("notes.ENC"))),
@@ -189,8 +194,9 @@ TEST_F(WindowsFileTest, AnOutputIsReplacedWholeOrLeftAsItWas)
     const textdes::Key textKey = textdes::Key::fromText(key, iv);
     write(QStringLiteral("plain"), "short");
     write(QStringLiteral("out.enc"), QByteArray(4096, 'x'));
-    ASSERT_EQ(textdes::encryptFile(textKey, path(QStringLiteral("plain")), path(QStringLiteral("out.enc"))).status,
-              Status::Ok);
+    ASSERT_EQ(
+        textdes::encryptFile(textKey, path(QStringLiteral("plain")), path(QStringLiteral("out.enc"))).status,
+        Status::Ok);
     EXPECT_EQ(read(QStringLiteral("out.enc")), opensslCiphertext("8bytekey", "short"));
 
     write(QStringLiteral("held.enc"), "the old contents");
@@ -220,7 +226,8 @@ TEST_F(WindowsFileTest, AReadOnlyOutputIsLeftAsItWas)
     const textdes::FileResult result
         = textdes::encryptFile(textKey, path(QStringLiteral("plain")), path(QStringLiteral("out.enc")));
     EXPECT_EQ(result.status, Status::OutputNotWritable);
-    DES::getInstance()->DESEncryptFile(key, iv, false, path(QStringLiteral("plain")), path(QStringLiteral("out.enc")));
+    DES::getInstance()->DESEncryptFile(key, iv, false, path(QStringLiteral("plain")),
+                                       path(QStringLiteral("out.enc")));
     EXPECT_EQ(read(QStringLiteral("out.enc")), "the old contents");
     EXPECT_NE(GetFileAttributesW(out.c_str()) & FILE_ATTRIBUTE_READONLY, 0u);
     EXPECT_EQ(entries(), (QStringList{QStringLiteral("out.enc"), QStringLiteral("plain")}));
@@ -254,8 +261,9 @@ TEST(WindowsTest, TheEngineReleasesItsCopiesCleared)
         textdes::ByteVector ciphertext;
         releasedWithSecret = 0;
         watching = true;
-        const bool done = textdes::desCipher(CipherDirection::Encrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding,
-                                             desIv, plaintext, ciphertext, desKey);
+        const bool done
+            = textdes::desCipher(CipherDirection::Encrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, desIv,
+                                 plaintext, ciphertext, desKey);
         watching = false;
         ASSERT_TRUE(done);
         EXPECT_EQ(releasedWithSecret, 0) << blocks << " blocks";
