@@ -14,6 +14,7 @@ TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 WINDOWS_DIR ?= build-windows
 WINDOWS_QT6_DIR ?= build-windows-qt6
+BARE_DIR ?= build-bare
 FUZZ_SECONDS ?= 60
 FUZZERS = base64 transform cipher class
 # Any report ends the program with a failure, so it fails its test.
@@ -21,7 +22,7 @@ SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:st
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: demo demo-build format format-check test build-qt6 test-windows test-windows-qt6 test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
+.PHONY: demo demo-build format format-check test build-qt6 test-bare test-windows test-windows-qt6 test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
 
 QUIETLY = bash cmake/quietly.sh
 RELEASE = -DCMAKE_BUILD_TYPE=Release -DTEXTDES_WARNINGS_AS_ERRORS=ON
@@ -47,6 +48,12 @@ test: build build-qt6
 	@bash cmake/run-tests.sh $(BUILD_DIR) $(JOBS)
 	@bash cmake/run-tests.sh $(QT6_BUILD_DIR) $(JOBS)
 	@bash tests/side_by_side.sh $(BUILD_DIR) $(QT6_BUILD_DIR)
+
+# The quick start (./demo, ./test) on a minimal Debian 12 made by debootstrap
+# in $(BARE_DIR)/, as a new user would run it, from a clone of HEAD. As root.
+test-bare:
+	@bash cmake/install-deps.sh bare
+	@bash tests/bare_machine.sh $(BARE_DIR) $(JOBS)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, then
 # the concurrency tests under ThreadSanitizer, each in a build of its own.
@@ -135,5 +142,8 @@ build-qt6: setup
 	  -DTEXTDES_QT_MAJOR=6 $(CMAKE_FLAGS)
 	@$(QUIETLY) $(QT6_BUILD_DIR)/logs/build.log cmake --build $(QT6_BUILD_DIR) --parallel $(JOBS)
 
+# --one-file-system: a bare machine's root keeps the host's /dev if its run
+# was cut short.
 clean:
-	rm -rf $(BUILD_DIR) $(QT6_BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) $(WINDOWS_QT6_DIR)
+	rm -rf --one-file-system $(BARE_DIR) $(BUILD_DIR) $(QT6_BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) \
+	  $(WINDOWS_QT6_DIR)

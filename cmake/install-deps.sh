@@ -6,17 +6,19 @@
 # fails, so nothing half-configured is built.
 #   cmake/install-deps.sh SET...
 # The sets: core (the library and the tool), test (the suite and the
-# benchmarks), fuzz, windows (the cross build), format, instructions.
+# benchmarks), fuzz, windows (the cross build), format, instructions, bare
+# (the bare machine test).
 set -euo pipefail
 
 declare -A sets
 sets[core]="cmake g++ make qtbase5-dev openssl"       # and the openssl command for the demo
-sets[test]="${sets[core]} qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev pkg-config strace time"
+sets[test]="${sets[core]} qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev pkg-config strace time default-jdk-headless"
 # qt6-base-dev: the Qt 6 build; libgtest-dev, libgmock-dev: the tests;
 # libbenchmark-dev: the benchmarks, built with the tests; libssl-dev: OpenSSL's
 # libcrypto, the tests' independent oracle; pkg-config: the test of the
 # installed .pc file; strace: the tool's test of the files one run opens;
-# time: GNU time, the tool's peak memory in make bench.
+# time: GNU time, the tool's peak memory in make bench; default-jdk-headless:
+# Java's own DES ciphers as a peer of the reporting API's modes.
 sets[fuzz]="${sets[core]} clang libclang-rt-14-dev"   # libFuzzer
 sets[windows]="cmake make g++-mingw-w64-x86-64 wine64 googletest dpkg-dev xz-utils perl ninja-build qt6-base-dev"
 # The cross compiler, Wine and GoogleTest's sources; dpkg-dev: apt-get source
@@ -25,6 +27,7 @@ sets[windows]="cmake make g++-mingw-w64-x86-64 wine64 googletest dpkg-dev xz-uti
 # moc and rcc of the same version for the Qt 6 build.
 sets[format]="clang-format"                           # clang-format 14, as .clang-format is written for
 sets[instructions]="${sets[test]} valgrind"          # callgrind
+sets[bare]="debootstrap git"                          # a minimal Debian root file system, and a clone for it
 
 [[ $# -gt 0 ]] || set -- test
 packages=()
@@ -35,16 +38,25 @@ for set in "$@"; do
 done
 
 missing=()
+declare -A seen
 for package in "${packages[@]}"; do
+  [[ -z ${seen[$package]:-} ]] || continue
+  seen[$package]=1
   status=$(dpkg-query -W -f='${Status}' "$package" 2>/dev/null || true)
   [[ $status == "install ok installed" ]] || missing+=("$package")
 done
 [[ ${#missing[@]} -eq 0 ]] && exit 0
 
 if [[ $(id -u) -ne 0 ]]; then
+  # One line to run as root. A minimal Debian has no sudo, and may have no
+  # package lists yet.
+  as_root=""
+  command -v sudo >/dev/null && as_root="sudo "
+  install="${as_root}apt-get install -y --no-install-recommends ${missing[*]}"
+  compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null || install="${as_root}apt-get update && $install"
   echo "textdes needs these Debian packages: ${missing[*]}" >&2
-  echo "Install them with:" >&2
-  echo "  sudo apt-get install -y ${missing[*]}" >&2
+  echo "Install them${as_root:+ with sudo}${as_root:- as root}, then run this again:" >&2
+  echo "  $install" >&2
   exit 1
 fi
 

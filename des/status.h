@@ -29,6 +29,10 @@ enum class Status {
     InputReadError,
     OutputNotWritable,
     OutputIsInput, // the output path names the input file
+    // Modes, paddings and passphrases
+    PlaintextNotWholeBlocks, // without padding, a plaintext must be whole 8-byte blocks
+    NotSalted,               // a passphrase's ciphertext lacks OpenSSL's "Salted__" and salt
+    IterationCount,          // a passphrase's PBKDF2 iteration count is not 1 or more
 };
 
 // The status in a few words, for a program to show; "no error" for Ok.

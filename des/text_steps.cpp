@@ -80,16 +80,26 @@ ByteVector encryptLeniently(const ByteVector& key, const ByteVector& iv, ByteVec
     return base64Encode(ciphertext);
 }
 
-Outcome<ByteVector> encryptStrictly(const ByteVector& key, const ByteVector& iv, ByteVector plaintext)
+Outcome<ByteVector> encryptStrictly(const ByteVector& key, const ByteVector& iv, ByteVector plaintext,
+                                    const CipherOptions& options, const ByteVector& header)
 {
+    const bool unpadded = options.scheme == PaddingScheme::NoPadding;
+    if (unpadded && plaintext.size() % blockSize != 0)
+        return Outcome<ByteVector>::failed(
+            Status::PlaintextNotWholeBlocks,
+            QStringLiteral("it is %1 bytes long").arg(QString::number(plaintext.size())));
     // The encoder's limit on the padded length lies well below the engine's.
-    const std::size_t padded = plaintext.size() - plaintext.size() % blockSize + blockSize;
+    const std::size_t padded
+        = header.size() + plaintext.size() - plaintext.size() % blockSize + (unpadded ? 0 : blockSize);
     if (base64EncodedSize(padded) < 0)
         return Outcome<ByteVector>::failed(Status::InputTooLarge);
     ByteVector ciphertext;
-    desCipherStrict(CipherDirection::Encrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv, plaintext,
-                    ciphertext, key);
+    if (!(unpadded && plaintext.empty())) // the engine takes no empty input without padding
+        desCipherStrict(CipherDirection::Encrypt, options.mode, options.scheme, iv, plaintext, ciphertext,
+                        key);
     release(plaintext);
+    if (!header.empty())
+        ciphertext.insert(ciphertext.begin(), header.begin(), header.end());
     return Outcome<ByteVector>::made(base64Encode(ciphertext));
 }
 
@@ -108,13 +118,14 @@ ByteVector decryptLeniently(const ByteVector& key, const ByteVector& iv, ByteVec
     return plaintext;
 }
 
-Outcome<ByteVector> decodeStrictly(const char* base64Text, std::size_t length)
+Outcome<ByteVector> decodeStrictly(const char* base64Text, std::size_t length, Salted salted)
 {
     using Result = Outcome<ByteVector>;
     // "Salted__" in Base64: what `openssl enc` writes with a passphrase.
     constexpr char saltedMarker[] = "U2FsdGVkX1";
     constexpr std::size_t markerLength = sizeof saltedMarker - 1;
-    if (length >= markerLength && std::memcmp(base64Text, saltedMarker, markerLength) == 0)
+    if (salted == Salted::Refused && length >= markerLength
+        && std::memcmp(base64Text, saltedMarker, markerLength) == 0)
         return Result::failed(Status::PassphraseFormat);
 
     ByteVector ciphertext;
@@ -147,15 +158,16 @@ Outcome<ByteVector> decodeStrictly(const char* base64Text, std::size_t length)
     return Result::made(std::move(ciphertext));
 }
 
-Outcome<ByteVector> decipherStrictly(const ByteVector& key, const ByteVector& iv, ByteVector ciphertext)
+Outcome<ByteVector> decipherStrictly(const ByteVector& key, const ByteVector& iv, ByteVector ciphertext,
+                                     const CipherOptions& options)
 {
     using Result = Outcome<ByteVector>;
     // Files written from empty files by the class hold no text at all.
     if (ciphertext.empty())
         return Result::made({});
     ByteVector plaintext;
-    switch (desCipherStrict(CipherDirection::Decrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv,
-                            ciphertext, plaintext, key)) {
+    switch (desCipherStrict(CipherDirection::Decrypt, options.mode, options.scheme, iv, ciphertext, plaintext,
+                            key)) {
     case CipherResult::Done:
         break;
     case CipherResult::BadPadding:

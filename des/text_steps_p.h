@@ -6,6 +6,7 @@
 // reporting API: key bytes, encryption to Base64 and decryption from it,
 // and UTF-8 read either way.
 
+#include "des/cipher/cipher_types.h"
 #include "des/core/byte_vector.h"
 #include "des/outcome_p.h"
 
@@ -36,9 +37,13 @@ void release(ByteVector& buffer);
 // empty for no bytes.
 ByteVector encryptLeniently(const ByteVector& key, const ByteVector& iv, ByteVector plaintext);
 
-// The same as the reporting API has it: no bytes give one block of padding;
-// InputTooLarge when the Base64 text would pass 2 GiB.
-Outcome<ByteVector> encryptStrictly(const ByteVector& key, const ByteVector& iv, ByteVector plaintext);
+// The same as the reporting API has it, in any mode and padding: no bytes
+// give one block of padding (none without padding); InputTooLarge when the
+// Base64 text would pass 2 GiB, PlaintextNotWholeBlocks for a plaintext of
+// no whole blocks without padding. `header` goes before the ciphertext
+// (OpenSSL's "Salted__" and salt).
+Outcome<ByteVector> encryptStrictly(const ByteVector& key, const ByteVector& iv, ByteVector plaintext,
+                                    const CipherOptions& options = {}, const ByteVector& header = {});
 
 // The plaintext of Base64 text, as the class reads it: any text decodes (see
 // base64Decode), and malformed padding loses the trailing bytes 0x00..0x08.
@@ -47,10 +52,14 @@ ByteVector decryptLeniently(const ByteVector& key, const ByteVector& iv, ByteVec
 // The plaintext of Base64 text already trimmed, read strictly, in two
 // steps, so that a caller holding a large text can release it between them:
 // the ciphertext's bytes (see base64DecodeStrict; PassphraseFormat,
-// NotBase64, NotWholeBlocks), then its plaintext (BadPadding). The empty text
-// gives the empty plaintext.
-Outcome<ByteVector> decodeStrictly(const char* base64Text, std::size_t length);
-Outcome<ByteVector> decipherStrictly(const ByteVector& key, const ByteVector& iv, ByteVector ciphertext);
+// NotBase64, NotWholeBlocks), then its plaintext (BadPadding, which only
+// PKCS#5 and bit padding can give). The empty text gives the empty
+// plaintext. A caller holding a passphrase accepts OpenSSL's salted form.
+enum class Salted { Refused, Accepted };
+Outcome<ByteVector> decodeStrictly(const char* base64Text, std::size_t length,
+                                   Salted salted = Salted::Refused);
+Outcome<ByteVector> decipherStrictly(const ByteVector& key, const ByteVector& iv, ByteVector ciphertext,
+                                     const CipherOptions& options = {});
 
 // A ciphertext file's text as the class reads it, as UTF-8 bytes trimmed as
 // DESDecrypt trims: decoded as UTF-8 text, which drops a byte-order mark

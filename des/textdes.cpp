@@ -5,9 +5,11 @@
 #include "des/core/byte_vector.h"
 #include "des/core/secure_zero.h"
 #include "des/file_steps_p.h"
+#include "des/passphrase_p.h"
 #include "des/text_steps_p.h"
 
 #include <algorithm>
+#include <cstring>
 #include <optional>
 #include <utility>
 
@@ -15,12 +17,46 @@ namespace textdes {
 
 using steps::Outcome;
 
-// The key's bytes as the steps take them, cleared when they go.
+// A passphrase and how to derive from it, cleared when the last key that
+// shares it goes.
+struct PassphraseKey {
+    PassphraseKey(ByteVector bytes, const PassphraseOptions& options)
+        : passphrase(std::move(bytes))
+        , derivation(options.derivation)
+        , digest(options.digest == Digest::Md5 ? QCryptographicHash::Md5 : QCryptographicHash::Sha256)
+        , iterations(options.iterations)
+    {
+    }
+    PassphraseKey(const PassphraseKey&) = delete;
+    PassphraseKey& operator=(const PassphraseKey&) = delete;
+
+    ByteVector passphrase;
+    WipedOnExit<ByteVector> wipePassphrase{passphrase};
+    Derivation derivation;
+    QCryptographicHash::Algorithm digest;
+    int iterations;
+};
+
+// The key's bytes as the steps take them, cleared when they go. A passphrase
+// key's are derived with the salt, as many bytes as `openssl enc` derives
+// for the cipher: the key's, and the IV's in CBC (ECB has none; its IV here
+// is never read).
 struct KeyAccess {
-    explicit KeyAccess(const Key& key)
+    explicit KeyAccess(const Key& key, const ByteVector& salt = {}, ChainMode mode = ChainMode::CBC)
         : keyBytes(key.m_key, key.m_key + key.m_keySize)
         , ivBytes(key.m_iv, key.m_iv + sizeof key.m_iv)
     {
+        if (!key.m_passphrase)
+            return;
+        const PassphraseKey& passphrase = *key.m_passphrase;
+        const auto keySize = static_cast<std::size_t>(key.m_keySize);
+        const std::size_t size = keySize + (mode == ChainMode::CBC ? ivBytes.size() : 0);
+        ByteVector derived = passphrase.derivation == Derivation::Pbkdf2
+            ? steps::pbkdf2(passphrase.digest, passphrase.passphrase, salt, passphrase.iterations, size)
+            : steps::bytesToKey(passphrase.digest, passphrase.passphrase, salt, size);
+        const WipedOnExit wipeDerived(derived);
+        std::copy_n(derived.begin(), keySize, keyBytes.begin());
+        std::copy(derived.begin() + keySize, derived.end(), ivBytes.begin());
     }
     KeyAccess(const KeyAccess&) = delete;
     KeyAccess& operator=(const KeyAccess&) = delete;
@@ -66,6 +102,12 @@ Result failure(const Outcome<T>& outcome)
 }
 
 template <typename Result>
+Result failure(Status status)
+{
+    return failure<Result>(status, statusText(status));
+}
+
+template <typename Result>
 Result keyFailure(const Key& key)
 {
     return failure<Result>(key.status(), statusText(key.status()));
@@ -103,13 +145,48 @@ QByteArray handedOver(ByteVector& plaintext)
     return bytes;
 }
 
-TextResult encrypted(const Key& key, ByteVector plaintext)
+CipherOptions cipherOptions(const Options& options)
+{
+    CipherOptions chosen;
+    chosen.mode = options.mode == Mode::ECB ? ChainMode::ECB : ChainMode::CBC;
+    switch (options.padding) {
+    case Padding::PKCS5:
+        chosen.scheme = PaddingScheme::PKCS5Padding;
+        break;
+    case Padding::Zero:
+        chosen.scheme = PaddingScheme::ZeroPadding;
+        break;
+    case Padding::Bit:
+        chosen.scheme = PaddingScheme::BitPadding;
+        break;
+    case Padding::None:
+        chosen.scheme = PaddingScheme::NoPadding;
+        break;
+    }
+    return chosen;
+}
+
+// The Base64 text of a ciphertext; a passphrase's goes behind "Salted__"
+// and a salt of its own.
+Outcome<ByteVector> sealed(const Key& key, ByteVector plaintext, const Options& options)
+{
+    const CipherOptions chosen = cipherOptions(options);
+    ByteVector salt;
+    ByteVector header;
+    if (key.isPassphrase()) {
+        salt = steps::freshSalt();
+        header.assign(steps::saltedMagic, steps::saltedMagic + steps::saltedMagicSize);
+        header.insert(header.end(), salt.begin(), salt.end());
+    }
+    const KeyAccess access(key, salt, chosen.mode);
+    return steps::encryptStrictly(access.keyBytes, access.ivBytes, std::move(plaintext), chosen, header);
+}
+
+TextResult encrypted(const Key& key, ByteVector plaintext, const Options& options)
 {
     if (key.status() != Status::Ok)
         return keyFailure<TextResult>(key);
-    const KeyAccess access(key);
-    const Outcome<ByteVector> encoded
-        = steps::encryptStrictly(access.keyBytes, access.ivBytes, std::move(plaintext));
+    const Outcome<ByteVector> encoded = sealed(key, std::move(plaintext), options);
     if (!encoded.ok())
         return failure<TextResult>(encoded);
     return {QString::fromLatin1(reinterpret_cast<const char*>(encoded.value.data()),
@@ -123,59 +200,95 @@ struct Plaintext {
     FileResult report;
 };
 
-// Takes the text to release it between decoding and deciphering: it is a
-// third larger than the ciphertext, gone before the plaintext is made.
-Plaintext decryptedBase64(const Key& key, QByteArray text)
+// The plaintext of a ciphertext's bytes; a passphrase's begin with
+// "Salted__" and the salt its key and IV are derived with.
+Plaintext deciphered(const Key& key, ByteVector ciphertext, const Options& options)
 {
-    Outcome<ByteVector> ciphertext
-        = steps::decodeStrictly(text.constData(), static_cast<std::size_t>(text.size()));
-    QByteArray().swap(text);
-    if (!ciphertext.ok())
-        return {{}, failure<FileResult>(ciphertext)};
-    const KeyAccess access(key);
+    const CipherOptions chosen = cipherOptions(options);
+    ByteVector salt;
+    if (key.isPassphrase()) {
+        constexpr std::size_t headerSize = steps::saltedMagicSize + steps::saltSize;
+        if (ciphertext.size() < headerSize
+            || std::memcmp(ciphertext.data(), steps::saltedMagic, steps::saltedMagicSize) != 0)
+            return {{}, failure<FileResult>(Status::NotSalted)};
+        salt.assign(ciphertext.begin() + steps::saltedMagicSize, ciphertext.begin() + headerSize);
+        ciphertext.erase(ciphertext.begin(), ciphertext.begin() + headerSize);
+    }
+    const KeyAccess access(key, salt, chosen.mode);
     Outcome<ByteVector> plaintext
-        = steps::decipherStrictly(access.keyBytes, access.ivBytes, std::move(ciphertext.value));
+        = steps::decipherStrictly(access.keyBytes, access.ivBytes, std::move(ciphertext), chosen);
     if (!plaintext.ok())
         return {{}, failure<FileResult>(plaintext)};
     return {std::move(plaintext.value), {}};
 }
 
+// Takes the text to release it between decoding and deciphering: it is a
+// third larger than the ciphertext, gone before the plaintext is made.
+Plaintext decryptedBase64(const Key& key, QByteArray text, const Options& options)
+{
+    Outcome<ByteVector> ciphertext
+        = steps::decodeStrictly(text.constData(), static_cast<std::size_t>(text.size()),
+                                key.isPassphrase() ? steps::Salted::Accepted : steps::Salted::Refused);
+    QByteArray().swap(text);
+    if (!ciphertext.ok())
+        return {{}, failure<FileResult>(ciphertext)};
+    return deciphered(key, std::move(ciphertext.value), options);
+}
+
 // The ciphertext text's bytes, trimmed as QString::trimmed trims. Characters
 // outside Latin-1 become '?', which the strict reading refuses in its place.
-Plaintext decryptedText(const Key& key, const QString& ciphertext)
+Plaintext decryptedText(const Key& key, const QString& ciphertext, const Options& options)
 {
     if (key.status() != Status::Ok)
         return {{}, keyFailure<FileResult>(key)};
-    return decryptedBase64(key, ciphertext.trimmed().toLatin1());
+    return decryptedBase64(key, ciphertext.trimmed().toLatin1(), options);
 }
 
 // A ciphertext file's bytes, for a key already checked: white space around
 // the text and a UTF-8 byte-order mark before it, as editors write them, are
 // no part of it.
-Plaintext decryptedFile(const Key& key, const QString& inPath)
+Plaintext decryptedFile(const Key& key, const QString& inPath, const Options& options)
 {
     Outcome<QByteArray> contents = steps::readWholeFile(inPath);
     if (!contents.ok())
         return {{}, cannotRead<FileResult>(inPath, contents)};
     QByteArray text = std::move(contents.value);
+    // OpenSSL's binary form, which no Base64 text begins with ('_' is outside
+    // its alphabet).
+    if (text.startsWith(steps::saltedMagic)) {
+        if (!key.isPassphrase())
+            return {{}, failure<FileResult>(Status::PassphraseFormat)};
+        if (text.size() % 8 != 0)
+            return {{},
+                    failure<FileResult>(
+                        Status::NotWholeBlocks,
+                        statusText(Status::NotWholeBlocks)
+                            + QStringLiteral(": it is %1 bytes long after the salt").arg(text.size() - 16))};
+        ByteVector ciphertext = steps::bytesOf(text);
+        QByteArray().swap(text);
+        return deciphered(key, std::move(ciphertext), options);
+    }
     if (text.startsWith("\xEF\xBB\xBF"))
         text.remove(0, 3);
     // Trimming hands back a shared copy when there is nothing to trim: the
     // text is moved on whole, so that only the callee holds it.
     text = std::move(text).trimmed();
-    return decryptedBase64(key, std::move(text));
+    return decryptedBase64(key, std::move(text), options);
 }
 
 // Reads the input whole before the output is written, so the two may be one.
-FileResult encryptedFile(const Key& key, const QString& inPath, const QString& outPath)
+FileResult encryptedFile(const Key& key, const QString& inPath, const QString& outPath,
+                         const Options& options)
 {
     Outcome<ByteVector> contents = steps::readWholeFileBytes(inPath);
     if (!contents.ok())
         return cannotRead<FileResult>(inPath, contents);
 
-    const KeyAccess access(key);
-    const Outcome<ByteVector> encoded
-        = steps::encryptStrictly(access.keyBytes, access.ivBytes, std::move(contents.value));
+    const Outcome<ByteVector> encoded = sealed(key, std::move(contents.value), options);
+    if (encoded.status == Status::PlaintextNotWholeBlocks)
+        return failure<FileResult>(
+            encoded.status,
+            QStringLiteral("cannot encrypt %1 without padding: %2").arg(inPath, encoded.detail));
     if (!encoded.ok())
         return failure<FileResult>(
             encoded.status,
@@ -214,6 +327,19 @@ Key Key::fromBytes(const QByteArray& key, const QByteArray& iv)
     ByteVector ivBytes = steps::bytesOf(iv);
     const WipedOnExit wipeIv(ivBytes);
     return KeyAccess::make(keyBytes, ivBytes, status);
+}
+
+Key Key::fromPassphrase(const QByteArray& passphrase, int keySize, const PassphraseOptions& options)
+{
+    Key made;
+    made.m_status = keySize != 8 && keySize != 16 && keySize != 24           ? Status::KeyLength
+        : options.derivation == Derivation::Pbkdf2 && options.iterations < 1 ? Status::IterationCount
+                                                                             : Status::Ok;
+    if (made.m_status != Status::Ok)
+        return made;
+    made.m_keySize = keySize;
+    made.m_passphrase = std::make_shared<PassphraseKey>(steps::bytesOf(passphrase), options);
+    return made;
 }
 
 Key::~Key()
@@ -256,31 +382,38 @@ QString statusText(Status status)
         return QStringLiteral("the output could not be written");
     case Status::OutputIsInput:
         return QStringLiteral("the output is the input file");
+    case Status::PlaintextNotWholeBlocks:
+        return QStringLiteral("without padding, the plaintext must be a whole number of 8-byte blocks");
+    case Status::NotSalted:
+        return QStringLiteral("the ciphertext does not begin with \"Salted__\" and a salt: it was not "
+                              "made with a passphrase");
+    case Status::IterationCount:
+        return QStringLiteral("PBKDF2 takes 1 iteration or more");
     }
     return QStringLiteral("unknown status %1").arg(static_cast<int>(status));
 }
 
-TextResult encryptText(const Key& key, const QString& plaintext)
+TextResult encryptText(const Key& key, const QString& plaintext, const Options& options)
 {
-    return encrypted(key, steps::bytesOf(plaintext.toUtf8()));
+    return encrypted(key, steps::bytesOf(plaintext.toUtf8()), options);
 }
 
-TextResult encryptBytes(const Key& key, const QByteArray& plaintext)
+TextResult encryptBytes(const Key& key, const QByteArray& plaintext, const Options& options)
 {
-    return encrypted(key, steps::bytesOf(plaintext));
+    return encrypted(key, steps::bytesOf(plaintext), options);
 }
 
-BytesResult decryptBytes(const Key& key, const QString& ciphertext)
+BytesResult decryptBytes(const Key& key, const QString& ciphertext, const Options& options)
 {
-    Plaintext plaintext = decryptedText(key, ciphertext);
+    Plaintext plaintext = decryptedText(key, ciphertext, options);
     if (!plaintext.report)
         return failure<BytesResult>(plaintext.report);
     return {handedOver(plaintext.bytes), Status::Ok, QString()};
 }
 
-TextResult decryptText(const Key& key, const QString& ciphertext)
+TextResult decryptText(const Key& key, const QString& ciphertext, const Options& options)
 {
-    Plaintext plaintext = decryptedText(key, ciphertext);
+    Plaintext plaintext = decryptedText(key, ciphertext, options);
     if (!plaintext.report)
         return failure<TextResult>(plaintext.report);
     std::optional<QString> text = steps::strictTextOfUtf8(
@@ -291,16 +424,16 @@ TextResult decryptText(const Key& key, const QString& ciphertext)
     return {std::move(*text), Status::Ok, QString()};
 }
 
-FileResult encryptFile(const Key& key, const QString& inPath, const QString& outPath)
+FileResult encryptFile(const Key& key, const QString& inPath, const QString& outPath, const Options& options)
 {
     if (key.status() != Status::Ok)
         return keyFailure<FileResult>(key);
     if (steps::sameFile(inPath, outPath))
         return outputIsInput<FileResult>(outPath, inPath);
-    return encryptedFile(key, inPath, outPath);
+    return encryptedFile(key, inPath, outPath, options);
 }
 
-FileResult encryptFile(const Key& key, const QString& path)
+FileResult encryptFile(const Key& key, const QString& path, const Options& options)
 {
     if (key.status() != Status::Ok)
         return keyFailure<FileResult>(key);
@@ -308,16 +441,16 @@ FileResult encryptFile(const Key& key, const QString& path)
         return failure<FileResult>(
             Status::OutputIsInput,
             QStringLiteral("cannot write %1 in place: it is no regular file").arg(path));
-    return encryptedFile(key, path, path);
+    return encryptedFile(key, path, path, options);
 }
 
-FileResult decryptFile(const Key& key, const QString& inPath, const QString& outPath)
+FileResult decryptFile(const Key& key, const QString& inPath, const QString& outPath, const Options& options)
 {
     if (key.status() != Status::Ok)
         return keyFailure<FileResult>(key);
     if (steps::sameFile(inPath, outPath))
         return outputIsInput<FileResult>(outPath, inPath);
-    Plaintext plaintext = decryptedFile(key, inPath);
+    Plaintext plaintext = decryptedFile(key, inPath, options);
     if (!plaintext.report)
         return plaintext.report;
     const WipedOnExit wipePlaintext(plaintext.bytes);
@@ -327,11 +460,11 @@ FileResult decryptFile(const Key& key, const QString& inPath, const QString& out
     return {};
 }
 
-BytesResult decryptFile(const Key& key, const QString& inPath)
+BytesResult decryptFile(const Key& key, const QString& inPath, const Options& options)
 {
     if (key.status() != Status::Ok)
         return keyFailure<BytesResult>(key);
-    Plaintext plaintext = decryptedFile(key, inPath);
+    Plaintext plaintext = decryptedFile(key, inPath, options);
     if (!plaintext.report)
         return failure<BytesResult>(plaintext.report);
     return {handedOver(plaintext.bytes), Status::Ok, QString()};

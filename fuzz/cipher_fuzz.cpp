@@ -42,22 +42,51 @@ void checkStrict(CipherDirection direction, ChainMode mode, PaddingScheme scheme
             FUZZ_CHECK(strict.size() == 8);
         return;
     }
+    if (scheme == PaddingScheme::NoPadding) {
+        // The lenient entry refuses it; strictly it is zero padding's blocks
+        // with no block of padding added or anything removed.
+        FUZZ_CHECK(!lenientDone);
+        ByteVector zeroPadded;
+        if (input.size() % 8 != 0
+            || !desCipher(direction, mode, PaddingScheme::ZeroPadding, iv, input, zeroPadded, key)) {
+            FUZZ_CHECK(result == CipherResult::Refused && strict == before);
+            return;
+        }
+        if (encrypt)
+            zeroPadded.resize(zeroPadded.size() - 8);
+        FUZZ_CHECK(result == CipherResult::Done && strict == zeroPadded);
+        return;
+    }
     if (!lenientDone || (!encrypt && input.size() % 8 != 0)) {
         FUZZ_CHECK(result == CipherResult::Refused && strict == before);
         return;
     }
-    if (encrypt || scheme != PaddingScheme::PKCS5Padding) {
+    if (encrypt) {
         FUZZ_CHECK(result == CipherResult::Done && strict == lenient);
         return;
     }
+    // The deciphered blocks as they are, and what each scheme takes off them.
     ByteVector deciphered;
     FUZZ_CHECK(desCipher(direction, mode, PaddingScheme::ZeroPadding, iv, input, deciphered, key));
-    if (!hasPkcs5Padding(deciphered)) {
+    std::size_t kept = deciphered.size();
+    const std::size_t lastBlock = deciphered.size() - 8;
+    while (scheme != PaddingScheme::PKCS5Padding && kept > lastBlock && deciphered[kept - 1] == 0)
+        --kept;
+    const bool wellFormed = scheme == PaddingScheme::PKCS5Padding ? hasPkcs5Padding(deciphered)
+        : scheme == PaddingScheme::BitPadding ? kept > lastBlock && deciphered[kept - 1] == 0x80
+                                              : true;
+    if (!wellFormed) {
         FUZZ_CHECK(result == CipherResult::BadPadding && strict == before);
         return;
     }
-    deciphered.resize(deciphered.size() - deciphered.back());
-    FUZZ_CHECK(result == CipherResult::Done && strict == deciphered && strict == lenient);
+    if (scheme == PaddingScheme::PKCS5Padding)
+        kept -= deciphered.back();
+    else if (scheme == PaddingScheme::BitPadding)
+        --kept;
+    deciphered.resize(kept);
+    FUZZ_CHECK(result == CipherResult::Done && strict == deciphered);
+    if (scheme == PaddingScheme::PKCS5Padding)
+        FUZZ_CHECK(strict == lenient);
 }
 
 } // namespace
@@ -68,9 +97,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t choices = in.byte();
     const auto direction = choices & 1 ? CipherDirection::Decrypt : CipherDirection::Encrypt;
     const auto mode = static_cast<ChainMode>(choices >> 1 & 3); // 2 and 3 chain as CBC does
-    // Mostly the three schemes, sometimes a value around them.
+    // Mostly the four schemes, sometimes a value around them.
     const std::uint8_t schemeByte = in.byte();
-    const auto scheme = static_cast<PaddingScheme>(schemeByte < 240 ? schemeByte % 3 : schemeByte - 244);
+    const auto scheme = static_cast<PaddingScheme>(schemeByte < 240 ? schemeByte % 4 : schemeByte - 244);
     const ByteVector key = in.bytes(in.byte() % 41);
     const ByteVector iv = in.bytes(in.byte() % 17);
     const ByteVector input = in.rest();

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 //
-// textdes: DES-CBC with PKCS#5 padding and Base64 from a shell, on the
-// library's reporting API. Each command reads its input once, transforms it
-// in memory and writes its output once: the plaintext goes to OUT or to
-// standard output and nowhere else.
+// textdes: DES and Triple-DES with Base64 from a shell, CBC with PKCS#5
+// padding unless asked otherwise, on the library's reporting API. Each command reads its input once,
+// transforms it in memory and writes its output once: the plaintext goes to OUT or to standard output and
+// nowhere else.
 #include <des/textdes.h>
 
 #include <QByteArray>
@@ -15,11 +15,13 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <utility>
@@ -243,6 +245,7 @@ struct SecretOptions {
 };
 
 struct Secret {
+    bool given = true; // false for an ECB call's absent IV
     bool hex = false;
     QString text;     // as text: the characters
     QByteArray bytes; // in hex: the bytes
@@ -324,7 +327,9 @@ QString utf8Secret(const QByteArray& bytes, const SecretOptions& options)
     return *text;
 }
 
-Secret secret(const QCommandLineParser& parser, const CommandLine& line, const SecretOptions& options)
+// The key or IV as given. An IV that is not needed (ECB) may be absent.
+Secret secret(const QCommandLineParser& parser, const CommandLine& line, const SecretOptions& options,
+              bool needed = true)
 {
     const QString& what = options.what;
     int given = 0;
@@ -364,6 +369,9 @@ Secret secret(const QCommandLineParser& parser, const CommandLine& line, const S
         } else if (hex) {
             secret.hex = true;
             secret.bytes = hexBytes(QString::fromLatin1(*hex), hexVariable, options);
+        } else if (!needed) {
+            secret.given = false;
+            return secret;
         } else {
             usageError(
                 QStringLiteral("no %1: give --%2 PATH, %3, --%4 HEX or --%5 TEXT")
@@ -412,9 +420,14 @@ void warnAboutCharacters(const Secret& secret, const SecretOptions& options)
     }
 }
 
-textdes::Key keyOf(const Secret& key, const Secret& iv, const SecretOptions& keyOptions,
+textdes::Key keyOf(const Secret& key, Secret iv, const SecretOptions& keyOptions,
                    const SecretOptions& ivOptions)
 {
+    if (!iv.given) { // ECB: zero bytes in the form of the key, never read
+        iv.hex = key.hex;
+        iv.bytes = QByteArray(8, '\0');
+        iv.text = QString(8, QChar(0));
+    }
     if (key.hex != iv.hex)
         usageError(QStringLiteral("give the key and the IV in one form: both in hex (--key-hex, --iv-hex) or "
                                   "both as text"));
@@ -422,20 +435,192 @@ textdes::Key keyOf(const Secret& key, const Secret& iv, const SecretOptions& key
         return textdes::Key::fromBytes(key.bytes, iv.bytes);
     warnAboutLength(key, keyOptions.what);
     warnAboutCharacters(key, keyOptions);
-    warnAboutLength(iv, ivOptions.what);
-    warnAboutCharacters(iv, ivOptions);
+    if (iv.given) {
+        warnAboutLength(iv, ivOptions.what);
+        warnAboutCharacters(iv, ivOptions);
+    }
     return textdes::Key::fromText(key.text, iv.text);
 }
 
+// How many bytes of key the library makes of a key as given.
+int keySizeOf(const Secret& key)
+{
+    const int size = key.hex ? key.bytes.size() : key.text.size();
+    return size < 16 ? 8 : size < 24 ? 16 : 24;
+}
+
+// --- Ciphers, modes, paddings and passphrases ----------------------------------
+
+// OpenSSL's names: the mode, and the key length a passphrase is derived for.
+struct CipherName {
+    const char* name;
+    textdes::Mode mode;
+    int keySize;
+};
+
+constexpr CipherName cipherNames[] = {
+    {"des-cbc", textdes::Mode::CBC, 8},
+    {"des-ecb", textdes::Mode::ECB, 8},
+    {"des-ede-cbc", textdes::Mode::CBC, 16},
+    {"des-ede", textdes::Mode::ECB, 16},
+    {"des-ede3-cbc", textdes::Mode::CBC, 24},
+    {"des-ede3", textdes::Mode::ECB, 24},
+    // OpenSSL's aliases of the same
+    {"des", textdes::Mode::CBC, 8},
+    {"des-ede-ecb", textdes::Mode::ECB, 16},
+    {"des-ede3-ecb", textdes::Mode::ECB, 24},
+    {"des3", textdes::Mode::CBC, 24},
+};
+
+// The value of an option given at most once.
+std::optional<QString> single(const QCommandLineParser& parser, const QCommandLineOption& option)
+{
+    const QStringList values = parser.values(option);
+    if (values.size() > 1)
+        usageError(QStringLiteral("--%1 is given twice").arg(nameOf(option)));
+    return values.isEmpty() ? std::nullopt : std::optional<QString>(values.front());
+}
+
+template <typename Value, std::size_t N>
+Value oneOf(const QString& given, const QCommandLineOption& option, const char* const (&names)[N],
+            const Value (&values)[N])
+{
+    QStringList known;
+    for (std::size_t i = 0; i < N; ++i) {
+        if (given == QLatin1String(names[i]))
+            return values[i];
+        known << QString::fromLatin1(names[i]);
+    }
+    usageError(QStringLiteral("--%1 takes %2, not \"%3\"")
+                   .arg(nameOf(option), known.join(QStringLiteral("|")), given));
+}
+
+struct ModeOptions {
+    QCommandLineOption cipher;
+    QCommandLineOption mode;
+    QCommandLineOption padding;
+};
+
+// The mode and padding, and the key length --cipher names.
+struct Choice {
+    textdes::Options options;
+    std::optional<int> keySize;
+};
+
+Choice choiceOf(const QCommandLineParser& parser, const ModeOptions& options)
+{
+    Choice choice;
+    std::optional<textdes::Mode> cipherMode;
+    if (const std::optional<QString> name = single(parser, options.cipher)) {
+        const CipherName* found = nullptr;
+        for (const CipherName& cipher : cipherNames) {
+            if (*name == QLatin1String(cipher.name))
+                found = &cipher;
+        }
+        if (found == nullptr)
+            usageError(QStringLiteral("unknown cipher \"%1\": textdes knows des-cbc, des-ecb, des-ede-cbc, "
+                                      "des-ede, des-ede3-cbc and des-ede3")
+                           .arg(*name));
+        choice.keySize = found->keySize;
+        cipherMode = found->mode;
+        choice.options.mode = found->mode;
+    }
+    if (const std::optional<QString> mode = single(parser, options.mode)) {
+        choice.options.mode
+            = oneOf(*mode, options.mode, {"cbc", "ecb"}, {textdes::Mode::CBC, textdes::Mode::ECB});
+        if (cipherMode && *cipherMode != choice.options.mode)
+            usageError(QStringLiteral("--cipher %1 and --mode %2 disagree")
+                           .arg(parser.value(options.cipher), *mode));
+    }
+    if (const std::optional<QString> padding = single(parser, options.padding))
+        choice.options.padding = oneOf(
+            *padding, options.padding, {"pkcs5", "zero", "bit", "none"},
+            {textdes::Padding::PKCS5, textdes::Padding::Zero, textdes::Padding::Bit, textdes::Padding::None});
+    return choice;
+}
+
+struct PassphraseOptions {
+    QCommandLineOption text;
+    QCommandLineOption file;
+    QCommandLineOption pbkdf2;
+    QCommandLineOption iterations;
+    QCommandLineOption digest;
+};
+
+constexpr char passphraseVariable[] = "TEXTDES_PASS";
+
+// The passphrase's bytes as given, like `openssl enc -pass`: an argument's
+// UTF-8, a file's first line or a variable's value, byte for byte.
+QByteArray passphraseOf(const QCommandLineParser& parser, const CommandLine& line,
+                        const PassphraseOptions& options)
+{
+    if (parser.values(options.text).size() + parser.values(options.file).size() > 1)
+        usageError(QStringLiteral("give the passphrase once: with --%1, %2 or --%3")
+                       .arg(nameOf(options.file), QLatin1String(passphraseVariable), nameOf(options.text)));
+    QByteArray passphrase;
+    if (parser.isSet(options.text)) {
+        const QString value = parser.value(options.text);
+        if (!line.isUtf8(value))
+            usageError(QStringLiteral("the passphrase is not UTF-8 text; give it with --%1")
+                           .arg(nameOf(options.file)));
+        passphrase = value.toUtf8();
+    } else if (parser.isSet(options.file)) {
+        const QString path = parser.value(options.file);
+        if (!line.isUtf8(path))
+            usageError(QStringLiteral("file names must be UTF-8"));
+        passphrase = firstLine(path, QStringLiteral("passphrase"));
+    } else {
+        passphrase = environmentVariable(passphraseVariable).value_or(QByteArray());
+    }
+    if (passphrase.isEmpty())
+        usageError(QStringLiteral("the passphrase is empty"));
+    return passphrase;
+}
+
+textdes::PassphraseOptions derivationOf(const QCommandLineParser& parser, const PassphraseOptions& options,
+                                        bool encrypting)
+{
+    textdes::PassphraseOptions derivation;
+    const std::optional<QString> iterations = single(parser, options.iterations);
+    if (iterations) {
+        bool ok = false;
+        derivation.iterations = iterations->toInt(&ok);
+        if (!ok || derivation.iterations < 1)
+            usageError(
+                QStringLiteral("--iter takes a whole number of 1 or more, not \"%1\"").arg(*iterations));
+    }
+    const std::optional<QString> digest = single(parser, options.digest);
+    if (digest)
+        derivation.digest = oneOf(*digest, options.digest, {"sha256", "md5"},
+                                  {textdes::Digest::Sha256, textdes::Digest::Md5});
+    // As with openssl enc: -iter implies -pbkdf2, and -md alone is the older derivation.
+    if (digest && !iterations && !parser.isSet(options.pbkdf2)) {
+        derivation.derivation = textdes::Derivation::BytesToKey;
+        if (encrypting)
+            warn(QStringLiteral("--md without --pbkdf2 derives the key with EVP_BytesToKey, one hash of the "
+                                "passphrase that is quick to search: only for peers that need it"));
+    }
+    return derivation;
+}
+
 // --- Commands -----------------------------------------------------------------
+
+// Set once the key is known, for the message of a bad decrypt.
+bool fromPassphrase = false;
 
 // The library's message, where the tool can say more.
 QString messageOf(textdes::Status status, const QString& errorString)
 {
     switch (status) {
+    case textdes::Status::BadPadding:
+        if (!fromPassphrase)
+            return errorString;
+        return QStringLiteral(
+            "bad decrypt: wrong passphrase, --pbkdf2, --iter or --md other than when it was "
+            "made, or damaged ciphertext");
     case textdes::Status::PassphraseFormat:
-        return QStringLiteral("this is OpenSSL's passphrase format (Salted__); textdes takes a key and IV: "
-                              "openssl enc -K ... -iv ... -nosalt");
+        return QStringLiteral("this is OpenSSL's passphrase format (Salted__): give the passphrase with "
+                              "--pass-file, TEXTDES_PASS or --pass");
     case textdes::Status::NotUtf8:
         return QStringLiteral(
             "the plaintext is not UTF-8 text (a wrong IV or a damaged first block also gives "
@@ -455,6 +640,7 @@ Result checked(Result result)
 
 struct Invocation {
     const textdes::Key& key;
+    textdes::Options options;
     const CommandLine& line;
     QStringList arguments;
 };
@@ -480,7 +666,8 @@ void encryptText(const Invocation& invocation)
             fail(QStringLiteral("the text is not UTF-8; encrypt-file carries any bytes"));
         plaintext = invocation.arguments.front().toUtf8();
     }
-    const textdes::TextResult ciphertext = checked(textdes::encryptBytes(invocation.key, plaintext));
+    const textdes::TextResult ciphertext
+        = checked(textdes::encryptBytes(invocation.key, plaintext, invocation.options));
     writeStandardOutput(ciphertext.text.toLatin1() + '\n');
 }
 
@@ -491,7 +678,8 @@ void decryptText(const Invocation& invocation)
     const QString ciphertext = invocation.arguments.isEmpty()
         ? QString::fromUtf8(input.constData(), input.size())
         : invocation.arguments.front();
-    const textdes::TextResult plaintext = checked(textdes::decryptText(invocation.key, ciphertext));
+    const textdes::TextResult plaintext
+        = checked(textdes::decryptText(invocation.key, ciphertext, invocation.options));
     writeStandardOutput(plaintext.text.toUtf8());
 }
 
@@ -502,8 +690,9 @@ void encryptFile(const Invocation& invocation)
     textdes::FileResult result;
     {
         const InterruptsDeferred deferred(in, out);
-        result = invocation.arguments.size() > 1 ? textdes::encryptFile(invocation.key, in, out)
-                                                 : textdes::encryptFile(invocation.key, in);
+        result = invocation.arguments.size() > 1
+            ? textdes::encryptFile(invocation.key, in, out, invocation.options)
+            : textdes::encryptFile(invocation.key, in, invocation.options);
     }
     checked(std::move(result));
 }
@@ -512,20 +701,21 @@ void decryptFile(const Invocation& invocation)
 {
     const QString in = path(invocation, 0);
     if (invocation.arguments.size() == 1) {
-        writeStandardOutput(checked(textdes::decryptFile(invocation.key, in)).bytes);
+        writeStandardOutput(checked(textdes::decryptFile(invocation.key, in, invocation.options)).bytes);
         return;
     }
     const QString out = path(invocation, 1);
     textdes::FileResult result;
     {
         const InterruptsDeferred deferred(in, out);
-        result = textdes::decryptFile(invocation.key, in, out);
+        result = textdes::decryptFile(invocation.key, in, out, invocation.options);
     }
     checked(std::move(result));
 }
 
-const char* const description = R"(Encrypts and decrypts with DES in CBC mode, PKCS#5 padding, as Base64:
-byte for byte what `openssl enc -des-cbc -a -A` and Java's DES/CBC/PKCS5Padding
+const char* const description = R"(Encrypts and decrypts with DES or Triple-DES, in CBC mode with PKCS#5
+padding unless --cipher, --mode or --padding say otherwise, as Base64: byte
+for byte what `openssl enc -des-cbc -a -A` and Java's DES/CBC/PKCS5Padding
 give for the same key and IV bytes.
 
 Commands:
@@ -544,7 +734,15 @@ As text, a key of 8 characters is DES, one of 16 or 24 Triple-DES with two or
 three keys, and an IV has 8; shorter ones are extended with zero bytes. In hex
 they are the bytes that `openssl enc -K ... -iv ...` takes: a key of 8, 16 or
 24 bytes (des-cbc, des-ede-cbc, des-ede3-cbc) and an IV of 8. A file option
-reads the file's first line.
+reads the file's first line. ECB needs no IV.
+
+With a passphrase (--pass-file, TEXTDES_PASS or --pass) instead, the text is
+OpenSSL's passphrase format, "Salted__", a salt and the ciphertext, as
+`openssl enc -pbkdf2 -a -A` writes it; --cipher sets the key length.
+decrypt-file also reads the binary form openssl enc writes without -a. The
+key and IV are derived by PBKDF2-HMAC-SHA256 with 10000 iterations (--iter
+N); --md sha256 or --md md5 without --pbkdf2 reads files made without
+-pbkdf2 (OpenSSL's older EVP_BytesToKey).
 
 An interrupt while encrypt-file or decrypt-file turns a regular file into
 OUT takes effect once OUT is written whole; a second one ends the program at
@@ -607,8 +805,37 @@ int run(const CommandLine& line)
         = secretOptions(QStringLiteral("key"), QStringLiteral("key"), "TEXTDES_KEY", "TEXTDES_KEY_HEX");
     const SecretOptions ivOptions
         = secretOptions(QStringLiteral("IV"), QStringLiteral("iv"), "TEXTDES_IV", "TEXTDES_IV_HEX");
+    const ModeOptions modeOptions{
+        {QStringLiteral("cipher"),
+         QStringLiteral("OpenSSL's cipher name: des-cbc, des-ecb, des-ede-cbc, des-ede, des-ede3-cbc or "
+                        "des-ede3. Sets the mode, and with a passphrase the key length."),
+         QStringLiteral("NAME")},
+        {QStringLiteral("mode"), QStringLiteral("The chaining mode: cbc (the default) or ecb."),
+         QStringLiteral("MODE")},
+        {QStringLiteral("padding"),
+         QStringLiteral("The padding: pkcs5 (the default), zero, bit (0x80 then zero bytes) or none "
+                        "(openssl's -nopad: whole 8-byte blocks only)."),
+         QStringLiteral("PADDING")}};
+    const PassphraseOptions passphraseOptions{
+        {QStringLiteral("pass"),
+         QStringLiteral("The passphrase. Other users of this machine can read it in the process list; "
+                        "prefer --pass-file or TEXTDES_PASS."),
+         QStringLiteral("TEXT")},
+        {QStringLiteral("pass-file"), QStringLiteral("The passphrase: the file's first line."),
+         QStringLiteral("PATH")},
+        {QStringLiteral("pbkdf2"),
+         QStringLiteral("Derive the key and IV by PBKDF2, as openssl enc -pbkdf2 (the default).")},
+        {QStringLiteral("iter"), QStringLiteral("PBKDF2's iterations, 10000 by default."),
+         QStringLiteral("N")},
+        {QStringLiteral("md"),
+         QStringLiteral(
+             "The digest: sha256 (the default) or md5. Without --pbkdf2 or --iter, OpenSSL's older "
+             "EVP_BytesToKey, for files made without -pbkdf2."),
+         QStringLiteral("DIGEST")}};
     parser.addOptions({helpOption, versionOption, keyOptions.text, keyOptions.file, keyOptions.hex,
-                       ivOptions.text, ivOptions.file, ivOptions.hex});
+                       ivOptions.text, ivOptions.file, ivOptions.hex, modeOptions.cipher, modeOptions.mode,
+                       modeOptions.padding, passphraseOptions.text, passphraseOptions.file,
+                       passphraseOptions.pbkdf2, passphraseOptions.iterations, passphraseOptions.digest});
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("encrypt, decrypt, encrypt-file or decrypt-file."));
     parser.addPositionalArgument(QStringLiteral("arguments"), QStringLiteral("The command's arguments."),
@@ -649,9 +876,51 @@ int run(const CommandLine& line)
     if (arguments.size() < command->minArguments || arguments.size() > command->maxArguments)
         usageError(QStringLiteral("%1 takes %2").arg(name, QString::fromLatin1(command->arguments)));
 
+    const Choice choice = choiceOf(parser, modeOptions);
+    const auto anySet = [&](std::initializer_list<const QCommandLineOption*> options) {
+        return std::any_of(options.begin(), options.end(),
+                           [&](const QCommandLineOption* option) { return parser.isSet(*option); });
+    };
+    const bool keyGiven = anySet({&keyOptions.text, &keyOptions.file, &keyOptions.hex, &ivOptions.text,
+                                  &ivOptions.file, &ivOptions.hex});
+    const bool passphraseGiven = anySet({&passphraseOptions.text, &passphraseOptions.file});
+    if (keyGiven && passphraseGiven)
+        usageError(QStringLiteral("give a key and IV or a passphrase, not both"));
+    // An option wins over the environment, where only one of the two may be set.
+    fromPassphrase = passphraseGiven;
+    if (!keyGiven && !passphraseGiven && qEnvironmentVariableIsSet(passphraseVariable)) {
+        if (qEnvironmentVariableIsSet(keyOptions.variable)
+            || qEnvironmentVariableIsSet(keyOptions.hexVariable))
+            usageError(QStringLiteral("%1 and %2 are both set; give a key or a passphrase")
+                           .arg(QLatin1String(passphraseVariable),
+                                QLatin1String(qEnvironmentVariableIsSet(keyOptions.variable)
+                                                  ? keyOptions.variable
+                                                  : keyOptions.hexVariable)));
+        fromPassphrase = true;
+    }
+    const bool encrypting = name.startsWith(QLatin1String("encrypt"));
+
+    if (fromPassphrase) {
+        const textdes::PassphraseOptions derivation = derivationOf(parser, passphraseOptions, encrypting);
+        const textdes::Key key = textdes::Key::fromPassphrase(passphraseOf(parser, line, passphraseOptions),
+                                                              choice.keySize.value_or(8), derivation);
+        command->run({key, choice.options, line, arguments});
+        return Success;
+    }
+    if (anySet({&passphraseOptions.pbkdf2, &passphraseOptions.iterations, &passphraseOptions.digest}))
+        usageError(QStringLiteral("--pbkdf2, --iter and --md derive a key from a passphrase: give one with "
+                                  "--pass-file, %1 or --pass")
+                       .arg(QLatin1String(passphraseVariable)));
+    const bool ecb = choice.options.mode == textdes::Mode::ECB;
     const Secret key = secret(parser, line, keyOptions);
-    const Secret iv = secret(parser, line, ivOptions);
-    command->run({keyOf(key, iv, keyOptions, ivOptions), line, arguments});
+    const Secret iv = secret(parser, line, ivOptions, !ecb);
+    if (choice.keySize && *choice.keySize != keySizeOf(key))
+        usageError(QStringLiteral("--cipher %1 takes a key of %2 bytes, and this one gives %3")
+                       .arg(parser.value(modeOptions.cipher), QString::number(*choice.keySize),
+                            QString::number(keySizeOf(key))));
+    if (ecb && anySet({&ivOptions.text, &ivOptions.file, &ivOptions.hex}))
+        warn(QStringLiteral("ECB uses no IV; the IV given is not read"));
+    command->run({keyOf(key, iv, keyOptions, ivOptions), choice.options, line, arguments});
     return Success;
 }
 

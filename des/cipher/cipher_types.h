@@ -17,11 +17,19 @@ enum class ChainMode : std::uint8_t {
     CBC = 1,
 };
 
-// Values other than these three are refused by the engine in both directions.
+// desCipher refuses values other than the first three in both directions.
+// NoPadding is desCipherStrict's alone: whole blocks in, whole blocks out.
 enum class PaddingScheme : std::int32_t {
     ZeroPadding = 0,
     BitPadding = 1,
     PKCS5Padding = 2,
+    NoPadding = 3,
+};
+
+// The mode and padding a caller of desCipherStrict chose, passed as one.
+struct CipherOptions {
+    ChainMode mode = ChainMode::CBC;
+    PaddingScheme scheme = PaddingScheme::PKCS5Padding;
 };
 
 constexpr CipherDirection opposite(CipherDirection direction)

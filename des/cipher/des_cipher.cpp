@@ -70,6 +70,7 @@ CipherResult run(CipherDirection direction, ChainMode mode, PaddingScheme scheme
     const std::optional<std::uint32_t> paddedLength
         = textdes::paddedLength(direction, scheme, emptyPlaintext ? 1 : input.size());
     if (key.size() < 8 || (cbc && iv.size() < 8) || !paddedLength
+        || (!strict && scheme == PaddingScheme::NoPadding)
         || (strict && direction == CipherDirection::Decrypt && input.size() % 8 != 0))
         return CipherResult::Refused;
 
@@ -86,17 +87,21 @@ CipherResult run(CipherDirection direction, ChainMode mode, PaddingScheme scheme
     const std::uint32_t blockCount = *paddedLength / 8;
     dispatchBlocks<SlicedTransform>(direction, cbc, iv, key, working.data(), result.data(), blockCount);
 
-    if (direction == CipherDirection::Decrypt && scheme == PaddingScheme::PKCS5Padding) {
-        if (strict) {
-            if (!hasPkcs5Padding(result)) {
-                // What a wrong key deciphers may still be most of the plaintext.
-                secureZero(result.data(), result.size());
-                return CipherResult::BadPadding;
-            }
-            result.resize(result.size() - result.back());
-        } else {
-            removePkcs5Padding(result, blockCount);
+    if (direction == CipherDirection::Decrypt && strict) {
+        const bool wellFormed = scheme == PaddingScheme::PKCS5Padding ? hasPkcs5Padding(result)
+            : scheme == PaddingScheme::BitPadding                     ? removeBitPadding(result)
+                                                                      : true;
+        if (!wellFormed) {
+            // What a wrong key deciphers may still be most of the plaintext.
+            secureZero(result.data(), result.size());
+            return CipherResult::BadPadding;
         }
+        if (scheme == PaddingScheme::PKCS5Padding)
+            result.resize(result.size() - result.back());
+        else if (scheme == PaddingScheme::ZeroPadding)
+            removeZeroPadding(result);
+    } else if (direction == CipherDirection::Decrypt && scheme == PaddingScheme::PKCS5Padding) {
+        removePkcs5Padding(result, blockCount);
     }
     output = std::move(result);
     return CipherResult::Done;

@@ -34,12 +34,15 @@ enum class CipherResult : std::uint8_t {
     BadPadding, // PKCS#5 padding not well formed; the output is left as it was
 };
 
-// desCipher for callers that report what went wrong, with two rules of its
-// own: an empty input encrypts to one block of padding (as OpenSSL and Java
-// encrypt no bytes), and decryption takes whole blocks only and, with
-// PKCS5Padding, well-formed padding only (n bytes of value n), which it
-// removes exactly. What a call with malformed padding deciphered is cleared.
-// About one wrong key in 256 still gives well-formed padding by chance.
+// desCipher for callers that report what went wrong, with rules of its own:
+// an empty input encrypts to one block of padding (as OpenSSL and Java
+// encrypt no bytes), decryption takes whole blocks only and removes every
+// scheme's padding, and NoPadding takes whole blocks only both ways. PKCS#5
+// padding must be well formed (n bytes of value n), and bit padding (0x80,
+// then zero bytes) too; both are removed exactly. Zero padding cannot be
+// checked: every trailing zero byte of the last block goes. What a call
+// with malformed padding deciphered is cleared. About one wrong key in 256
+// still gives well-formed PKCS#5 padding by chance.
 CipherResult desCipherStrict(CipherDirection direction, ChainMode mode, PaddingScheme scheme,
                              const ByteVector& iv, const ByteVector& input, ByteVector& output,
                              const ByteVector& key);

@@ -35,6 +35,8 @@ void writePadding(PaddingScheme scheme, std::uint8_t* destination, std::uint32_t
     case PaddingScheme::PKCS5Padding:
         std::fill_n(destination, padLength, static_cast<std::uint8_t>(padLength));
         break;
+    case PaddingScheme::NoPadding: // paddedLength leaves no room for any
+        break;
     }
 }
 
@@ -57,6 +59,27 @@ bool removePkcs5Padding(ByteVector& buffer, std::uint32_t wholeBlocks)
     while (!buffer.empty() && buffer.back() <= 8)
         buffer.pop_back();
     return false;
+}
+
+bool removeBitPadding(ByteVector& buffer)
+{
+    const std::size_t blockStart = buffer.size() < 8 ? 0 : buffer.size() - 8;
+    std::size_t end = buffer.size();
+    while (end > blockStart && buffer[end - 1] == 0x00)
+        --end;
+    if (end == blockStart || buffer[end - 1] != 0x80)
+        return false;
+    buffer.resize(end - 1);
+    return true;
+}
+
+void removeZeroPadding(ByteVector& buffer)
+{
+    const std::size_t blockStart = buffer.size() < 8 ? 0 : buffer.size() - 8;
+    std::size_t end = buffer.size();
+    while (end > blockStart && buffer[end - 1] == 0x00)
+        --end;
+    buffer.resize(end);
 }
 
 } // namespace textdes

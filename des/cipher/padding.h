@@ -16,14 +16,17 @@ namespace textdes {
 inline constexpr std::uint32_t maximumInputLength = 0xFFFF'FFFFu - 8;
 
 // The length of an input of `length` bytes once padded: 1 to 8 bytes more
-// when encrypting, the same when decrypting. Nothing when the engine refuses
-// it: an empty input, one over maximumInputLength, or an unknown scheme.
+// when encrypting, the same when decrypting or without padding. Nothing when
+// the engine refuses it: an empty input, one over maximumInputLength, an
+// unknown scheme, or no whole blocks without padding.
 constexpr std::optional<std::uint32_t> paddedLength(CipherDirection direction, PaddingScheme scheme,
                                                     std::size_t length)
 {
-    if (static_cast<std::uint32_t>(scheme) > 2 || length == 0 || length > maximumInputLength)
+    if (static_cast<std::uint32_t>(scheme) > 3 || length == 0 || length > maximumInputLength)
         return std::nullopt;
     const auto n = static_cast<std::uint32_t>(length);
+    if (scheme == PaddingScheme::NoPadding)
+        return n % 8 == 0 ? std::optional<std::uint32_t>(n) : std::nullopt;
     return direction == CipherDirection::Decrypt ? n : n + (8 - n % 8);
 }
 
@@ -50,5 +53,13 @@ bool hasPkcs5Padding(const ByteVector& buffer);
 // wrong key, a damaged text, zero padding from a peer) lose every trailing
 // byte of value 0x00 to 0x08 and give false.
 bool removePkcs5Padding(ByteVector& buffer, std::uint32_t wholeBlocks);
+
+// The strict removals of the other schemes from whole deciphered blocks.
+// Bit padding is one 0x80 and up to 7 zero bytes within the last block,
+// removed exactly; false for other endings, the buffer as it was. Zero
+// padding cannot be told from a plaintext's own zero bytes: every trailing
+// zero byte of the last block goes.
+bool removeBitPadding(ByteVector& buffer);
+void removeZeroPadding(ByteVector& buffer);
 
 } // namespace textdes

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <string>
 
@@ -118,7 +119,9 @@ TEST(PaddingTest, LengthsAtTheLimitDoNotWrapAround)
         EXPECT_EQ(paddedLength(decrypt, pkcs5, refused), std::nullopt) << refused;
     }
     EXPECT_EQ(paddedLength(encrypt, pkcs5, 0), std::nullopt);
-    EXPECT_EQ(paddedLength(encrypt, static_cast<PaddingScheme>(3), 8), std::nullopt);
+    EXPECT_EQ(paddedLength(encrypt, static_cast<PaddingScheme>(4), 8), std::nullopt);
+    EXPECT_EQ(paddedLength(encrypt, PaddingScheme::NoPadding, 16), 16u);
+    EXPECT_EQ(paddedLength(decrypt, PaddingScheme::NoPadding, 12), std::nullopt);
 }
 
 TEST(PaddingRemovalTest, ZeroAndBitPaddingAreKeptWhenDecrypting)
@@ -347,7 +350,7 @@ TEST(StrictCipherTest, ChecksWhatTheLenientEntryLetsPass)
     EXPECT_EQ(output, bytesOf("untouched"));
     EXPECT_EQ(strict(CipherDirection::Decrypt, PaddingScheme::ZeroPadding, zeroPadded, output),
               CipherResult::Done);
-    EXPECT_EQ(toHex(output), toHex(sequence(5)) + "000000");
+    EXPECT_EQ(toHex(output), toHex(sequence(5)));
 
     const ByteVector smallEnd = bytesOf("ends in \x01\x02");
     ByteVector ciphertext;
@@ -356,6 +359,85 @@ TEST(StrictCipherTest, ChecksWhatTheLenientEntryLetsPass)
     EXPECT_EQ(strict(CipherDirection::Decrypt, PaddingScheme::PKCS5Padding, ciphertext, output),
               CipherResult::Done);
     EXPECT_EQ(output, smallEnd);
+}
+
+} // namespace
+} // namespace textdes
+
+namespace textdes {
+namespace {
+
+// Strict decryption of blocks whose last one is given in hex: what each
+// scheme leaves, or nothing for padding it refuses.
+struct StrictRemovalCase {
+    const char* name;
+    PaddingScheme scheme;
+    std::string lastBlock;
+    std::optional<std::string> kept; // hex of what remains of the last block
+
+    friend void PrintTo(const StrictRemovalCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class StrictRemovalTest : public ::testing::TestWithParam<StrictRemovalCase> {};
+
+TEST_P(StrictRemovalTest, TakesOffTheSchemesPaddingOrRefusesIt)
+{
+    const StrictRemovalCase& c = GetParam();
+    ByteVector plaintext = sequence(8);
+    const ByteVector last = fromHex(c.lastBlock);
+    plaintext.insert(plaintext.end(), last.begin(), last.end());
+    ByteVector ciphertext;
+    ASSERT_EQ(desCipherStrict(CipherDirection::Encrypt, ChainMode::ECB, PaddingScheme::NoPadding, {},
+                              plaintext, ciphertext, key8),
+              CipherResult::Done);
+    ASSERT_EQ(ciphertext.size(), 16u);
+    ByteVector output = bytesOf("untouched");
+    const CipherResult result
+        = desCipherStrict(CipherDirection::Decrypt, ChainMode::ECB, c.scheme, {}, ciphertext, output, key8);
+    if (!c.kept) {
+        EXPECT_EQ(result, CipherResult::BadPadding);
+        EXPECT_EQ(output, bytesOf("untouched"));
+        return;
+    }
+    ASSERT_EQ(result, CipherResult::Done);
+    EXPECT_EQ(toHex(output), toHex(sequence(8)) + *c.kept);
+}
+
+const StrictRemovalCase strictRemovalCases[] = {
+    {"BitOneByte", PaddingScheme::BitPadding, "4142434445464780", "41424344454647"},
+    {"BitWholeBlock", PaddingScheme::BitPadding, "8000000000000000", ""},
+    {"BitKeepsAnEarlier80", PaddingScheme::BitPadding, "8080000000000000", "80"},
+    {"BitWithoutThe80", PaddingScheme::BitPadding, "4142434445464700", std::nullopt},
+    {"BitAllZero", PaddingScheme::BitPadding, "0000000000000000", std::nullopt},
+    {"BitEndingInData", PaddingScheme::BitPadding, "4142434445464748", std::nullopt},
+    {"ZeroTakesTrailingZeros", PaddingScheme::ZeroPadding, "4100420000000000", "410042"},
+    {"ZeroWholeBlockOnly", PaddingScheme::ZeroPadding, "0000000000000000", ""},
+    {"ZeroNoneToTake", PaddingScheme::ZeroPadding, "4142434445464748", "4142434445464748"},
+    {"NoneKeepsAll", PaddingScheme::NoPadding, "0808080808080808", "0808080808080808"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Schemes, StrictRemovalTest, ::testing::ValuesIn(strictRemovalCases),
+                         testing::caseName);
+
+TEST(StrictCipherTest, NoPaddingTakesWholeBlocksOnlyAndTheLenientEntryRefusesIt)
+{
+    ByteVector output = bytesOf("untouched");
+    for (CipherDirection direction : {CipherDirection::Encrypt, CipherDirection::Decrypt}) {
+        EXPECT_EQ(desCipherStrict(direction, ChainMode::CBC, PaddingScheme::NoPadding, iv8, sequence(12),
+                                  output, key8),
+                  CipherResult::Refused);
+        EXPECT_EQ(desCipherStrict(direction, ChainMode::CBC, PaddingScheme::NoPadding, iv8, {}, output, key8),
+                  CipherResult::Refused);
+        EXPECT_FALSE(
+            desCipher(direction, ChainMode::CBC, PaddingScheme::NoPadding, iv8, sequence(16), output, key8));
+    }
+    EXPECT_EQ(output, bytesOf("untouched"));
+    // Without padding, CBC is zero padding's blocks short of the block it adds.
+    ASSERT_EQ(desCipherStrict(CipherDirection::Encrypt, ChainMode::CBC, PaddingScheme::NoPadding, iv8,
+                              sequence(16), output, key8),
+              CipherResult::Done);
+    const ByteVector padded = encrypt(sequence(16), PaddingScheme::ZeroPadding);
+    EXPECT_EQ(toHex(output), toHex(ByteVector(padded.begin(), padded.begin() + 16)));
 }
 
 } // namespace

@@ -22,10 +22,12 @@
 namespace textdes::testing {
 
 // The input and its padding: 1 to 8 bytes, a whole block when the input is
-// whole blocks.
+// whole blocks; none without padding.
 inline ByteVector padded(const ByteVector& input, PaddingScheme scheme)
 {
     ByteVector bytes = input;
+    if (scheme == PaddingScheme::NoPadding)
+        return bytes;
     const std::size_t count = 8 - input.size() % 8;
     for (std::size_t i = 0; i < count; ++i) {
         switch (scheme) {
@@ -37,6 +39,8 @@ inline ByteVector padded(const ByteVector& input, PaddingScheme scheme)
             break;
         case PaddingScheme::PKCS5Padding:
             bytes.push_back(static_cast<std::uint8_t>(count));
+            break;
+        case PaddingScheme::NoPadding:
             break;
         }
     }

@@ -73,7 +73,8 @@ struct Result {
 QProcessEnvironment environmentWith(const std::vector<std::string>& variables)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* ours : {"TEXTDES_KEY", "TEXTDES_IV", "TEXTDES_KEY_HEX", "TEXTDES_IV_HEX"})
+    for (const char* ours :
+         {"TEXTDES_KEY", "TEXTDES_IV", "TEXTDES_KEY_HEX", "TEXTDES_IV_HEX", "TEXTDES_PASS"})
         environment.remove(QString::fromLatin1(ours));
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     for (const std::string& variable : variables) {
@@ -129,6 +130,7 @@ const std::map<std::string, std::string> fixture = {
      "\xef\xbb\xbf"
      "8bytekey\n"},
     {"iv.txt", "initvect\n"},
+    {"pass.txt", "secret\n"},
     {"out.txt", "old contents"},
     {"folder/", ""},
 };
@@ -157,9 +159,8 @@ const std::string badDecrypt = said("bad decrypt: wrong key or IV, or damaged ci
 const std::string notUtf8Plaintext
     = said("the plaintext is not UTF-8 text (a wrong IV or a damaged first block "
            "also gives that); decrypt-file carries any bytes");
-const std::string saltedFormat
-    = said("this is OpenSSL's passphrase format (Salted__); textdes takes a key and IV: "
-           "openssl enc -K ... -iv ... -nosalt");
+const std::string saltedFormat = said("this is OpenSSL's passphrase format (Salted__): give the passphrase "
+                                      "with --pass-file, TEXTDES_PASS or --pass");
 const std::string notBase64 = "the ciphertext is not Base64: ";
 const std::vector<std::string> hexKeyAndIv = {"TEXTDES_KEY_HEX=" + keyHex, "TEXTDES_IV_HEX=" + ivHex};
 
@@ -560,6 +561,127 @@ const std::vector<Invocation> invocations = {
      "",
      said("cannot write @/./hello.enc: it is the input file @/hello.enc"),
      1},
+
+    // Modes and paddings; the ciphertexts are openssl's (-nopad on the padded bytes for zero and bit).
+    {"EcbNeedsNoIv", {"--key", "8bytekey", "--mode", "ecb", "encrypt", "Hello"}, {}, "", "CE6nrz3/ccs=\n"},
+    {"EcbByCipherName",
+     {"--cipher", "des-ecb", "decrypt", "CE6nrz3/ccs="},
+     {"TEXTDES_KEY=8bytekey"},
+     "",
+     "Hello"},
+    {"EcbWarnsOfAnIvGiven",
+     {"--cipher", "des-ecb", "--iv", "initvect", "encrypt", "Hello"},
+     {"TEXTDES_KEY=8bytekey"},
+     "",
+     "CE6nrz3/ccs=\n",
+     warning("ECB uses no IV; the IV given is not read")},
+    {"NoPadding", {"--padding", "none", "encrypt", "8 bytes!"}, keyAndIv, "", "qlpIrL+F9ok=\n"},
+    {"NoPaddingTakesWholeBlocksOnly",
+     {"--padding", "none", "encrypt", "Hello"},
+     keyAndIv,
+     "",
+     "",
+     said("without padding, the plaintext must be a whole number of 8-byte blocks: it is 5 bytes long"),
+     1},
+    {"NoPaddingNeverSaysBadDecrypt",
+     {"--padding", "none", "decrypt", "8SoGNgjKSVI="},
+     keyAndIv,
+     "",
+     "Hello\x03\x03\x03"},
+    {"ZeroPadding", {"--padding", "zero", "encrypt", "Hello"}, keyAndIv, "", "nkn2qtmiuRw=\n"},
+    {"ZeroPaddingNeverSaysBadDecrypt",
+     {"--padding", "zero", "decrypt", "8SoGNgjKSVI="},
+     keyAndIv,
+     "",
+     "Hello\x03\x03\x03"},
+    {"BitPadding", {"--padding", "bit", "decrypt", "ysvZ7paSL4w="}, keyAndIv, "", "Hello"},
+    {"BitPaddingChecked", {"--padding", "bit", "decrypt", "8SoGNgjKSVI="}, keyAndIv, "", "", badDecrypt, 1},
+    {"UnknownPadding",
+     {"--padding", "pkcs7", "encrypt", "Hello"},
+     keyAndIv,
+     "",
+     "",
+     usage("--padding takes pkcs5|zero|bit|none, not \"pkcs7\""),
+     2},
+    {"UnknownCipher",
+     {"--cipher", "aes-128-cbc", "encrypt", "Hello"},
+     keyAndIv,
+     "",
+     "",
+     usage(
+         "unknown cipher \"aes-128-cbc\": textdes knows des-cbc, des-ecb, des-ede-cbc, des-ede, des-ede3-cbc "
+         "and des-ede3"),
+     2},
+    {"CipherAndModeDisagree",
+     {"--cipher", "des-cbc", "--mode", "ecb", "encrypt", "Hello"},
+     keyAndIv,
+     "",
+     "",
+     usage("--cipher des-cbc and --mode ecb disagree"),
+     2},
+    {"CipherAndKeyLengthDisagree",
+     {"--cipher", "des-ede3-cbc", "encrypt", "Hello"},
+     keyAndIv,
+     "",
+     "",
+     usage("--cipher des-ede3-cbc takes a key of 24 bytes, and this one gives 8"),
+     2},
+
+    // Passphrases.
+    {"OpensslsPassphraseFile", {"--pass", "secret", "decrypt-file", "@/salted.enc"}, {}, "", "Hello"},
+    {"PassphraseFromTheEnvironment", {"decrypt-file", "@/salted.enc"}, {"TEXTDES_PASS=secret"}, "", "Hello"},
+    {"PassphraseFile", {"--pass-file", "@/pass.txt", "decrypt-file", "@/salted.enc"}, {}, "", "Hello"},
+    {"PassphraseOptionOverKeyVariables",
+     {"--pass", "secret", "decrypt-file", "@/salted.enc"},
+     keyAndIv,
+     "",
+     "Hello"},
+    {"WrongPassphrase",
+     {"--pass", "secrets", "decrypt-file", "@/salted.enc"},
+     {},
+     "",
+     "",
+     said("bad decrypt: wrong passphrase, --pbkdf2, --iter or --md other than when it was made, or damaged "
+          "ciphertext"),
+     1},
+    {"PassphraseOnUnsaltedText",
+     {"--pass", "secret", "decrypt", "8SoGNgjKSVI="},
+     {},
+     "",
+     "",
+     said("the ciphertext does not begin with \"Salted__\" and a salt: it was not made with a passphrase"),
+     1},
+    {"KeyAndPassphrase",
+     {"--key", "8bytekey", "--pass", "secret", "encrypt", "Hello"},
+     {},
+     "",
+     "",
+     usage("give a key and IV or a passphrase, not both"),
+     2},
+    {"KeyAndPassphraseVariables",
+     {"encrypt", "Hello"},
+     {"TEXTDES_KEY=8bytekey", "TEXTDES_PASS=secret"},
+     "",
+     "",
+     usage("TEXTDES_PASS and TEXTDES_KEY are both set; give a key or a passphrase"),
+     2},
+    {"DerivationWithoutPassphrase",
+     {"--pbkdf2", "encrypt", "Hello"},
+     keyAndIv,
+     "",
+     "",
+     usage(
+         "--pbkdf2, --iter and --md derive a key from a passphrase: give one with --pass-file, TEXTDES_PASS "
+         "or --pass"),
+     2},
+    {"NoIterations",
+     {"--pass", "secret", "--iter", "0", "encrypt", "Hello"},
+     {},
+     "",
+     "",
+     usage("--iter takes a whole number of 1 or more, not \"0\""),
+     2},
+    {"EmptyPassphrase", {"--pass", "", "encrypt", "Hello"}, {}, "", "", usage("the passphrase is empty"), 2},
 };
 
 class ToolTest : public ::testing::TestWithParam<Invocation> {
@@ -1010,8 +1132,179 @@ protected:
         return process.readAllStandardOutput();
     }
 
+    // openssl enc with the arguments as they are, and both providers.
+    QByteArray opensslEnc(const QStringList& arguments, const QByteArray& input = {}) const
+    {
+        QProcess process;
+        process.start(m_openssl,
+                      QStringList{QStringLiteral("enc")} + arguments
+                          + QStringList{QStringLiteral("-provider"), QStringLiteral("legacy"),
+                                        QStringLiteral("-provider"), QStringLiteral("default")});
+        process.write(input);
+        process.closeWriteChannel();
+        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_EQ(process.exitCode(), 0) << arguments.join(QLatin1Char(' ')).toStdString() << ": "
+                                         << process.readAllStandardError().toStdString();
+        return process.readAllStandardOutput();
+    }
+
     QString m_openssl;
 };
+
+QStringList words(const std::string& text)
+{
+    return QString::fromStdString(text).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+// Every mode, padding and key count openssl enc offers, both ways: the
+// ciphertext each writes, the other reads. Zero and bit padding, which
+// openssl lacks, go through its -nopad with the padded bytes spelt out.
+struct PeerCase {
+    const char* name;
+    std::string ours;     // the tool's options
+    std::string theirs;   // openssl enc's
+    std::string appended; // the padding openssl -nopad is given, in hex
+};
+
+void PrintTo(const PeerCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class OpensslModesTest : public OpensslRoundTripTest, public ::testing::WithParamInterface<PeerCase> {};
+
+const std::string key16 = "00112233445566778899aabbccddeeff";
+const std::string key24 = "0123456789abcdeffedcba987654321089abcdef01234567";
+
+TEST_P(OpensslModesTest, EachReadsWhatTheOtherWrites)
+{
+    const PeerCase& row = GetParam();
+    // 24 bytes: whole blocks, as no padding needs.
+    const QByteArray plaintext = randomBytes(24);
+    write(QStringLiteral("plain"), plaintext);
+    // ECB takes no IV: the tool warns of one given.
+    const bool cbc = row.theirs.find("-cbc") != std::string::npos;
+    const QStringList ours = words(row.ours + (cbc ? " --iv-hex " + ivHex : std::string()));
+    const QStringList theirs = words(row.theirs) + words("-a -A -iv " + ivHex);
+    const QByteArray padding = QByteArray::fromHex(QByteArray::fromStdString(row.appended));
+
+    const Result sealed
+        = runTool(ours
+                      + QStringList{QStringLiteral("encrypt-file"), path(QStringLiteral("plain")),
+                                    path(QStringLiteral("ours.enc"))},
+                  {});
+    ASSERT_EQ(sealed.status, 0) << sealed.err.toStdString();
+    EXPECT_EQ(
+        opensslEnc(QStringList{QStringLiteral("-d")} + theirs, read(QStringLiteral("ours.enc"))).toHex(),
+        (plaintext + padding).toHex());
+
+    const QByteArray ciphertext = opensslEnc(QStringList{QStringLiteral("-e")} + theirs, plaintext + padding);
+    write(QStringLiteral("theirs.enc"), ciphertext);
+    const Result opened
+        = runTool(ours + QStringList{QStringLiteral("decrypt-file"), path(QStringLiteral("theirs.enc"))}, {});
+    EXPECT_TRUE(opened.err.isEmpty()) << opened.err.toStdString();
+    EXPECT_EQ(opened.status, 0) << opened.err.toStdString();
+    EXPECT_EQ(opened.out.toHex(), plaintext.toHex());
+}
+
+const PeerCase peerCases[] = {
+    {"DesCbc", "--key-hex " + keyHex, "-des-cbc -K " + keyHex, ""},
+    {"DesCbcNoPadding", "--padding none --key-hex " + keyHex, "-des-cbc -nopad -K " + keyHex, ""},
+    {"DesEcb", "--cipher des-ecb --key-hex " + keyHex, "-des-ecb -K " + keyHex, ""},
+    {"DesEcbNoPadding", "--mode ecb --padding none --key-hex " + keyHex, "-des-ecb -nopad -K " + keyHex, ""},
+    {"TwoKeyCbc", "--cipher des-ede-cbc --key-hex " + key16, "-des-ede-cbc -K " + key16, ""},
+    {"TwoKeyCbcNoPadding", "--padding none --key-hex " + key16, "-des-ede-cbc -nopad -K " + key16, ""},
+    {"TwoKeyEcb", "--cipher des-ede --key-hex " + key16, "-des-ede -K " + key16, ""},
+    {"TwoKeyEcbNoPadding", "--cipher des-ede --padding none --key-hex " + key16,
+     "-des-ede -nopad -K " + key16, ""},
+    {"ThreeKeyCbc", "--cipher des-ede3-cbc --key-hex " + key24, "-des-ede3-cbc -K " + key24, ""},
+    {"ThreeKeyCbcNoPadding", "--padding none --key-hex " + key24, "-des-ede3-cbc -nopad -K " + key24, ""},
+    {"ThreeKeyEcb", "--cipher des-ede3-ecb --key-hex " + key24, "-des-ede3-ecb -K " + key24, ""},
+    {"ThreeKeyEcbNoPadding", "--cipher des-ede3 --padding none --key-hex " + key24,
+     "-des-ede3 -nopad -K " + key24, ""},
+    {"DesCbcZeroPadding", "--padding zero --key-hex " + keyHex, "-des-cbc -nopad -K " + keyHex,
+     "0000000000000000"},
+    {"DesEcbBitPadding", "--mode ecb --padding bit --key-hex " + keyHex, "-des-ecb -nopad -K " + keyHex,
+     "8000000000000000"},
+    {"ThreeKeyCbcBitPadding", "--padding bit --key-hex " + key24, "-des-ede3-cbc -nopad -K " + key24,
+     "8000000000000000"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ciphers, OpensslModesTest, ::testing::ValuesIn(peerCases),
+                         textdes::testing::caseName);
+
+// Passphrase files as openssl enc makes them (binary, or -a) and reads them,
+// for each key derivation it offers: the tool given the same options reads
+// and writes them.
+struct PassphraseCase {
+    const char* name;
+    std::string ours;
+    std::string theirs;
+};
+
+void PrintTo(const PassphraseCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class OpensslPassphraseTest : public OpensslRoundTripTest,
+                              public ::testing::WithParamInterface<PassphraseCase> {};
+
+TEST_P(OpensslPassphraseTest, EachReadsWhatTheOtherWrites)
+{
+    const PassphraseCase& row = GetParam();
+    const QByteArray plaintext = randomBytes(1000);
+    write(QStringLiteral("plain"), plaintext);
+    write(QStringLiteral("pass"), "correct horse\n");
+    const QStringList ours
+        = words(row.ours) + QStringList{QStringLiteral("--pass-file"), path(QStringLiteral("pass"))};
+    const QStringList theirs = words(row.theirs)
+        + QStringList{QStringLiteral("-pass"), QStringLiteral("file:") + path(QStringLiteral("pass"))};
+
+    for (const bool base64 : {false, true}) {
+        SCOPED_TRACE(base64 ? "-a" : "binary");
+        const QStringList form = base64 ? words("-a") : QStringList();
+        const QByteArray file = opensslEnc(QStringList{QStringLiteral("-e")} + theirs + form, plaintext);
+        ASSERT_TRUE(file.startsWith(base64 ? "U2FsdGVkX1" : "Salted__"));
+        write(QStringLiteral("theirs.enc"), file);
+        const Result opened = runTool(
+            ours + QStringList{QStringLiteral("decrypt-file"), path(QStringLiteral("theirs.enc"))}, {});
+        EXPECT_EQ(opened.status, 0) << opened.err.toStdString();
+        EXPECT_EQ(opened.out, plaintext);
+    }
+
+    const Result sealed
+        = runTool(ours
+                      + QStringList{QStringLiteral("encrypt-file"), path(QStringLiteral("plain")),
+                                    path(QStringLiteral("ours.enc"))},
+                  {});
+    ASSERT_EQ(sealed.status, 0) << sealed.err.toStdString();
+    EXPECT_EQ(opensslEnc(QStringList{QStringLiteral("-d")} + theirs + words("-a -A"),
+                         read(QStringLiteral("ours.enc"))),
+              plaintext);
+    // A fresh salt every time.
+    runTool(ours
+                + QStringList{QStringLiteral("encrypt-file"), path(QStringLiteral("plain")),
+                              path(QStringLiteral("again.enc"))},
+            {});
+    EXPECT_NE(read(QStringLiteral("again.enc")).left(24), read(QStringLiteral("ours.enc")).left(24));
+}
+
+const PassphraseCase passphraseCases[] = {
+    {"Pbkdf2", "", "-des-cbc -pbkdf2"},
+    {"Pbkdf2ByItsOption", "--pbkdf2", "-des-cbc -pbkdf2"},
+    {"Pbkdf2Iterations", "--iter 1000", "-des-cbc -pbkdf2 -iter 1000"},
+    {"Pbkdf2TwoKeyEcb", "--cipher des-ede", "-des-ede -pbkdf2"},
+    {"Pbkdf2ThreeKey", "--cipher des-ede3-cbc", "-des-ede3-cbc -pbkdf2"},
+    {"Pbkdf2ThreeKeyNoPadding", "--cipher des-ede3-cbc --padding none --iter 7",
+     "-des-ede3-cbc -pbkdf2 -iter 7 -nopad"},
+    {"BytesToKeySha256", "--md sha256", "-des-cbc -md sha256"},
+    {"BytesToKeyMd5", "--md md5", "-des-cbc -md md5"},
+    {"BytesToKeyMd5ThreeKey", "--cipher des-ede3-cbc --md md5", "-des-ede3-cbc -md md5"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Derivations, OpensslPassphraseTest, ::testing::ValuesIn(passphraseCases),
+                         textdes::testing::caseName);
 
 TEST_F(OpensslRoundTripTest, Texts)
 {

@@ -1,0 +1,119 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+#
+# The quick start on a bare Debian 12: builds a minimal root file system with
+# debootstrap, clones this repository's HEAD into it, and runs there what a
+# new user runs, failing on any step that would need a hand:
+#   1. ./demo as a user who is not root: it must name the packages to install
+#      (without sudo, which a minimal Debian lacks) and build nothing;
+#   2. ./demo as root;
+#   3. ./test as root.
+# The machine's own apt sources and settings are copied in, so the packages
+# come from where this machine's come from. Needs root (debootstrap, chroot,
+# mounts).
+#   tests/bare_machine.sh FOLDER [JOBS]
+set -euo pipefail
+
+folder=$(realpath -m "$1")
+jobs=${2:-$(nproc)}
+root=$folder/rootfs
+repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
+
+[[ $(id -u) -eq 0 ]] || { echo "bare_machine.sh: needs root (debootstrap, chroot and mounts)" >&2; exit 1; }
+
+# Every mount below the root file system, deepest first.
+mounts_below_root() {
+  awk -v root="$root" '$5 == root || index($5, root "/") == 1 { print $5 }' /proc/self/mountinfo | sort -r
+}
+unmount_all() {
+  local point
+  while read -r point; do
+    [[ -n $point ]] && { umount "$point" 2>/dev/null || umount -l "$point"; }
+  done < <(mounts_below_root)
+}
+# The root file system is removed only once nothing is mounted in it, and
+# never across a file system border: /dev and /sys are the host's own.
+remove_root() {
+  unmount_all
+  if [[ -n $(mounts_below_root) ]]; then
+    echo "bare_machine.sh: $root still has mounts; not removing it" >&2
+    return 1
+  fi
+  rm -rf --one-file-system "$root"
+}
+trap unmount_all EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+
+# debootstrap needs one mirror: the first of the machine's Debian entries.
+mirror=$(sed -n 's/^URIs:[[:space:]]*\([^[:space:]]*\/debian\)[[:space:]]*$/\1/p' /etc/apt/sources.list.d/*.sources 2>/dev/null | head -n 1)
+if [[ -z $mirror ]]; then
+  mirror=$(sed -n 's/^deb[[:space:]]\+\(\[[^]]*\][[:space:]]\+\)\?\([^[:space:]]*\/debian\)[[:space:]].*/\2/p' /etc/apt/sources.list 2>/dev/null | head -n 1)
+fi
+[[ -n $mirror ]] || { echo "bare_machine.sh: no Debian mirror in /etc/apt/sources.list*" >&2; exit 1; }
+
+elapsed() { printf '%d s' $((SECONDS - $1)); }
+
+start=$SECONDS
+remove_root
+mkdir -p "$folder/logs"
+echo "Building a minimal Debian 12 in $root"
+if ! debootstrap --variant=minbase bookworm "$root" "$mirror" >"$folder/logs/debootstrap.log" 2>&1; then
+  tail -n 30 "$folder/logs/debootstrap.log" >&2
+  exit 1
+fi
+echo "  $(elapsed $start), $(du -sh --one-file-system "$root" | cut -f1)"
+
+# The machine's apt sources and settings in place of debootstrap's one line;
+# the name server so that apt can reach them.
+rm -f "$root/etc/apt/sources.list"
+cp -a /etc/apt/sources.list.d/. "$root/etc/apt/sources.list.d/"
+[[ -f /etc/apt/sources.list ]] && cp -a /etc/apt/sources.list "$root/etc/apt/"
+cp -a /etc/apt/apt.conf.d/. "$root/etc/apt/apt.conf.d/"
+cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+
+mount -t proc proc "$root/proc"
+mount --rbind /dev "$root/dev"
+mount --make-rslave "$root/dev"
+mount -t sysfs sysfs "$root/sys"
+
+git clone --quiet "$repo" "$root/src/textdes"
+chroot "$root" useradd --create-home --uid 4321 newuser
+
+# A login's environment, not this one's.
+in_root() {
+  local user=$1
+  shift
+  local home=/root
+  [[ $user == root ]] || home=/home/$user
+  chroot "$root" /usr/bin/setpriv --reuid="$user" --regid="$user" --init-groups \
+    /usr/bin/env -i HOME="$home" USER="$user" PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+    TERM=dumb /bin/bash -c "cd /src/textdes && $*"
+}
+
+echo "./demo as a user who is not root"
+status=0
+in_root newuser ./demo >"$folder/logs/demo-user.log" 2>&1 || status=$?
+cat "$folder/logs/demo-user.log"
+if [[ $status -eq 0 ]] || ! grep -q '^  apt-get .*install .*qtbase5-dev' "$folder/logs/demo-user.log" ||
+  grep -q sudo "$folder/logs/demo-user.log" || [[ -e $root/src/textdes/build ]]; then
+  echo "bare_machine.sh: ./demo as a user must name the apt-get line to run as root and build nothing" >&2
+  exit 1
+fi
+
+packages_before=$(chroot "$root" dpkg-query -W -f='${Package}\n' | sort)
+for step in demo test; do
+  echo "./$step as root"
+  step_start=$SECONDS
+  if ! in_root root "./$step JOBS=$jobs" >"$folder/logs/$step.log" 2>&1; then
+    tail -n 60 "$folder/logs/$step.log" >&2
+    echo "bare_machine.sh: ./$step failed on a bare Debian 12 (log: $folder/logs/$step.log)" >&2
+    exit 1
+  fi
+  packages_after=$(chroot "$root" dpkg-query -W -f='${Package}\n' | sort)
+  added=$(comm -13 <(echo "$packages_before") <(echo "$packages_after") | wc -l)
+  grep '^Installing ' "$folder/logs/$step.log" | sed 's/^/  /' || true
+  echo "  passed in $(elapsed $step_start), $added packages installed"
+  packages_before=$packages_after
+done
+echo "bare machine: the quick start passed in $(elapsed $start) ($jobs jobs)"
