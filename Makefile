@@ -13,6 +13,7 @@ SANITIZE_DIR ?= build-sanitize
 TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 WINDOWS_DIR ?= build-windows
+WINDOWS_QT6_DIR ?= build-windows-qt6
 BARE_DIR ?= build-bare
 FUZZ_SECONDS ?= 60
 FUZZERS = base64 transform cipher class
@@ -21,7 +22,7 @@ SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:st
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: demo demo-build format format-check test test-slow build-qt6 test-bare test-windows test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
+.PHONY: demo demo-build format format-check test test-slow build-qt6 test-bare test-windows test-windows-qt6 test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
 
 QUIETLY = bash cmake/quietly.sh
 RELEASE = -DCMAKE_BUILD_TYPE=Release -DTEXTDES_WARNINGS_AS_ERRORS=ON
@@ -77,24 +78,18 @@ test-tsan: setup
 	@$(QUIETLY) $(TSAN_DIR)/logs/build.log cmake --build $(TSAN_DIR) --parallel $(JOBS) --target concurrency_tests
 	@$(SANITIZER_ENV) bash cmake/run-tests.sh $(TSAN_DIR) $(JOBS) --label-regex concurrency
 
-# The engine, the codec and their tests cross-built for 64-bit Windows with
-# MinGW-w64 and run under Wine (its own prefix in the build folder, one
-# wineserver kept up for the whole run), and the export macro of the public
-# header checked under the cross compiler.
-WINE_ENV = WINEPREFIX=$(abspath $(WINDOWS_DIR))/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# The library, the tool and the whole suite cross-built for 64-bit Windows
+# with MinGW-w64 and run under Wine, against Qt 5 (build-windows/) and Qt 6
+# (build-windows-qt6/). QtCore for Windows and OpenSSL, the tests' oracle,
+# are built from Debian's source packages when not yet cached
+# (cmake/windows-deps.sh).
 test-windows:
 	@bash cmake/install-deps.sh windows
-	@echo "Building the core and its tests for Windows in $(WINDOWS_DIR)/ (MinGW-w64)"
-	@$(QUIETLY) $(WINDOWS_DIR)/logs/configure.log cmake -S . -B $(WINDOWS_DIR) \
-	  -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DCMAKE_BUILD_TYPE=Release \
-	  -DTEXTDES_WARNINGS_AS_ERRORS=ON -DTEXTDES_CORE_ONLY=ON -DTEXTDES_GTEST_SOURCE_DIR=/usr/src/googletest
-	@$(QUIETLY) $(WINDOWS_DIR)/logs/build.log cmake --build $(WINDOWS_DIR) --parallel $(JOBS)
-	@mkdir -p $(WINDOWS_DIR)/wineprefix
-	@$(WINE_ENV) /usr/lib/wine/wineserver -k 2>/dev/null || true
-	@$(WINE_ENV) /usr/lib/wine/wineserver -p
-	@$(WINE_ENV) /usr/lib/wine/wine64 wineboot --init 2>/dev/null
-	@$(WINE_ENV) bash cmake/run-tests.sh $(WINDOWS_DIR) 1; status=$$?; \
-	  $(WINE_ENV) /usr/lib/wine/wineserver -k; exit $$status
+	@bash cmake/test-windows.sh 5 $(WINDOWS_DIR) $(JOBS)
+
+test-windows-qt6:
+	@bash cmake/install-deps.sh windows
+	@bash cmake/test-windows.sh 6 $(WINDOWS_QT6_DIR) $(JOBS)
 
 # Each libFuzzer harness for FUZZ_SECONDS, built with clang, ASan and UBSan.
 fuzz:
@@ -156,4 +151,5 @@ build-qt6: setup
 # --one-file-system: a bare machine's root keeps the host's /dev if its run
 # was cut short.
 clean:
-	rm -rf --one-file-system $(BARE_DIR) $(BUILD_DIR) $(QT6_BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WINDOWS_DIR)
+	rm -rf --one-file-system $(BARE_DIR) $(BUILD_DIR) $(QT6_BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) \
+	  $(WINDOWS_QT6_DIR)

@@ -26,6 +26,20 @@ if(NOT APPLE AND NOT WIN32)
 endif()
 install(TARGETS textdes_tool RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime)
 
+# Windows finds a program's DLLs beside it: QtCore goes into bin/ with the
+# library and the tool (the MinGW runtime is linked into each), so that the
+# install and its zip run as they are.
+if(WIN32)
+  install(FILES "$<TARGET_FILE:${TEXTDES_QT_CORE}>" DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime)
+  set(CPACK_PACKAGE_NAME textdes${TEXTDES_NAME_SUFFIX})
+  set(CPACK_SYSTEM_NAME win64)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_VENDOR textdes)
+  set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
+  install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_SOURCE_DIR}/README.md" DESTINATION . COMPONENT runtime)
+  include(CPack)
+endif()
+
 install(EXPORT ${TEXTDES_PACKAGE_NAME}Targets
   NAMESPACE TextDes::
   DESTINATION "${TEXTDES_PACKAGE_DIR}"

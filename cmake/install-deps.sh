@@ -22,7 +22,11 @@ sets[test]="${sets[core]} qt6-base-dev libgtest-dev libgmock-dev libbenchmark-de
 # bench; default-jdk-headless: Java's own DES ciphers as a peer of the
 # reporting API's modes.
 sets[fuzz]="${sets[core]} clang libclang-rt-14-dev"   # libFuzzer
-sets[windows]="cmake make g++-mingw-w64-x86-64 wine64 googletest"  # the cross compiler, Wine, GoogleTest's sources
+sets[windows]="cmake make g++-mingw-w64-x86-64 wine64 googletest dpkg-dev xz-utils perl ninja-build qt6-base-dev"
+# The cross compiler, Wine and GoogleTest's sources; dpkg-dev: apt-get source
+# of Qt and OpenSSL, built for Windows by cmake/windows-deps.sh (perl for
+# their configure scripts, ninja for Qt 6's build); qt6-base-dev: the host's
+# moc and rcc of the same version for the Qt 6 build.
 sets[format]="clang-format"                           # clang-format 14, as .clang-format is written for
 sets[instructions]="${sets[test]} valgrind"          # callgrind
 sets[bare]="debootstrap git"                          # a minimal Debian root file system, and a clone for it

@@ -4,11 +4,47 @@
 # symbols and the reporting API's, no others, and all of the API's; and it
 # does not depend on OpenSSL, which only the tests use. Run as:
 #   cmake -DLIBRARY=<path> -DNM=<nm> -DOBJDUMP=<objdump> -P library_interface.cmake
+# For a Windows DLL, the export table that objdump -p prints is read instead,
+# its names demangled by CXXFILT; the DLLs it imports must be Windows' own
+# and QT_DLL, so that no MinGW runtime DLL is needed beside it:
+#   cmake -DLIBRARY=<dll> -DOBJDUMP=<objdump> -DCXXFILT=<c++filt> -DQT_DLL=<name> -P library_interface.cmake
 cmake_minimum_required(VERSION 3.16) # IN_LIST
-execute_process(COMMAND "${NM}" -DC --defined-only "${LIBRARY}"
-                OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+if(CXXFILT)
+  execute_process(COMMAND "${OBJDUMP}" -p "${LIBRARY}" COMMAND "${CXXFILT}"
+                  OUTPUT_VARIABLE headers RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} failed on ${LIBRARY}")
+  endif()
+  # "[Ordinal/Name Pointer] Table" lists one "\t[ n] name" line per export.
+  string(REPLACE "\n" ";" lines "${headers}")
+  set(symbols "")
+  set(in_table OFF)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^\\[Ordinal/Name Pointer\\] Table")
+      set(in_table ON)
+    elseif(in_table AND line MATCHES "^\t\\[ *[0-9]+\\] (.+)$")
+      string(APPEND symbols "0 T ${CMAKE_MATCH_1}\n")
+    else()
+      set(in_table OFF)
+    endif()
+  endforeach()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
+  list(TRANSFORM imports REPLACE "^DLL Name: " "")
+  foreach(dll IN LISTS imports)
+    string(TOLOWER "${dll}" lower)
+    if(lower MATCHES "^(libstdc|libgcc|libwinpthread|libcrypto|libssl)")
+      message(SEND_ERROR "the DLL needs ${dll} beside it")
+    elseif(NOT (dll STREQUAL QT_DLL OR lower MATCHES "^(kernel32|msvcrt|advapi32|user32|ws2_32|api-ms-win-)"))
+      message(SEND_ERROR "the DLL imports ${dll}, which is neither Windows' own nor ${QT_DLL}")
+    endif()
+  endforeach()
+  message(STATUS "imports: ${imports}")
+else()
+  execute_process(COMMAND "${NM}" -DC --defined-only "${LIBRARY}"
+                  OUTPUT_VARIABLE symbols RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${NM} failed on ${LIBRARY}")
+  endif()
 endif()
 
 # The reporting API's functions, as nm -C writes them.
@@ -55,6 +91,9 @@ foreach(function IN LISTS api_functions)
 endforeach()
 list(LENGTH api_found api_count)
 message(STATUS "${own} symbols of the DES class and ${api_count} of the reporting API exported, no others")
+if(CXXFILT)
+  return()
+endif()
 
 execute_process(COMMAND "${OBJDUMP}" -p "${LIBRARY}"
                 OUTPUT_VARIABLE headers RESULT_VARIABLE status)

@@ -7,11 +7,15 @@
 #   cmake       build examples/consumer with find_package(TextDes) and run it
 #   pkg-config  compile examples/consumer/main.cpp with pkg-config's flags, run it
 #   tool        run the installed textdes tool
+#   zip         (Windows) cpack -G ZIP, and what the zip holds
 # Other variables: BUILD (the build tree), CONSUMER (examples/consumer), LIBDIR
 # (the install's library folder, relative), CXX, GENERATOR, CONFIG, PACKAGE
 # and SUFFIX (TextDes and "" for the Qt 5 build, TextDesQt6 and -qt6 for Qt 6),
 # SANITIZE, the sanitizers the library was built with (its consumers need
-# their runtime too).
+# their runtime too). A Windows build also gives WINDOWS, TOOLCHAIN, PREFIXES
+# (its Qt and OpenSSL, apart by "|"), EMULATOR (Wine), QT_DLL and Qt 6's
+# QT_HOST_PATH and QT_HOST_PATH_CMAKE_DIR; its programs run under Wine and
+# find their DLLs in the install's bin/.
 cmake_minimum_required(VERSION 3.16)
 
 set(prefix "${WORK}/prefix")
@@ -33,26 +37,47 @@ function(run)
   endif()
 endfunction()
 
+set(launcher "")
+set(exe "")
+if(WINDOWS)
+  set(launcher "${EMULATOR}")
+  set(exe .exe)
+  string(REPLACE "/" "\\" windows_bin "Z:${prefix}/bin")
+  set(ENV{WINEPATH} "${windows_bin}")
+endif()
+
 set(expected_line "Hello -> 8SoGNgjKSVI= -> Hello\nwith a wrong key: bad decrypt: wrong key or IV, or damaged ciphertext\n")
 
 if(STEP STREQUAL "install")
   file(REMOVE_RECURSE "${WORK}")
   run("${CMAKE_COMMAND}" --install "${BUILD}" --config "${CONFIG}" --prefix "${WORK}/installed")
   file(RENAME "${WORK}/installed" "${prefix}")
-  foreach(path include/textdes/des.h include/textdes/textdes.h include/textdes/status.h include/textdes/textdes_export.h
-               ${LIBDIR}/cmake/${PACKAGE}/${PACKAGE}Config.cmake ${LIBDIR}/cmake/${PACKAGE}/${PACKAGE}ConfigVersion.cmake
-               ${LIBDIR}/pkgconfig/textdes${SUFFIX}.pc ${LIBDIR}/libtextdes${SUFFIX}.so bin/textdes${SUFFIX})
+  set(files include/textdes/des.h include/textdes/textdes.h include/textdes/status.h include/textdes/textdes_export.h
+            ${LIBDIR}/cmake/${PACKAGE}/${PACKAGE}Config.cmake ${LIBDIR}/cmake/${PACKAGE}/${PACKAGE}ConfigVersion.cmake)
+  if(WINDOWS)
+    list(APPEND files bin/textdes${SUFFIX}.dll ${LIBDIR}/libtextdes${SUFFIX}.dll.a bin/textdes${SUFFIX}.exe bin/${QT_DLL})
+  else()
+    list(APPEND files ${LIBDIR}/pkgconfig/textdes${SUFFIX}.pc ${LIBDIR}/libtextdes${SUFFIX}.so bin/textdes${SUFFIX})
+  endif()
+  foreach(path IN LISTS files)
     if(NOT EXISTS "${prefix}/${path}")
       message(FATAL_ERROR "not installed: ${path}")
     endif()
   endforeach()
 elseif(STEP STREQUAL "cmake")
   set(build "${WORK}/cmake-consumer")
+  set(where "-DCMAKE_PREFIX_PATH=${prefix}")
+  if(WINDOWS)
+    # The cross build finds packages only under its roots: the install is one.
+    string(REPLACE "|" "\\;" roots "${PREFIXES}|${prefix}")
+    set(where -DCMAKE_TOOLCHAIN_FILE=${TOOLCHAIN} "-DTEXTDES_WINDOWS_PREFIXES=${roots}"
+      -DQT_HOST_PATH=${QT_HOST_PATH} -DQT_HOST_PATH_CMAKE_DIR=${QT_HOST_PATH_CMAKE_DIR})
+  endif()
   run("${CMAKE_COMMAND}" -S "${CONSUMER}" -B "${build}" -G "${GENERATOR}" -DCMAKE_CXX_COMPILER=${CXX}
-      -DCMAKE_BUILD_TYPE=${CONFIG} "-DCMAKE_PREFIX_PATH=${prefix}" "-DCMAKE_CXX_FLAGS=${sanitize_flags}"
+      -DCMAKE_BUILD_TYPE=${CONFIG} ${where} "-DCMAKE_CXX_FLAGS=${sanitize_flags}"
       -DTEXTDES_PACKAGE=${PACKAGE})
   run("${CMAKE_COMMAND}" --build "${build}" --config "${CONFIG}")
-  run("${build}/consumer" EXPECT "${expected_line}")
+  run(${launcher} "${build}/consumer${exe}" EXPECT "${expected_line}")
 elseif(STEP STREQUAL "pkg-config")
   find_program(PKG_CONFIG pkg-config REQUIRED)
   set(ENV{PKG_CONFIG_PATH} "${prefix}/${LIBDIR}/pkgconfig")
@@ -68,7 +93,22 @@ elseif(STEP STREQUAL "pkg-config")
 elseif(STEP STREQUAL "tool")
   set(ENV{TEXTDES_KEY} 8bytekey)
   set(ENV{TEXTDES_IV} initvect)
-  run("${prefix}/bin/textdes${SUFFIX}" encrypt Hello EXPECT "8SoGNgjKSVI=\n")
+  run(${launcher} "${prefix}/bin/textdes${SUFFIX}${exe}" encrypt Hello EXPECT "8SoGNgjKSVI=\n")
+elseif(STEP STREQUAL "zip")
+  # The Windows download: the tool, the DLL and the QtCore DLL it needs.
+  run("${CMAKE_COMMAND}" -E chdir "${BUILD}" cpack -G ZIP -B "${WORK}/zip")
+  file(GLOB zips "${WORK}/zip/*.zip")
+  list(LENGTH zips count)
+  if(NOT count EQUAL 1)
+    message(FATAL_ERROR "cpack made ${count} zips: ${zips}")
+  endif()
+  execute_process(COMMAND "${CMAKE_COMMAND}" -E tar tf "${zips}" OUTPUT_VARIABLE listing RESULT_VARIABLE status)
+  foreach(name bin/textdes${SUFFIX}.exe bin/textdes${SUFFIX}.dll bin/${QT_DLL} include/textdes/des.h
+               ${LIBDIR}/libtextdes${SUFFIX}.dll.a)
+    if(NOT listing MATCHES "/${name}\n")
+      message(FATAL_ERROR "${zips} holds no ${name}:\n${listing}")
+    endif()
+  endforeach()
 else()
   message(FATAL_ERROR "unknown STEP \"${STEP}\"")
 endif()

@@ -16,9 +16,11 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <initializer_list>
 #include <iterator>
 #include <optional>
@@ -139,6 +141,19 @@ std::optional<QByteArray> environmentVariable(const char* name)
 
 QByteArray readStandardInput()
 {
+#ifdef Q_OS_WIN
+    // QFile on the C stream of a pipe fails there (its position is out of
+    // range), so the stream is read as it is, in binary mode.
+    QByteArray bytes;
+    char piece[65536];
+    std::size_t count = 0;
+    while ((count = std::fread(piece, 1, sizeof piece, stdin)) > 0)
+        bytes.append(piece, static_cast<int>(count));
+    if (std::ferror(stdin) != 0)
+        fail(QStringLiteral("cannot read standard input: %1")
+                 .arg(QString::fromLocal8Bit(std::strerror(errno))));
+    return bytes;
+#else
     QFile input;
     if (!input.open(stdin, QIODevice::ReadOnly))
         fail(QStringLiteral("cannot read standard input: %1").arg(input.errorString()));
@@ -146,6 +161,7 @@ QByteArray readStandardInput()
     if (input.error() != QFileDevice::NoError)
         fail(QStringLiteral("cannot read standard input: %1").arg(input.errorString()));
     return bytes;
+#endif
 }
 
 void writeStandardOutput(const QByteArray& bytes)
@@ -913,9 +929,11 @@ int run(const CommandLine& line)
 int main(int argc, char* argv[])
 {
 #ifdef Q_OS_WIN
-    // Plaintexts are printed byte for byte, without line-end translation.
+    // Plaintexts are read and printed byte for byte, and messages end in a
+    // bare line feed as on every system: no line-end translation.
     _setmode(_fileno(stdin), _O_BINARY);
     _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
 #endif
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral(TEXTDES_TOOL_NAME));

@@ -251,19 +251,25 @@ TEST_F(DesFileTest, OneFileUnderTwoNamesIsNotOverwritten)
     const QByteArray ciphertext = opensslCiphertextFile("the secret");
     write(QStringLiteral("a.enc"), ciphertext);
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("sub")));
+    QStringList others = {dir.path() + QStringLiteral("/./a.enc"), path(QStringLiteral("sub/../a.enc")),
+                          QDir::cleanPath(path(QStringLiteral("a.enc")))};
+#ifdef Q_OS_UNIX
+    // On Windows QFile::link makes a shortcut, a file of its own.
     ASSERT_TRUE(QFile::link(path(QStringLiteral("a.enc")), path(QStringLiteral("link.enc"))));
+    others.append(path(QStringLiteral("link.enc")));
+#endif
 
     const QString input = path(QStringLiteral("a.enc"));
-    for (const QString& other :
-         {dir.path() + QStringLiteral("/./a.enc"), path(QStringLiteral("sub/../a.enc")),
-          path(QStringLiteral("link.enc")), QDir::cleanPath(path(QStringLiteral("a.enc")))}) {
+    for (const QString& other : others) {
         SCOPED_TRACE(other.toStdString());
         EXPECT_EQ(des.DESDecryptFile(key, iv, true, input, other), QStringLiteral("the secret"));
         des.DESDecryptFile(QStringLiteral("wrongkey"), iv, true, input, other);
         des.DESDecryptFile(key, iv, true, other, input);
         EXPECT_EQ(read(QStringLiteral("a.enc")), ciphertext);
-        EXPECT_TRUE(QFileInfo(path(QStringLiteral("link.enc"))).isSymLink());
     }
+#ifdef Q_OS_UNIX
+    EXPECT_TRUE(QFileInfo(path(QStringLiteral("link.enc"))).isSymLink());
+#endif
 
     if (!QFileInfo::exists(path(QStringLiteral("A.ENC")))) { // a case-sensitive file system
         EXPECT_EQ(des.DESDecryptFile(key, iv, true, input, path(QStringLiteral("A.ENC"))),
@@ -277,6 +283,9 @@ TEST_F(DesFileTest, OneFileUnderTwoNamesIsNotOverwritten)
 // the link.
 TEST_F(DesFileTest, EncryptsThroughASymbolicLink)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "QFile::link makes a shortcut on Windows, and symbolic links need a privilege";
+#endif
     write(QStringLiteral("plain"), "linked text");
     ASSERT_TRUE(QFile::link(path(QStringLiteral("plain")), path(QStringLiteral("link"))));
 
@@ -287,6 +296,9 @@ TEST_F(DesFileTest, EncryptsThroughASymbolicLink)
 
 TEST_F(DesFileTest, ExistingOutputsKeepTheirPermissions)
 {
+#ifdef Q_OS_WIN
+    GTEST_SKIP() << "Windows has no such permission bits; its read-only attribute is tested of its own";
+#endif
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     const QFileDevice::Permissions shared = ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther;
     write(QStringLiteral("plain"), "private");

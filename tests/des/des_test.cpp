@@ -74,7 +74,14 @@ QString characters(std::initializer_list<char32_t> codePoints)
 
 class DesTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_TRUE(setLocalEncoding("UTF-8")); }
+    void SetUp() override
+    {
+        // Qt 6 on Windows keeps the ANSI code page, which ASCII keys do not
+        // see; the Windows tests show its bytes.
+        if (!setLocalEncoding("UTF-8")) {
+            ASSERT_TRUE(QT_VERSION >= QT_VERSION_CHECK(6, 0, 0) && textdes::testing::isWindows);
+        }
+    }
     void TearDown() override { textdes::testing::resetLocalEncoding(); }
 
     QString encrypt(const QString& key, const QString& iv, const QString& text)

@@ -166,6 +166,8 @@ protected:
 #ifdef TEXTDES_JAVA
         process.start(QStringLiteral(TEXTDES_JAVA),
                       QStringList{QStringLiteral(TEXTDES_JAVA_PEER)} + arguments);
+#else
+        Q_UNUSED(arguments)
 #endif
         EXPECT_TRUE(process.waitForFinished(120000));
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();

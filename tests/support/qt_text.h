@@ -9,6 +9,9 @@
 #include <QString>
 #include <QtGlobal>
 
+#ifdef Q_OS_WIN
+#include <qt_windows.h>
+#endif
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
 #include <QStringDecoder>
 #else
@@ -17,11 +20,20 @@
 
 namespace textdes::testing {
 
+#ifdef Q_OS_WIN
+constexpr bool isWindows = true;
+#else
+constexpr bool isWindows = false;
+#endif
+
 // Makes `name` the local 8-bit encoding; false where that cannot be done:
-// Qt 6 has no codec to set, and on Unix its local 8-bit form is UTF-8 always.
+// Qt 6 has no codec to set, and its local 8-bit form is UTF-8 always on Unix
+// and the ANSI code page on Windows.
 inline bool setLocalEncoding(const char* name)
 {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0) && defined(Q_OS_WIN)
+    return qstrcmp(name, "UTF-8") == 0 && GetACP() == CP_UTF8;
+#elif QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
     return qstrcmp(name, "UTF-8") == 0;
 #else
     QTextCodec* codec = QTextCodec::codecForName(name);

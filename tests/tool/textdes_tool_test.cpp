@@ -21,10 +21,15 @@
 
 #include <gtest/gtest.h>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+#ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
+#endif
 
 #include <chrono>
 #include <csignal>
@@ -746,10 +751,43 @@ TEST_P(ToolTest, GivesItsOutputStatusAndFiles)
     EXPECT_EQ(entries(), expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Invocations, ToolTest, ::testing::ValuesIn(invocations), textdes::testing::caseName);
+// The rows as this system has them. Windows has no /dev/stdin or
+// /dev/stdout to name, so those rows are Unix's; its text key "clé-1234" is
+// the ANSI code page's bytes 63 6C E9 2D 31 32 33 34 (UTF-8's are
+// 63 6C C3 A9 2D 31 32 33), which openssl enc -K encrypts so; and a missing
+// file or folder is told in Windows' own words.
+std::vector<Invocation> invocationsHere()
+{
+    std::vector<Invocation> here;
+    for (Invocation invocation : invocations) {
+        bool namesADevice = false;
+        for (const std::string& argument : invocation.arguments)
+            namesADevice = namesADevice || argument.rfind("/dev/", 0) == 0;
+#ifdef Q_OS_WIN
+        if (namesADevice)
+            continue;
+        if (invocation.name == "KeyOutsideAsciiWarns")
+            invocation.out = "usO9snULwfo=\n";
+        // A missing folder on the way is another error there than a missing file.
+        const std::string unix = ": No such file or directory\n";
+        const std::size_t at = invocation.err.find(unix);
+        if (at != std::string::npos) {
+            const bool missingFolder = invocation.err.find("@/none/") != std::string::npos;
+            const int error = missingFolder ? ERROR_PATH_NOT_FOUND : ERROR_FILE_NOT_FOUND;
+            invocation.err.replace(at, unix.size(), ": " + qt_error_string(error).toStdString() + "\n");
+        }
+#endif
+        here.push_back(invocation);
+    }
+    return here;
+}
 
+INSTANTIATE_TEST_SUITE_P(Invocations, ToolTest, ::testing::ValuesIn(invocationsHere()),
+                         textdes::testing::caseName);
+
+#ifdef Q_OS_UNIX
 // Arguments and variables whose bytes are not UTF-8, which QProcess cannot
-// pass: a shell makes them with printf.
+// pass: a shell makes them with printf. (Windows passes both as UTF-16.)
 struct NotUtf8Case {
     std::string name;
     std::string script; // run by sh -c with the tool as $0
@@ -794,6 +832,7 @@ INSTANTIATE_TEST_SUITE_P(
         NotUtf8Case{"FileName", R"sh(exec "$0" encrypt-file "$(printf 'caf\351')")sh",
                     usage("file names must be UTF-8"), 2}),
     textdes::testing::caseName);
+#endif
 
 TEST(ToolOutputTest, AFailedWriteToStandardOutputSaysWhy)
 {
@@ -821,6 +860,7 @@ TEST(ToolOutputTest, HelpAndVersionNameTheProgram)
     EXPECT_EQ(version.out.toStdString(), name + " " TEXTDES_VERSION " (Qt " + qVersion() + ")\n");
 }
 
+#ifdef Q_OS_UNIX
 // What the tool does with FIFOs, devices and signals, in a folder of its own
 // that must hold nothing afterwards but what the test expects.
 class ToolProcessTest : public textdes::testing::FolderFixture {
@@ -862,6 +902,7 @@ protected:
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 };
+#endif
 
 // Random bytes, and their ciphertext as the tool writes it.
 QByteArray randomBytes(int size)
@@ -873,6 +914,7 @@ QByteArray randomBytes(int size)
     return bytes;
 }
 
+#ifdef Q_OS_UNIX
 TEST_F(ToolProcessTest, ReadsAFifoOnce)
 {
     makeFifo(QStringLiteral("in.fifo"));
@@ -1056,6 +1098,8 @@ TEST_F(ToolProcessTest, DecryptFileOpensItsInputOnceAndCreatesOnlyTheOutput)
     }
     EXPECT_FALSE(created.isEmpty());
 }
+
+#endif
 
 // The openssl command reads what the tool writes and the other way round.
 class OpensslRoundTripTest : public textdes::testing::FolderFixture {
