@@ -124,18 +124,30 @@ void encodeInto(const std::uint8_t* bytes, std::size_t n, Char* out)
     }
 }
 
-// The lenient decoder's body; every character is below 256.
+// The lenient decoder's table: an alphabet character's value, and no bits
+// for any other byte.
+constexpr std::array<std::uint8_t, 256> makeLenientTable()
+{
+    std::array<std::uint8_t, 256> table = decodeTable;
+    for (auto& entry : table)
+        entry = static_cast<std::uint8_t>(entry & 63u);
+    return table;
+}
+constexpr std::array<std::uint8_t, 256> lenientTable = makeLenientTable();
+
+// The lenient decoder's body, a group's 24 bits at a time; every character
+// is below 256.
 template <typename Char>
 void decodeLenientlyInto(const Char* in, std::size_t groups, std::uint8_t* out)
 {
     for (std::size_t g = 0; g < groups; ++g, in += 4, out += 3) {
-        const unsigned e0 = decodeTable[static_cast<std::uint8_t>(in[0])];
-        const unsigned e1 = decodeTable[static_cast<std::uint8_t>(in[1])];
-        const unsigned e2 = decodeTable[static_cast<std::uint8_t>(in[2])];
-        const unsigned e3 = decodeTable[static_cast<std::uint8_t>(in[3])];
-        out[0] = static_cast<std::uint8_t>(((e0 << 2) & 255u) | ((e1 >> 4) & 3u));
-        out[1] = static_cast<std::uint8_t>(((e1 << 4) & 255u) | ((e2 >> 2) & 15u));
-        out[2] = static_cast<std::uint8_t>(((e2 << 6) & 255u) | (e3 & 63u));
+        const std::uint32_t bits = std::uint32_t{lenientTable[static_cast<std::uint8_t>(in[0])]} << 18
+            | std::uint32_t{lenientTable[static_cast<std::uint8_t>(in[1])]} << 12
+            | std::uint32_t{lenientTable[static_cast<std::uint8_t>(in[2])]} << 6
+            | lenientTable[static_cast<std::uint8_t>(in[3])];
+        out[0] = static_cast<std::uint8_t>(bits >> 16);
+        out[1] = static_cast<std::uint8_t>(bits >> 8);
+        out[2] = static_cast<std::uint8_t>(bits);
     }
 }
 
