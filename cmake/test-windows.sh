@@ -16,7 +16,7 @@ openssl=$(JOBS=$jobs bash cmake/windows-deps.sh openssl "$build/deps")
 echo "Building everything for Windows in $build/ (MinGW-w64, Qt $major)"
 bash cmake/quietly.sh "$build/logs/configure.log" cmake -S . -B "$build" \
   -DCMAKE_TOOLCHAIN_FILE="$PWD/cmake/mingw-w64.cmake" "-DTEXTDES_WINDOWS_PREFIXES=$qt;$openssl" \
-  -DCMAKE_BUILD_TYPE=Release -DTEXTDES_WARNINGS_AS_ERRORS=ON -DTEXTDES_QT_MAJOR="$major" \
+  -DCMAKE_BUILD_TYPE=Release -DTEXTDES_WARNINGS_AS_ERRORS=ON -DTEXTDES_QT_MAJOR="$major" -DTEXTDES_CORE_ONLY=OFF \
   -DTEXTDES_GTEST_SOURCE_DIR=/usr/src/googletest -DTEXTDES_BUILD_BENCHMARKS=OFF -DOPENSSL_USE_STATIC_LIBS=ON \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
 bash cmake/quietly.sh "$build/logs/build.log" cmake --build "$build" --parallel "$jobs"
