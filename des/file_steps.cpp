@@ -355,22 +355,8 @@ public:
             return true; // no ciphertext at all
         ByteVector last(m_held, m_held + 8);
         const WipedOnExit wipeLast(last);
-        switch (m_options.scheme) {
-        case PaddingScheme::PKCS5Padding:
-            if (!hasPkcs5Padding(last))
-                return false;
-            last.resize(8 - last.back());
-            break;
-        case PaddingScheme::BitPadding:
-            if (!removeBitPadding(last))
-                return false;
-            break;
-        case PaddingScheme::ZeroPadding:
-            removeZeroPadding(last);
-            break;
-        case PaddingScheme::NoPadding:
-            break;
-        }
+        if (!removePaddingStrictly(m_options.scheme, last))
+            return false;
         write(last.data(), last.size());
         return true;
     }

@@ -97,18 +97,11 @@ CipherResult run(CipherDirection direction, ChainMode mode, PaddingScheme scheme
     dispatchBlocks<SlicedTransform>(direction, cbc, key.data(), key.size(), chain, result.data(), blockCount);
 
     if (direction == CipherDirection::Decrypt && strict) {
-        const bool wellFormed = scheme == PaddingScheme::PKCS5Padding ? hasPkcs5Padding(result)
-            : scheme == PaddingScheme::BitPadding                     ? removeBitPadding(result)
-                                                                      : true;
-        if (!wellFormed) {
+        if (!removePaddingStrictly(scheme, result)) {
             // What a wrong key deciphers may still be most of the plaintext.
             secureZero(result.data(), result.size());
             return CipherResult::BadPadding;
         }
-        if (scheme == PaddingScheme::PKCS5Padding)
-            result.resize(result.size() - result.back());
-        else if (scheme == PaddingScheme::ZeroPadding)
-            removeZeroPadding(result);
     } else if (direction == CipherDirection::Decrypt && scheme == PaddingScheme::PKCS5Padding) {
         removePkcs5Padding(result, blockCount);
     }

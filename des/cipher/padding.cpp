@@ -74,12 +74,24 @@ bool removePkcs5Padding(ByteVector& buffer, std::uint32_t wholeBlocks)
     return wellFormed;
 }
 
-bool removeBitPadding(ByteVector& buffer)
+namespace {
+
+// Where the trailing zero bytes of the last block begin.
+std::size_t endBeforeZeros(const ByteVector& buffer)
 {
     const std::size_t blockStart = buffer.size() < 8 ? 0 : buffer.size() - 8;
     std::size_t end = buffer.size();
     while (end > blockStart && buffer[end - 1] == 0x00)
         --end;
+    return end;
+}
+
+} // namespace
+
+bool removeBitPadding(ByteVector& buffer)
+{
+    const std::size_t end = endBeforeZeros(buffer);
+    const std::size_t blockStart = buffer.size() < 8 ? 0 : buffer.size() - 8;
     if (end == blockStart || buffer[end - 1] != 0x80)
         return false;
     buffer.resize(end - 1);
@@ -88,11 +100,26 @@ bool removeBitPadding(ByteVector& buffer)
 
 void removeZeroPadding(ByteVector& buffer)
 {
-    const std::size_t blockStart = buffer.size() < 8 ? 0 : buffer.size() - 8;
-    std::size_t end = buffer.size();
-    while (end > blockStart && buffer[end - 1] == 0x00)
-        --end;
-    buffer.resize(end);
+    buffer.resize(endBeforeZeros(buffer));
+}
+
+bool removePaddingStrictly(PaddingScheme scheme, ByteVector& buffer)
+{
+    switch (scheme) {
+    case PaddingScheme::PKCS5Padding:
+        if (!hasPkcs5Padding(buffer))
+            return false;
+        buffer.resize(buffer.size() - buffer.back());
+        return true;
+    case PaddingScheme::BitPadding:
+        return removeBitPadding(buffer);
+    case PaddingScheme::ZeroPadding:
+        removeZeroPadding(buffer);
+        return true;
+    case PaddingScheme::NoPadding:
+        return true;
+    }
+    return true;
 }
 
 } // namespace textdes

@@ -67,4 +67,8 @@ bool removePkcs5Padding(ByteVector& buffer, std::uint32_t wholeBlocks);
 bool removeBitPadding(ByteVector& buffer);
 void removeZeroPadding(ByteVector& buffer);
 
+// The strict removal of the scheme's padding from whole deciphered blocks:
+// false, the buffer as it was, when PKCS#5 or bit padding is not well formed.
+bool removePaddingStrictly(PaddingScheme scheme, ByteVector& buffer);
+
 } // namespace textdes
