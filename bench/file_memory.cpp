@@ -7,7 +7,7 @@
 // of its own, as the peak is the process's high-water mark.
 //
 //   textdes_file_memory prepare|encrypt|decrypt FOLDER MIB [MARK]
-#include <des/des.h>
+#include <textdes/des.h>
 
 #include <QByteArray>
 #include <QDir>

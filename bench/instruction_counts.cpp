@@ -5,7 +5,7 @@
 //   textdes_instructions CASE SIDE
 // CASE is des-cbc-encrypt, des-ede3-cbc-encrypt or des-cbc-decrypt, SIDE is
 // textdes or openssl. Only the functions named count_* are counted.
-#include "des/cipher/des_cipher.h"
+#include "core/cipher/engine.h"
 #include "support/openssl_providers.h"
 
 #include <openssl/evp.h>

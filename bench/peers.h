@@ -7,7 +7,7 @@
 // that cares for speed uses it: its context made once, the key set up on
 // every call, as textdes sets up its own.
 
-#include "des/core/byte_vector.h"
+#include "core/memory/byte_vector.h"
 
 #include <cstddef>
 #include <cstdint>

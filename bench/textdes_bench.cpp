@@ -7,11 +7,11 @@
 #include "peers.h"
 #include "ratio_table.h"
 
-#include "des/base64/base64.h"
-#include "des/cipher/bit_transform.h"
-#include "des/cipher/des_cipher.h"
-#include "des/cipher/fast_transform.h"
-#include <des/des.h>
+#include "core/base64/base64.h"
+#include "core/cipher/bit_transform.h"
+#include "core/cipher/engine.h"
+#include "core/cipher/fast_transform.h"
+#include <textdes/des.h>
 
 #include <QByteArray>
 #include <QString>

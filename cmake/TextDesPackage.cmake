@@ -14,8 +14,8 @@ install(TARGETS textdes EXPORT ${TEXTDES_PACKAGE_NAME}Targets
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT runtime NAMELINK_COMPONENT development
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development
 )
-install(FILES "${PROJECT_SOURCE_DIR}/des/des.h" "${PROJECT_SOURCE_DIR}/des/textdes.h" "${PROJECT_SOURCE_DIR}/des/status.h"
-  "${PROJECT_BINARY_DIR}/export/textdes_export.h"
+install(FILES "${PROJECT_SOURCE_DIR}/include/textdes/des.h" "${PROJECT_SOURCE_DIR}/include/textdes/textdes.h"
+  "${PROJECT_SOURCE_DIR}/include/textdes/status.h" "${PROJECT_BINARY_DIR}/include/textdes/textdes_export.h"
   DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/textdes" COMPONENT development
 )
 

@@ -5,7 +5,7 @@
 // encoder's text of what it gives, line breaks aside; encoding then decoding
 // gives the bytes back, strictly exactly and leniently with a zero byte for
 // each closing "=".
-#include "des/base64/base64.h"
+#include "core/base64/base64.h"
 #include "fuzz_input.h"
 
 #include <algorithm>

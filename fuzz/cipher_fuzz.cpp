@@ -7,9 +7,9 @@
 // transform harness checks against FIPS 46-3); and encrypting then decrypting
 // gives the input back (and its padding, which only PKCS#5 takes off).
 // desCipherStrict on the same call differs from it only by its own rules.
-#include "des/cipher/des_cipher.h"
-#include "des/cipher/fast_transform.h"
-#include "des/cipher/padding.h"
+#include "core/cipher/engine.h"
+#include "core/cipher/fast_transform.h"
+#include "core/cipher/padding.h"
 #include "fuzz_input.h"
 #include "support/reference_engine.h"
 

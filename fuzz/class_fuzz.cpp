@@ -4,8 +4,8 @@
 // and decryptBytes of anything return, encryption then decryption with the
 // same key and IV gives the text back, and the two agree on the ciphertext
 // of any text but the empty one.
-#include <des/des.h>
-#include <des/textdes.h>
+#include <textdes/des.h>
+#include <textdes/textdes.h>
 
 #include "fuzz_input.h"
 

@@ -2,7 +2,7 @@
 
 #pragma once
 
-#include "des/core/byte_vector.h"
+#include "core/memory/byte_vector.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -3,10 +3,10 @@
 // The fast transform against the bit-array reference of FIPS 46-3 on any key
 // and block, both ways; and the bitsliced one, where the machine has it,
 // against the fast one on a batch of variations of the block.
-#include "des/cipher/bit_transform.h"
-#include "des/cipher/bitsliced.h"
-#include "des/cipher/block_bytes.h"
-#include "des/cipher/fast_transform.h"
+#include "core/cipher/bit_transform.h"
+#include "core/cipher/bitsliced.h"
+#include "core/cipher/block_bytes.h"
+#include "core/cipher/fast_transform.h"
 #include "fuzz_input.h"
 
 #include <array>

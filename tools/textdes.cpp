@@ -4,7 +4,7 @@
 // padding unless asked otherwise, on the library's reporting API. Each command reads its input once,
 // transforms it in memory and writes its output once: the plaintext goes to OUT or to standard output and
 // nowhere else.
-#include <des/textdes.h>
+#include <textdes/textdes.h>
 
 #include <QByteArray>
 #include <QCommandLineOption>

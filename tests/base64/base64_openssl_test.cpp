@@ -2,7 +2,7 @@
 //
 // The Base64 encoder against OpenSSL's on random bytes, and its text decoded
 // back by both readings, also wrapped in lines as OpenSSL wraps them.
-#include "des/base64/base64.h"
+#include "core/base64/base64.h"
 #include "support/hex.h"
 #include "support/openssl_oracle.h"
 

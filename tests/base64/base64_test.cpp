@@ -2,7 +2,7 @@
 //
 // The Base64 codec: RFC 4648's vectors, the lenient and the strict reading
 // side by side on a table of odd texts, and the size rules.
-#include "des/base64/base64.h"
+#include "core/base64/base64.h"
 #include "support/hex.h"
 #include "support/table_test.h"
 

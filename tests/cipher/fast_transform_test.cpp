@@ -2,9 +2,9 @@
 //
 // The fast transform against the bit-array reference: single blocks with
 // random keys, and whole engine calls against the reference engine.
-#include "des/cipher/bit_transform.h"
-#include "des/cipher/des_cipher.h"
-#include "des/cipher/fast_transform.h"
+#include "core/cipher/bit_transform.h"
+#include "core/cipher/engine.h"
+#include "core/cipher/fast_transform.h"
 #include "support/hex.h"
 #include "support/reference_engine.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 //
 // Published DES and Triple-DES known answers through the engine, both ways.
-#include "des/cipher/des_cipher.h"
+#include "core/cipher/engine.h"
 #include "support/hex.h"
 #include "support/known_answer_file.h"
 #include "support/table_test.h"

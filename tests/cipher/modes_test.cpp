@@ -5,12 +5,12 @@
 // fast and the bitsliced transform, on block counts around the fast
 // transform's groups of four, the bitsliced batches and CBC decryption's runs
 // of 128, with one, two and three keys.
-#include "des/cipher/bit_transform.h"
-#include "des/cipher/bitsliced.h"
-#include "des/cipher/cbc.h"
-#include "des/cipher/ecb.h"
-#include "des/cipher/fast_transform.h"
-#include "des/cipher/triple_des.h"
+#include "core/cipher/bit_transform.h"
+#include "core/cipher/bitsliced.h"
+#include "core/cipher/cbc.h"
+#include "core/cipher/ecb.h"
+#include "core/cipher/fast_transform.h"
+#include "core/cipher/triple_des.h"
 #include "support/hex.h"
 #include "support/reference_engine.h"
 

@@ -2,7 +2,7 @@
 //
 // The engine against OpenSSL's libcrypto on random keys, IVs and inputs:
 // single DES, two- and three-key Triple-DES, ECB and CBC, both directions.
-#include "des/cipher/des_cipher.h"
+#include "core/cipher/engine.h"
 #include "support/hex.h"
 #include "support/openssl_oracle.h"
 #include "support/reference_engine.h"

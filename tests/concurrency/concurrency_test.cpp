@@ -3,7 +3,7 @@
 // The class from many threads at once: the first calls of getInstance, and a
 // mixed load of text and file operations whose every result must equal the
 // one computed on a single thread beforehand. Run under ThreadSanitizer too.
-#include <des/des.h>
+#include <textdes/des.h>
 
 #include "support/qt_printing.h"
 

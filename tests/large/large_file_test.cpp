@@ -5,7 +5,7 @@
 // compared by a digest read as a stream. The plaintext is sparse with a few
 // marks in it, so only the ciphertext and the plaintext written back take
 // space on the disk (about 5 GiB). Slow: `make test-slow` runs it.
-#include <des/textdes.h>
+#include <textdes/textdes.h>
 
 #include "support/qt_printing.h"
 

@@ -6,7 +6,7 @@
 // in OpenSSL 3's legacy provider, which is loaded (with the default one, see
 // openssl_providers.h) on first use.
 
-#include "des/core/byte_vector.h"
+#include "core/memory/byte_vector.h"
 
 #include <cstddef>
 

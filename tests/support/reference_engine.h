@@ -9,10 +9,10 @@
 // the fast transform for speed, which its own harness checks against the
 // reference.
 
-#include "des/cipher/bit_transform.h"
-#include "des/cipher/block_bytes.h"
-#include "des/cipher/cipher_types.h"
-#include "des/core/byte_vector.h"
+#include "core/cipher/bit_transform.h"
+#include "core/cipher/block_bytes.h"
+#include "core/cipher/cipher_types.h"
+#include "core/memory/byte_vector.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -4,10 +4,10 @@
 // form of a key, drive letters, backslashes and names outside it, one file
 // under two letter cases, files that cannot be replaced (held open by another
 // program, read-only), and the engine's wiping with SecureZeroMemory.
-#include <des/des.h>
-#include <des/textdes.h>
+#include <textdes/des.h>
+#include <textdes/textdes.h>
 
-#include "des/cipher/des_cipher.h"
+#include "core/cipher/engine.h"
 #include "support/folder_fixture.h"
 #include "support/hex.h"
 #include "support/openssl_oracle.h"

@@ -5,10 +5,10 @@
 // with one that, while a call is watched, searches each released block for a
 // secret before passing it on. Built only without sanitizers, which need
 // free() for themselves.
-#include <des/des.h>
-#include <des/textdes.h>
+#include <textdes/des.h>
+#include <textdes/textdes.h>
 
-#include "des/cipher/des_cipher.h"
+#include "core/cipher/engine.h"
 #include "support/hex.h"
 
 #include <QByteArray>

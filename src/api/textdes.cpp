@@ -1,0 +1,506 @@
+// SPDX-License-Identifier: MIT
+
+#include <textdes/textdes.h>
+
+#include "core/memory/byte_vector.h"
+#include "core/memory/secure_zero.h"
+#include "qt/file_steps_p.h"
+#include "qt/passphrase_p.h"
+#include "qt/text_steps_p.h"
+
+#include <algorithm>
+#include <cstring>
+#include <optional>
+#include <utility>
+
+namespace textdes {
+
+using steps::Outcome;
+
+// A passphrase and how to derive from it, cleared when the last key that
+// shares it goes.
+struct PassphraseKey {
+    PassphraseKey(ByteVector bytes, const PassphraseOptions& options)
+        : passphrase(std::move(bytes))
+        , derivation(options.derivation)
+        , digest(options.digest == Digest::Md5 ? QCryptographicHash::Md5 : QCryptographicHash::Sha256)
+        , iterations(options.iterations)
+    {
+    }
+    PassphraseKey(const PassphraseKey&) = delete;
+    PassphraseKey& operator=(const PassphraseKey&) = delete;
+
+    ByteVector passphrase;
+    WipedOnExit<ByteVector> wipePassphrase{passphrase};
+    Derivation derivation;
+    QCryptographicHash::Algorithm digest;
+    int iterations;
+};
+
+// The key's bytes as the steps take them, cleared when they go. A passphrase
+// key's are derived with the salt, as many bytes as `openssl enc` derives
+// for the cipher: the key's, and the IV's in CBC (ECB has none; its IV here
+// is never read).
+struct KeyAccess {
+    explicit KeyAccess(const Key& key, const ByteVector& salt = {}, ChainMode mode = ChainMode::CBC)
+        : keyBytes(key.m_key, key.m_key + key.m_keySize)
+        , ivBytes(key.m_iv, key.m_iv + sizeof key.m_iv)
+    {
+        if (!key.m_passphrase)
+            return;
+        const PassphraseKey& passphrase = *key.m_passphrase;
+        const auto keySize = static_cast<std::size_t>(key.m_keySize);
+        const std::size_t size = keySize + (mode == ChainMode::CBC ? ivBytes.size() : 0);
+        ByteVector derived = passphrase.derivation == Derivation::Pbkdf2
+            ? steps::pbkdf2(passphrase.digest, passphrase.passphrase, salt, passphrase.iterations, size)
+            : steps::bytesToKey(passphrase.digest, passphrase.passphrase, salt, size);
+        const WipedOnExit wipeDerived(derived);
+        std::copy_n(derived.begin(), keySize, keyBytes.begin());
+        std::copy(derived.begin() + keySize, derived.end(), ivBytes.begin());
+    }
+    KeyAccess(const KeyAccess&) = delete;
+    KeyAccess& operator=(const KeyAccess&) = delete;
+
+    ByteVector keyBytes;
+    ByteVector ivBytes;
+    WipedOnExit<ByteVector> wipeKey{keyBytes};
+    WipedOnExit<ByteVector> wipeIv{ivBytes};
+
+    static Key make(const ByteVector& key, const ByteVector& iv, Status status)
+    {
+        Key made;
+        made.m_status = status;
+        if (status != Status::Ok)
+            return made;
+        // A longer key text counts as its first 24 bytes, as in the engine.
+        const std::size_t keySize = std::min<std::size_t>(key.size() / 8, 3) * 8;
+        std::copy_n(key.begin(), keySize, made.m_key);
+        std::copy_n(iv.begin(), sizeof made.m_iv, made.m_iv);
+        made.m_keySize = static_cast<int>(keySize);
+        return made;
+    }
+};
+
+namespace {
+
+template <typename Result>
+Result failure(Status status, QString errorString)
+{
+    Result result;
+    result.status = status;
+    result.errorString = std::move(errorString);
+    return result;
+}
+
+// "the ciphertext is not Base64: character 5 is outside the Base64 alphabet"
+template <typename Result, typename T>
+Result failure(const Outcome<T>& outcome)
+{
+    const QString text = statusText(outcome.status);
+    return failure<Result>(outcome.status,
+                           outcome.detail.isEmpty() ? text : text + QStringLiteral(": ") + outcome.detail);
+}
+
+template <typename Result>
+Result failure(Status status)
+{
+    return failure<Result>(status, statusText(status));
+}
+
+template <typename Result>
+Result keyFailure(const Key& key)
+{
+    return failure<Result>(key.status(), statusText(key.status()));
+}
+
+template <typename Result, typename T>
+Result cannotRead(const QString& path, const Outcome<T>& outcome)
+{
+    return failure<Result>(outcome.status, QStringLiteral("cannot read %1: %2").arg(path, outcome.detail));
+}
+
+template <typename Result, typename T>
+Result cannotWrite(const QString& path, const Outcome<T>& outcome)
+{
+    return failure<Result>(outcome.status, QStringLiteral("cannot write %1: %2").arg(path, outcome.detail));
+}
+
+template <typename Result>
+Result outputIsInput(const QString& outPath, const QString& inPath)
+{
+    return failure<Result>(Status::OutputIsInput,
+                           QStringLiteral("cannot write %1: it is the input file %2").arg(outPath, inPath));
+}
+
+QByteArray byteArrayOf(const ByteVector& bytes)
+{
+    return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size()));
+}
+
+// Plaintext bytes the caller now holds in a byte array of its own.
+QByteArray handedOver(ByteVector& plaintext)
+{
+    QByteArray bytes = byteArrayOf(plaintext);
+    secureZero(plaintext.data(), plaintext.size());
+    return bytes;
+}
+
+CipherOptions cipherOptions(const Options& options)
+{
+    CipherOptions chosen;
+    chosen.mode = options.mode == Mode::ECB ? ChainMode::ECB : ChainMode::CBC;
+    switch (options.padding) {
+    case Padding::PKCS5:
+        chosen.scheme = PaddingScheme::PKCS5Padding;
+        break;
+    case Padding::Zero:
+        chosen.scheme = PaddingScheme::ZeroPadding;
+        break;
+    case Padding::Bit:
+        chosen.scheme = PaddingScheme::BitPadding;
+        break;
+    case Padding::None:
+        chosen.scheme = PaddingScheme::NoPadding;
+        break;
+    }
+    return chosen;
+}
+
+// A passphrase's ciphertext goes behind "Salted__" and a salt of its own.
+void saltedHeader(const Key& key, ByteVector& salt, ByteVector& header)
+{
+    if (key.isPassphrase()) {
+        salt = steps::freshSalt();
+        header.assign(steps::saltedMagic, steps::saltedMagic + steps::saltedMagicSize);
+        header.insert(header.end(), salt.begin(), salt.end());
+    }
+}
+
+// The Base64 text of a ciphertext.
+Outcome<ByteVector> sealed(const Key& key, ByteVector plaintext, const Options& options)
+{
+    const CipherOptions chosen = cipherOptions(options);
+    ByteVector salt;
+    ByteVector header;
+    saltedHeader(key, salt, header);
+    const KeyAccess access(key, salt, chosen.mode);
+    return steps::encryptStrictly(access.keyBytes, access.ivBytes, std::move(plaintext), chosen, header);
+}
+
+TextResult encrypted(const Key& key, ByteVector plaintext, const Options& options)
+{
+    if (key.status() != Status::Ok)
+        return keyFailure<TextResult>(key);
+    const Outcome<ByteVector> encoded = sealed(key, std::move(plaintext), options);
+    if (!encoded.ok())
+        return failure<TextResult>(encoded);
+    return {QString::fromLatin1(reinterpret_cast<const char*>(encoded.value.data()),
+                                static_cast<int>(encoded.value.size())),
+            Status::Ok, QString()};
+}
+
+// A plaintext, or why there is none.
+struct Plaintext {
+    ByteVector bytes;
+    FileResult report;
+};
+
+// The plaintext of a ciphertext's bytes; a passphrase's begin with
+// "Salted__" and the salt its key and IV are derived with.
+Plaintext deciphered(const Key& key, ByteVector ciphertext, const Options& options)
+{
+    const CipherOptions chosen = cipherOptions(options);
+    ByteVector salt;
+    if (key.isPassphrase()) {
+        constexpr std::size_t headerSize = steps::saltedMagicSize + steps::saltSize;
+        if (ciphertext.size() < headerSize
+            || std::memcmp(ciphertext.data(), steps::saltedMagic, steps::saltedMagicSize) != 0)
+            return {{}, failure<FileResult>(Status::NotSalted)};
+        salt.assign(ciphertext.begin() + steps::saltedMagicSize, ciphertext.begin() + headerSize);
+        ciphertext.erase(ciphertext.begin(), ciphertext.begin() + headerSize);
+    }
+    const KeyAccess access(key, salt, chosen.mode);
+    Outcome<ByteVector> plaintext
+        = steps::decipherStrictly(access.keyBytes, access.ivBytes, std::move(ciphertext), chosen);
+    if (!plaintext.ok())
+        return {{}, failure<FileResult>(plaintext)};
+    return {std::move(plaintext.value), {}};
+}
+
+// Takes the text to release it between decoding and deciphering: it is a
+// third larger than the ciphertext, gone before the plaintext is made.
+Plaintext decryptedBase64(const Key& key, QByteArray text, const Options& options)
+{
+    Outcome<ByteVector> ciphertext
+        = steps::decodeStrictly(text.constData(), static_cast<std::size_t>(text.size()),
+                                key.isPassphrase() ? steps::Salted::Accepted : steps::Salted::Refused);
+    QByteArray().swap(text);
+    if (!ciphertext.ok())
+        return {{}, failure<FileResult>(ciphertext)};
+    return deciphered(key, std::move(ciphertext.value), options);
+}
+
+// The ciphertext text's bytes, trimmed as QString::trimmed trims. Characters
+// outside Latin-1 become '?', which the strict reading refuses in its place.
+Plaintext decryptedText(const Key& key, const QString& ciphertext, const Options& options)
+{
+    if (key.status() != Status::Ok)
+        return {{}, keyFailure<FileResult>(key)};
+    return decryptedBase64(key, ciphertext.trimmed().toLatin1(), options);
+}
+
+// A ciphertext file's bytes, for a key already checked: white space around
+// the text and a UTF-8 byte-order mark before it, as editors write them, are
+// no part of it.
+Plaintext decryptedFile(const Key& key, const QString& inPath, const Options& options)
+{
+    Outcome<QByteArray> contents = steps::readWholeFile(inPath);
+    if (!contents.ok())
+        return {{}, cannotRead<FileResult>(inPath, contents)};
+    QByteArray text = std::move(contents.value);
+    // OpenSSL's binary form, which no Base64 text begins with ('_' is outside
+    // its alphabet).
+    if (text.startsWith(steps::saltedMagic)) {
+        if (!key.isPassphrase())
+            return {{}, failure<FileResult>(Status::PassphraseFormat)};
+        if (text.size() % 8 != 0)
+            return {{},
+                    failure<FileResult>(
+                        Status::NotWholeBlocks,
+                        statusText(Status::NotWholeBlocks)
+                            + QStringLiteral(": it is %1 bytes long after the salt").arg(text.size() - 16))};
+        ByteVector ciphertext = steps::bytesOf(text);
+        QByteArray().swap(text);
+        return deciphered(key, std::move(ciphertext), options);
+    }
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text.remove(0, 3);
+    // Trimming hands back a shared copy when there is nothing to trim: the
+    // text is moved on whole, so that only the callee holds it.
+    text = std::move(text).trimmed();
+    return decryptedBase64(key, std::move(text), options);
+}
+
+// In pieces: the output is a save file until it is written whole, so the
+// two may be one.
+FileResult encryptedFile(const Key& key, const QString& inPath, const QString& outPath,
+                         const Options& options)
+{
+    const CipherOptions chosen = cipherOptions(options);
+    ByteVector salt;
+    ByteVector header;
+    saltedHeader(key, salt, header);
+    const KeyAccess access(key, salt, chosen.mode);
+    const Outcome<> done
+        = steps::encryptFileInPieces(access.keyBytes.data(), access.keyBytes.size(), access.ivBytes.data(),
+                                     inPath, outPath, chosen, true, header);
+    if (done.status == Status::PlaintextNotWholeBlocks)
+        return failure<FileResult>(
+            done.status, QStringLiteral("cannot encrypt %1 without padding: %2").arg(inPath, done.detail));
+    if (done.status == Status::OutputNotWritable)
+        return cannotWrite<FileResult>(outPath, done);
+    if (!done.ok())
+        return cannotRead<FileResult>(inPath, done);
+    return {};
+}
+
+// Into a file in pieces; the statuses say which side failed.
+FileResult decryptedInPieces(const Key& key, const QString& inPath, const QString& outPath,
+                             const Options& options)
+{
+    const CipherOptions chosen = cipherOptions(options);
+    const KeyAccess access(key, {}, chosen.mode);
+    const Outcome<> done = steps::decryptFileInPieces(access.keyBytes.data(), access.keyBytes.size(),
+                                                      access.ivBytes.data(), inPath, outPath, chosen);
+    switch (done.status) {
+    case Status::Ok:
+        return {};
+    case Status::InputNotFound:
+    case Status::InputIsFolder:
+    case Status::InputNotPermitted:
+    case Status::InputTooLarge:
+    case Status::InputReadError:
+        return cannotRead<FileResult>(inPath, done);
+    case Status::OutputNotWritable:
+        return cannotWrite<FileResult>(outPath, done);
+    default:
+        return failure<FileResult>(done);
+    }
+}
+
+template <typename Result>
+Result failure(const FileResult& report)
+{
+    return failure<Result>(report.status, report.errorString);
+}
+
+} // namespace
+
+Key Key::fromText(const QString& key, const QString& iv)
+{
+    ByteVector keyBytes = steps::keyBytes(key);
+    const WipedOnExit wipeKey(keyBytes);
+    ByteVector ivBytes = steps::keyBytes(iv);
+    const WipedOnExit wipeIv(ivBytes);
+    return KeyAccess::make(keyBytes, ivBytes, Status::Ok);
+}
+
+Key Key::fromBytes(const QByteArray& key, const QByteArray& iv)
+{
+    const qsizetype keySize = key.size();
+    const Status status = keySize != 8 && keySize != 16 && keySize != 24 ? Status::KeyLength
+        : iv.size() != 8                                                 ? Status::IvLength
+                                                                         : Status::Ok;
+    ByteVector keyBytes = steps::bytesOf(key);
+    const WipedOnExit wipeKey(keyBytes);
+    ByteVector ivBytes = steps::bytesOf(iv);
+    const WipedOnExit wipeIv(ivBytes);
+    return KeyAccess::make(keyBytes, ivBytes, status);
+}
+
+Key Key::fromPassphrase(const QByteArray& passphrase, int keySize, const PassphraseOptions& options)
+{
+    Key made;
+    made.m_status = keySize != 8 && keySize != 16 && keySize != 24           ? Status::KeyLength
+        : options.derivation == Derivation::Pbkdf2 && options.iterations < 1 ? Status::IterationCount
+                                                                             : Status::Ok;
+    if (made.m_status != Status::Ok)
+        return made;
+    made.m_keySize = keySize;
+    made.m_passphrase = std::make_shared<PassphraseKey>(steps::bytesOf(passphrase), options);
+    return made;
+}
+
+Key::~Key()
+{
+    secureZero(m_key, sizeof m_key);
+    secureZero(m_iv, sizeof m_iv);
+}
+
+QString statusText(Status status)
+{
+    switch (status) {
+    case Status::Ok:
+        return QStringLiteral("no error");
+    case Status::NotBase64:
+        return QStringLiteral("the ciphertext is not Base64");
+    case Status::PassphraseFormat:
+        return QStringLiteral("the ciphertext is OpenSSL's salted format (\"Salted__\"), "
+                              "made with a passphrase rather than a key and IV");
+    case Status::NotWholeBlocks:
+        return QStringLiteral("the ciphertext is no whole number of 8-byte blocks");
+    case Status::BadPadding:
+        return QStringLiteral("bad decrypt: wrong key or IV, or damaged ciphertext");
+    case Status::NotUtf8:
+        return QStringLiteral("the plaintext is not UTF-8 text");
+    case Status::KeyLength:
+        return QStringLiteral("the key is not 8, 16 or 24 bytes long");
+    case Status::IvLength:
+        return QStringLiteral("the IV is not 8 bytes long");
+    case Status::InputNotFound:
+        return QStringLiteral("the input does not exist");
+    case Status::InputIsFolder:
+        return QStringLiteral("the input is a folder");
+    case Status::InputNotPermitted:
+        return QStringLiteral("the input may not be read");
+    case Status::InputTooLarge:
+        return QStringLiteral("the input is too large");
+    case Status::InputReadError:
+        return QStringLiteral("the input could not be read");
+    case Status::OutputNotWritable:
+        return QStringLiteral("the output could not be written");
+    case Status::OutputIsInput:
+        return QStringLiteral("the output is the input file");
+    case Status::PlaintextNotWholeBlocks:
+        return QStringLiteral("without padding, the plaintext must be a whole number of 8-byte blocks");
+    case Status::NotSalted:
+        return QStringLiteral("the ciphertext does not begin with \"Salted__\" and a salt: it was not "
+                              "made with a passphrase");
+    case Status::IterationCount:
+        return QStringLiteral("PBKDF2 takes 1 iteration or more");
+    }
+    return QStringLiteral("unknown status %1").arg(static_cast<int>(status));
+}
+
+TextResult encryptText(const Key& key, const QString& plaintext, const Options& options)
+{
+    return encrypted(key, steps::bytesOf(plaintext.toUtf8()), options);
+}
+
+TextResult encryptBytes(const Key& key, const QByteArray& plaintext, const Options& options)
+{
+    return encrypted(key, steps::bytesOf(plaintext), options);
+}
+
+BytesResult decryptBytes(const Key& key, const QString& ciphertext, const Options& options)
+{
+    Plaintext plaintext = decryptedText(key, ciphertext, options);
+    if (!plaintext.report)
+        return failure<BytesResult>(plaintext.report);
+    return {handedOver(plaintext.bytes), Status::Ok, QString()};
+}
+
+TextResult decryptText(const Key& key, const QString& ciphertext, const Options& options)
+{
+    Plaintext plaintext = decryptedText(key, ciphertext, options);
+    if (!plaintext.report)
+        return failure<TextResult>(plaintext.report);
+    std::optional<QString> text = steps::strictTextOfUtf8(
+        reinterpret_cast<const char*>(plaintext.bytes.data()), plaintext.bytes.size());
+    secureZero(plaintext.bytes.data(), plaintext.bytes.size());
+    if (!text)
+        return failure<TextResult>(Status::NotUtf8, statusText(Status::NotUtf8));
+    return {std::move(*text), Status::Ok, QString()};
+}
+
+FileResult encryptFile(const Key& key, const QString& inPath, const QString& outPath, const Options& options)
+{
+    if (key.status() != Status::Ok)
+        return keyFailure<FileResult>(key);
+    if (steps::sameFile(inPath, outPath))
+        return outputIsInput<FileResult>(outPath, inPath);
+    return encryptedFile(key, inPath, outPath, options);
+}
+
+FileResult encryptFile(const Key& key, const QString& path, const Options& options)
+{
+    if (key.status() != Status::Ok)
+        return keyFailure<FileResult>(key);
+    if (steps::isStream(path))
+        return failure<FileResult>(
+            Status::OutputIsInput,
+            QStringLiteral("cannot write %1 in place: it is no regular file").arg(path));
+    return encryptedFile(key, path, path, options);
+}
+
+FileResult decryptFile(const Key& key, const QString& inPath, const QString& outPath, const Options& options)
+{
+    if (key.status() != Status::Ok)
+        return keyFailure<FileResult>(key);
+    if (steps::sameFile(inPath, outPath))
+        return outputIsInput<FileResult>(outPath, inPath);
+    // A passphrase's salt comes first, and a device is written as it stands:
+    // both take the whole reading.
+    if (!key.isPassphrase() && !steps::isStream(outPath))
+        return decryptedInPieces(key, inPath, outPath, options);
+    Plaintext plaintext = decryptedFile(key, inPath, options);
+    if (!plaintext.report)
+        return plaintext.report;
+    const WipedOnExit wipePlaintext(plaintext.bytes);
+    const Outcome<> written = steps::writeWholeFile(outPath, plaintext.bytes);
+    if (!written.ok())
+        return cannotWrite<FileResult>(outPath, written);
+    return {};
+}
+
+BytesResult decryptFile(const Key& key, const QString& inPath, const Options& options)
+{
+    if (key.status() != Status::Ok)
+        return keyFailure<BytesResult>(key);
+    Plaintext plaintext = decryptedFile(key, inPath, options);
+    if (!plaintext.report)
+        return failure<BytesResult>(plaintext.report);
+    return {handedOver(plaintext.bytes), Status::Ok, QString()};
+}
+
+} // namespace textdes

@@ -1,0 +1,148 @@
+// SPDX-License-Identifier: MIT
+
+#include "core/cipher/bitsliced.h"
+
+// The condition of SlicedTransform::available, which the static_asserts
+// below hold to this one.
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+
+#include "core/cipher/bitsliced_rounds.h"
+#include "core/cipher/block_bytes.h"
+#include "core/cipher/key_schedule.h"
+#include "core/memory/secure_zero.h"
+
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <atomic>
+
+static_assert(textdes::SlicedTransform::available);
+
+namespace textdes {
+
+namespace {
+
+// A word of 128 lanes, one per block: word k holds blocks k and 64 + k.
+struct Sse2Lanes {
+    __m128i v;
+
+    static constexpr std::size_t blocks = 128;
+
+    friend Sse2Lanes operator^(Sse2Lanes a, Sse2Lanes b) { return {_mm_xor_si128(a.v, b.v)}; }
+    friend Sse2Lanes operator&(Sse2Lanes a, Sse2Lanes b) { return {_mm_and_si128(a.v, b.v)}; }
+    static Sse2Lanes ones() { return {_mm_set1_epi32(-1)}; }
+    static Sse2Lanes zero() { return {_mm_setzero_si128()}; }
+    static Sse2Lanes mask(std::uint64_t m) { return {_mm_set1_epi64x(static_cast<long long>(m))}; }
+    static Sse2Lanes key(const SlicedTransform::KeyBit& bit)
+    {
+        return {_mm_load_si128(reinterpret_cast<const __m128i*>(bit.lanes))};
+    }
+    template <int Count>
+    static Sse2Lanes shiftRight(Sse2Lanes a)
+    {
+        return {_mm_srli_epi64(a.v, Count)};
+    }
+    template <int Count>
+    static Sse2Lanes shiftLeft(Sse2Lanes a)
+    {
+        return {_mm_slli_epi64(a.v, Count)};
+    }
+    static Sse2Lanes gather(const std::uint8_t* source, std::size_t k)
+    {
+        return {_mm_set_epi64x(static_cast<long long>(loadBlock(source + 8 * (64 + k))),
+                               static_cast<long long>(loadBlock(source + 8 * k)))};
+    }
+    static void scatter(Sse2Lanes word, std::uint8_t* target, std::size_t k)
+    {
+        alignas(16) std::uint64_t halves[2];
+        _mm_store_si128(reinterpret_cast<__m128i*>(halves), word.v);
+        storeBlock(halves[0], target + 8 * k);
+        storeBlock(halves[1], target + 8 * (64 + k));
+    }
+};
+
+#if defined(TEXTDES_SLICED_AVX2)
+bool processorHasAvx2()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}
+#else
+bool processorHasAvx2()
+{
+    return false;
+}
+#endif
+
+// Chosen once, on first use; a test may choose again.
+std::atomic<SlicedTransform::Lanes>& chosenLanes()
+{
+    static std::atomic<SlicedTransform::Lanes> chosen{processorHasAvx2() ? SlicedTransform::Lanes::Avx2
+                                                                         : SlicedTransform::Lanes::Sse2};
+    return chosen;
+}
+
+} // namespace
+
+SlicedTransform::Lanes SlicedTransform::lanes()
+{
+    return chosenLanes().load(std::memory_order_relaxed);
+}
+
+bool SlicedTransform::useLanes(Lanes lanes)
+{
+    if (lanes == Lanes::Avx2 && !processorHasAvx2())
+        return false;
+    chosenLanes().store(lanes, std::memory_order_relaxed);
+    return true;
+}
+
+void SlicedTransform::buildSchedule(const std::uint8_t* key, CipherDirection direction, Schedule& schedule)
+{
+    fast::Subkeys subkeys = fast::buildSubkeys(key, direction);
+    const WipedOnExit wipeSubkeys(subkeys);
+    // In the domain layout, box b's six bits are the low six of one byte.
+    std::size_t byteOfBox[8] = {};
+    for (std::size_t byte = 0; byte < 8; ++byte)
+        byteOfBox[fast::boxOfByte(byte)] = byte;
+    for (std::size_t round = 0; round < 16; ++round) {
+        for (std::size_t box = 0; box < 8; ++box) {
+            for (std::size_t t = 0; t < 6; ++t) {
+                // The box's polarity complements some of its inputs.
+                const unsigned bit = static_cast<unsigned>(subkeys[round] >> (8 * byteOfBox[box] + 5 - t) & 1)
+                    ^ (sliced::polarities[box] >> (5 - t) & 1);
+                const std::uint64_t lanes = bit != 0 ? ~std::uint64_t{0} : 0;
+                schedule[round][6 * box + t] = {{lanes, lanes}};
+            }
+        }
+    }
+}
+
+void SlicedTransform::cipherBlocks(const Schedule* passes, std::size_t passCount, const std::uint8_t* source,
+                                   std::uint8_t* target, std::size_t count)
+{
+#if defined(TEXTDES_SLICED_AVX2)
+    if (lanes() == Lanes::Avx2) {
+        for (; count >= widest; count -= widest, source += 8 * widest, target += 8 * widest)
+            sliced::avx2Batch(passes, passCount, source, target);
+    }
+#endif
+    for (; count >= width; count -= width, source += 8 * width, target += 8 * width)
+        sliced::batch<Sse2Lanes>(passes, passCount, source, target);
+    if (count == 0)
+        return;
+    // The blocks may be plaintext, so the buffer is cleared after.
+    std::array<std::uint8_t, 8 * width> buffer{};
+    const WipedOnExit wipeBuffer(buffer);
+    std::copy_n(source, 8 * count, buffer.data());
+    sliced::batch<Sse2Lanes>(passes, passCount, buffer.data(), buffer.data());
+    std::copy_n(buffer.data(), 8 * count, target);
+}
+
+} // namespace textdes
+
+#else
+
+static_assert(!textdes::SlicedTransform::available);
+
+#endif

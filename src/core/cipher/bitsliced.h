@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// DES on 128 or 256 blocks at once, bitsliced: bit i of every block sits in
+// one 128-bit (SSE2) or 256-bit (AVX2) word, so one instruction works on that
+// bit of all the blocks.
+// The permutations and the expansion become a choice of words, and each S-box
+// a boolean formula derived at compile time from the FIPS 46-3 S-box table
+// (its algebraic normal form). For blocks that do not depend on one another:
+// ECB and CBC decryption of long inputs.
+
+#include "core/cipher/cipher_types.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace textdes {
+
+// The bitsliced transform in the shape of every transform (see
+// triple_des.h), for blocks on their own only: no chain goes through it.
+struct SlicedTransform {
+    // SSE2, which every x86-64 processor has, gives the 128-bit words.
+    // Elsewhere this transform is declared but not built, and the engine goes
+    // without it.
+#if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
+    static constexpr bool available = true;
+#else
+    static constexpr bool available = false;
+#endif
+    // The smallest batch; with AVX2, runs of 256 go as one.
+    static constexpr std::size_t width = 128;
+    static constexpr std::size_t widest = 256;
+
+    // Which batches run: AVX2 ones where the build and the processor have
+    // them (chosen on first use), else SSE2 ones.
+    enum class Lanes : std::uint8_t { Sse2, Avx2 };
+    static Lanes lanes();
+    // For tests, which run both on one machine: every later call uses
+    // `lanes`. False, changing nothing, for Avx2 where it cannot run.
+    static bool useLanes(Lanes lanes);
+
+    // A bit of one subkey for all 128 lanes: all ones or all zeros.
+    struct alignas(16) KeyBit {
+        std::uint64_t lanes[2];
+    };
+    // One pass's 16 subkeys, bit by bit, in the order the rounds apply them.
+    using Schedule = std::array<std::array<KeyBit, 48>, 16>;
+
+    static void buildSchedule(const std::uint8_t* key, CipherDirection direction, Schedule& schedule);
+
+    // Any number of blocks, 256 or 128 at a time; a last, shorter batch goes
+    // through a zeroed buffer of 128. Source and target may be the same buffer.
+    static void cipherBlocks(const Schedule* passes, std::size_t passCount, const std::uint8_t* source,
+                             std::uint8_t* target, std::size_t count);
+};
+
+} // namespace textdes

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+
+#include "qt/passphrase_p.h"
+
+#include "core/memory/secure_zero.h"
+
+#include <QByteArray>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cstdint>
+
+namespace textdes::steps {
+
+namespace {
+
+// A view of our bytes for Qt's hashing, which copies what it keeps.
+QByteArray viewOf(const ByteVector& bytes)
+{
+    return QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()),
+                                   static_cast<int>(bytes.size()));
+}
+
+// Copies a hash result into our buffer, then clears the array it came in.
+// Under Qt 5 that array is shared with the hash object's cached result, which
+// would be released uncleared; the hash is reset before it is read again.
+void take(const QByteArray& result, std::uint8_t* into)
+{
+    std::copy(result.cbegin(), result.cend(), into);
+    secureZero(const_cast<char*>(result.constData()), static_cast<std::size_t>(result.size()));
+}
+
+} // namespace
+
+ByteVector freshSalt()
+{
+    ByteVector salt(saltSize);
+    std::uint32_t words[saltSize / 4];
+    QRandomGenerator::system()->fillRange(words);
+    std::copy_n(reinterpret_cast<const std::uint8_t*>(words), saltSize, salt.begin());
+    return salt;
+}
+
+ByteVector pbkdf2(QCryptographicHash::Algorithm digest, const ByteVector& passphrase, const ByteVector& salt,
+                  int iterations, std::size_t length)
+{
+    QMessageAuthenticationCode mac(digest, viewOf(passphrase));
+    const auto digestSize = static_cast<std::size_t>(QCryptographicHash::hashLength(digest));
+    ByteVector derived(length);
+    ByteVector u(digestSize);
+    const WipedOnExit wipeU(u);
+    ByteVector block(digestSize);
+    const WipedOnExit wipeBlock(block);
+    for (std::uint32_t index = 1; (index - 1) * digestSize < length; ++index) {
+        // U1 = HMAC(P, S || INT(i)), Uj = HMAC(P, Uj-1); T = U1 ^ ... ^ Uc.
+        const char counter[4] = {static_cast<char>(index >> 24), static_cast<char>(index >> 16),
+                                 static_cast<char>(index >> 8), static_cast<char>(index)};
+        mac.reset();
+        mac.addData(viewOf(salt));
+        mac.addData(counter, sizeof counter);
+        take(mac.result(), u.data());
+        block = u;
+        for (int j = 1; j < iterations; ++j) {
+            mac.reset();
+            mac.addData(viewOf(u));
+            take(mac.result(), u.data());
+            for (std::size_t k = 0; k < digestSize; ++k)
+                block[k] ^= u[k];
+        }
+        const std::size_t offset = (index - 1) * digestSize;
+        std::copy_n(block.begin(), std::min(digestSize, length - offset), derived.begin() + offset);
+    }
+    return derived;
+}
+
+ByteVector bytesToKey(QCryptographicHash::Algorithm digest, const ByteVector& passphrase,
+                      const ByteVector& salt, std::size_t length)
+{
+    const auto digestSize = static_cast<std::size_t>(QCryptographicHash::hashLength(digest));
+    ByteVector derived(length);
+    ByteVector previous(digestSize);
+    const WipedOnExit wipePrevious(previous);
+    for (std::size_t offset = 0; offset < length; offset += digestSize) {
+        QCryptographicHash hash(digest);
+        if (offset != 0)
+            hash.addData(viewOf(previous));
+        hash.addData(viewOf(passphrase));
+        hash.addData(viewOf(salt));
+        take(hash.result(), previous.data());
+        std::copy_n(previous.begin(), std::min(digestSize, length - offset), derived.begin() + offset);
+    }
+    return derived;
+}
+
+} // namespace textdes::steps

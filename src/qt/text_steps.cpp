@@ -1,0 +1,433 @@
+// SPDX-License-Identifier: MIT
+
+#include "qt/text_steps_p.h"
+
+#include "core/base64/base64.h"
+#include "core/cipher/engine.h"
+#include "core/cipher/padding.h"
+#include "core/memory/secure_zero.h"
+
+#include <QIODevice>
+#include <QTextStream>
+#include <QtGlobal>
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#include <QStringDecoder>
+#include <QStringEncoder>
+#else
+#include <QTextCodec>
+#endif
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace textdes::steps {
+
+namespace {
+
+constexpr std::size_t blockSize = 8;
+
+// Where Qt 5 and Qt 6 differ: the local 8-bit form, a text file's UTF-8
+// reading and strict UTF-8.
+// Nothing else in the library depends on the version.
+
+// QString::toLocal8Bit. Qt 6's releases a buffer of its own holding the
+// converted bytes, so there the text is encoded into an array of ours that
+// the caller can clear, with the encoding Qt 6 uses for the local 8-bit form.
+QByteArray localEightBit(const QString& text)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#ifdef Q_OS_WIN
+    QStringEncoder encoder(QStringConverter::System); // the ANSI code page
+#else
+    QStringEncoder encoder(QStringConverter::Utf8); // always, on Unix
+#endif
+    QByteArray local(encoder.requiredSpace(text.size()), Qt::Uninitialized);
+    const char* end = encoder.appendToBuffer(local.data(), text);
+    local.truncate(end - local.constData());
+    return local;
+#else
+    return text.toLocal8Bit();
+#endif
+}
+
+// Whether the local 8-bit form of ASCII text is its code units, as it is in
+// UTF-8 and Latin-1. Qt 6 on Unix always uses UTF-8; Windows' ANSI code page
+// and Qt 5's other locale codecs are left to the conversion.
+bool localFormKeepsAscii()
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+#ifdef Q_OS_WIN
+    return false;
+#else
+    return true;
+#endif
+#else
+    const QTextCodec* codec = QTextCodec::codecForLocale();
+    constexpr int utf8Mib = 106;
+    constexpr int latin1Mib = 4;
+    return codec != nullptr && (codec->mibEnum() == utf8Mib || codec->mibEnum() == latin1Mib);
+#endif
+}
+
+const char16_t* unitsOf(const QString& text)
+{
+    return reinterpret_cast<const char16_t*>(text.utf16());
+}
+
+bool isAscii(const char16_t* units, std::size_t count)
+{
+    char16_t any = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        any = static_cast<char16_t>(any | units[i]);
+    return any < 0x80;
+}
+
+bool isHighSurrogate(char16_t unit)
+{
+    return unit >= 0xD800 && unit < 0xDC00;
+}
+
+bool isLowSurrogate(char16_t unit)
+{
+    return unit >= 0xDC00 && unit < 0xE000;
+}
+
+// The UTF-8 form of UTF-16 code units, counted (target null) or written.
+std::size_t encodeUtf8(const char16_t* units, std::size_t count, std::uint8_t* target)
+{
+    std::size_t length = 0;
+    const auto put = [&](unsigned byte) {
+        if (target != nullptr)
+            target[length] = static_cast<std::uint8_t>(byte);
+        ++length;
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        const unsigned unit = units[i];
+        if (unit < 0x80) {
+            put(unit);
+        } else if (unit < 0x800) {
+            put(0xC0 | unit >> 6);
+            put(0x80 | (unit & 0x3F));
+        } else if (isHighSurrogate(units[i]) && i + 1 < count && isLowSurrogate(units[i + 1])) {
+            const unsigned point = 0x10000 + ((unit - 0xD800) << 10) + (units[i + 1] - 0xDC00u);
+            put(0xF0 | point >> 18);
+            put(0x80 | (point >> 12 & 0x3F));
+            put(0x80 | (point >> 6 & 0x3F));
+            put(0x80 | (point & 0x3F));
+            ++i;
+        } else if (isHighSurrogate(units[i]) || isLowSurrogate(units[i])) {
+            put('?'); // the next unit, not a low surrogate, is read on its own
+        } else {
+            put(0xE0 | unit >> 12);
+            put(0x80 | (unit >> 6 & 0x3F));
+            put(0x80 | (unit & 0x3F));
+        }
+    }
+    return length;
+}
+
+} // namespace
+
+KeyBytes::KeyBytes(const QString& text)
+    : m_size(static_cast<std::size_t>(std::max<qsizetype>(text.size(), blockSize)))
+{
+    if (m_size > sizeof m_small)
+        m_large.resize(m_size);
+    std::uint8_t* target = m_size <= sizeof m_small ? m_small : m_large.data();
+    const char16_t* units = unitsOf(text);
+    const auto count = static_cast<std::size_t>(text.size());
+    if (localFormKeepsAscii() && isAscii(units, count)) {
+        std::copy_n(units, count, target);
+        return;
+    }
+    QByteArray local = localEightBit(text);
+    const WipedOnExit wipeLocal(local);
+    const qsizetype taken = std::min<qsizetype>(text.size(), local.size());
+    std::copy_n(local.constData(), taken, target);
+}
+
+KeyBytes::~KeyBytes()
+{
+    secureZero(m_small, sizeof m_small);
+    secureZero(m_large.data(), m_large.size());
+}
+
+std::size_t utf8Size(const QString& text)
+{
+    const char16_t* units = unitsOf(text);
+    const auto count = static_cast<std::size_t>(text.size());
+    return isAscii(units, count) ? count : encodeUtf8(units, count, nullptr);
+}
+
+void writeUtf8(const QString& text, std::uint8_t* target)
+{
+    const char16_t* units = unitsOf(text);
+    const auto count = static_cast<std::size_t>(text.size());
+    if (isAscii(units, count))
+        std::copy_n(units, count, target); // a loop the compiler narrows many units at a time
+    else
+        encodeUtf8(units, count, target);
+}
+
+QString encryptTextLeniently(const KeyBytes& key, const KeyBytes& iv, const QString& text)
+{
+    const std::size_t size = utf8Size(text);
+    // What desCipher refuses, the class writes as no text.
+    if (size == 0 || size > maximumInputLength)
+        return QString();
+    const std::size_t padded = size - size % blockSize + blockSize;
+    const std::int32_t textSize = base64EncodedSize(padded);
+    if (textSize < 0)
+        throw std::length_error("textdes: byte vector size out of range");
+
+    WipedBuffer working(padded);
+    writeUtf8(text, working.data());
+    writePadding(PaddingScheme::PKCS5Padding, working.data() + size,
+                 static_cast<std::uint32_t>(padded - size));
+    std::uint8_t chain[blockSize];
+    std::copy_n(iv.data(), blockSize, chain);
+    desCipherInPlace(CipherDirection::Encrypt, ChainMode::CBC, key.data(), key.size(), chain, working.data(),
+                     padded / blockSize);
+    QString encoded(textSize, Qt::Uninitialized);
+    base64EncodeInto(working.data(), padded, reinterpret_cast<char16_t*>(encoded.data()));
+    return encoded;
+}
+
+QString decryptTextLeniently(const KeyBytes& key, const KeyBytes& iv, const QString& text)
+{
+    const QChar* characters = text.constData();
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && characters[begin].isSpace())
+        ++begin;
+    while (end > begin && characters[end - 1].isSpace())
+        --end;
+    const char16_t* units = unitsOf(text) + begin;
+    const auto count = static_cast<std::size_t>(end - begin);
+    // Characters outside ASCII are read as their UTF-8 bytes, each of which
+    // counts as a character: that reading keeps its byte array.
+    if (!isAscii(units, count)) {
+        ByteVector keyVector(key.data(), key.data() + key.size());
+        const WipedOnExit wipeKey(keyVector);
+        ByteVector ivVector(iv.data(), iv.data() + iv.size());
+        const WipedOnExit wipeIv(ivVector);
+        ByteVector plaintext = decryptLeniently(keyVector, ivVector, bytesOf(text.trimmed().toUtf8()));
+        const WipedOnExit wipePlaintext(plaintext);
+        return textOfUtf8(plaintext);
+    }
+
+    const std::int32_t decodedSize = base64DecodedSize(count);
+    if (decodedSize < 0)
+        throw std::length_error("textdes: byte vector size out of range");
+    const auto decoded = static_cast<std::size_t>(decodedSize);
+    // As decryptLeniently: the whole blocks of the bytes and one zero byte.
+    const std::size_t deciphered = (decoded + 1) / blockSize * blockSize;
+    if (deciphered == 0)
+        return textOfUtf8(nullptr, 0);
+    WipedBuffer working(decoded + 1);
+    base64DecodeInto(units, count, working.data());
+    working.data()[decoded] = 0;
+    std::uint8_t chain[blockSize];
+    std::copy_n(iv.data(), blockSize, chain);
+    desCipherInPlace(CipherDirection::Decrypt, ChainMode::CBC, key.data(), key.size(), chain, working.data(),
+                     deciphered / blockSize);
+    return textOfUtf8(reinterpret_cast<const char*>(working.data()),
+                      withoutPkcs5Padding(working.data(), deciphered));
+}
+
+void release(ByteVector& buffer)
+{
+    ByteVector().swap(buffer);
+}
+
+ByteVector keyBytes(const QString& text)
+{
+    const KeyBytes bytes(text);
+    return ByteVector(bytes.data(), bytes.data() + bytes.size());
+}
+
+ByteVector bytesOf(const QByteArray& array)
+{
+    return ByteVector(array.cbegin(), array.cend());
+}
+
+ByteVector encryptLeniently(const ByteVector& key, const ByteVector& iv, ByteVector plaintext)
+{
+    ByteVector ciphertext;
+    desCipher(CipherDirection::Encrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv, plaintext,
+              ciphertext, key);
+    release(plaintext);
+    return base64Encode(ciphertext);
+}
+
+Outcome<ByteVector> encryptStrictly(const ByteVector& key, const ByteVector& iv, ByteVector plaintext,
+                                    const CipherOptions& options, const ByteVector& header)
+{
+    const bool unpadded = options.scheme == PaddingScheme::NoPadding;
+    if (unpadded && plaintext.size() % blockSize != 0)
+        return Outcome<ByteVector>::failed(
+            Status::PlaintextNotWholeBlocks,
+            QStringLiteral("it is %1 bytes long").arg(QString::number(plaintext.size())));
+    // The encoder's limit on the padded length lies well below the engine's.
+    const std::size_t padded
+        = header.size() + plaintext.size() - plaintext.size() % blockSize + (unpadded ? 0 : blockSize);
+    if (base64EncodedSize(padded) < 0)
+        return Outcome<ByteVector>::failed(Status::InputTooLarge);
+    ByteVector ciphertext;
+    if (!(unpadded && plaintext.empty())) // the engine takes no empty input without padding
+        desCipherStrict(CipherDirection::Encrypt, options.mode, options.scheme, iv, plaintext, ciphertext,
+                        key);
+    release(plaintext);
+    if (!header.empty())
+        ciphertext.insert(ciphertext.begin(), header.begin(), header.end());
+    return Outcome<ByteVector>::made(base64Encode(ciphertext));
+}
+
+ByteVector decryptLeniently(const ByteVector& key, const ByteVector& iv, ByteVector base64Text)
+{
+    std::int32_t decodedSize = 0;
+    ByteVector ciphertext = base64Decode(base64Text, decodedSize);
+    release(base64Text);
+    // The class deciphers the whole blocks of the groups' bytes followed by
+    // one zero byte, so a text of 20 characters (15 bytes) holds two blocks;
+    // the engine leaves bytes behind the last whole block alone.
+    ciphertext.resize((ciphertext.size() + 1) / blockSize * blockSize);
+    ByteVector plaintext;
+    desCipher(CipherDirection::Decrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv, ciphertext,
+              plaintext, key);
+    return plaintext;
+}
+
+bool hasPassphraseMarker(const char* base64Text, std::size_t length)
+{
+    // "Salted__" in Base64: what `openssl enc` writes with a passphrase.
+    constexpr char saltedMarker[] = "U2FsdGVkX1";
+    constexpr std::size_t markerLength = sizeof saltedMarker - 1;
+    return length >= markerLength && std::memcmp(base64Text, saltedMarker, markerLength) == 0;
+}
+
+Outcome<> base64Failure(const Base64Decoding& decoding)
+{
+    const auto character = [&](std::size_t position) { return QString::number(position + 1); };
+    switch (decoding.error) {
+    case Base64Error::None:
+        break;
+    case Base64Error::Alphabet:
+        return Outcome<>::failed(
+            Status::NotBase64,
+            QStringLiteral("character %1 is outside the Base64 alphabet").arg(character(decoding.position)));
+    case Base64Error::Padding:
+        return Outcome<>::failed(Status::NotBase64,
+                                 QStringLiteral("\"=\" at character %1 does not close the text")
+                                     .arg(character(decoding.position)));
+    case Base64Error::Length:
+        return Outcome<>::failed(Status::NotBase64,
+                                 QStringLiteral("it ends inside a group of four characters"));
+    case Base64Error::UnusedBits:
+        return Outcome<>::failed(
+            Status::NotBase64,
+            QStringLiteral("character %1, the last before \"=\", has bits set past the data")
+                .arg(character(decoding.position)));
+    }
+    return {};
+}
+
+Outcome<> wholeBlocks(std::uint64_t ciphertextSize)
+{
+    if (ciphertextSize % blockSize != 0)
+        return Outcome<>::failed(Status::NotWholeBlocks,
+                                 QStringLiteral("it is %1 bytes long").arg(QString::number(ciphertextSize)));
+    return {};
+}
+
+Outcome<ByteVector> decodeStrictly(const char* base64Text, std::size_t length, Salted salted)
+{
+    using Result = Outcome<ByteVector>;
+    if (salted == Salted::Refused && hasPassphraseMarker(base64Text, length))
+        return Result::failed(Status::PassphraseFormat);
+
+    ByteVector ciphertext;
+    const Base64Decoding decoding
+        = base64DecodeStrict(reinterpret_cast<const std::uint8_t*>(base64Text), length, ciphertext);
+    if (const Outcome<> failure = base64Failure(decoding); !failure.ok())
+        return Result::failed(failure.status, failure.detail);
+    if (const Outcome<> failure = wholeBlocks(ciphertext.size()); !failure.ok())
+        return Result::failed(failure.status, failure.detail);
+    return Result::made(std::move(ciphertext));
+}
+
+Outcome<ByteVector> decipherStrictly(const ByteVector& key, const ByteVector& iv, ByteVector ciphertext,
+                                     const CipherOptions& options)
+{
+    using Result = Outcome<ByteVector>;
+    // Files written from empty files by the class hold no text at all.
+    if (ciphertext.empty())
+        return Result::made({});
+    ByteVector plaintext;
+    switch (desCipherStrict(CipherDirection::Decrypt, options.mode, options.scheme, iv, ciphertext, plaintext,
+                            key)) {
+    case CipherResult::Done:
+        break;
+    case CipherResult::BadPadding:
+        return Result::failed(Status::BadPadding);
+    case CipherResult::Refused: // past the engine's 32-bit lengths, with a key and IV of 8 bytes or more
+        return Result::failed(Status::InputTooLarge);
+    }
+    return Result::made(std::move(plaintext));
+}
+
+// A file of ASCII alone, as ciphertexts are, needs no conversion, and its
+// white space is the ASCII set that trimming removes.
+ByteVector ciphertextOfTextFile(QByteArray contents)
+{
+    const bool ascii = std::all_of(contents.cbegin(), contents.cend(),
+                                   [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    if (ascii)
+        return bytesOf(std::move(contents).trimmed());
+
+    QTextStream stream(&contents, QIODevice::ReadOnly);
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    stream.setEncoding(QStringConverter::Utf8);
+#else
+    stream.setCodec("UTF-8");
+#endif
+    return bytesOf(stream.readAll().trimmed().toUtf8());
+}
+
+// UTF-8 read with a leading byte-order mark kept: after QString::fromUtf8,
+// which drops one, the marks it took are put back.
+QString textOfUtf8(const char* bytes, std::size_t size)
+{
+    constexpr char byteOrderMark[] = "\xEF\xBB\xBF";
+    constexpr std::size_t markSize = sizeof byteOrderMark - 1;
+    std::size_t start = 0;
+    while (size - start >= markSize && std::memcmp(bytes + start, byteOrderMark, markSize) == 0)
+        start += markSize;
+    QString text = QString::fromUtf8(bytes + start, static_cast<qsizetype>(size - start));
+    if (start != 0) // only then, as prepending copies the whole text
+        text.prepend(QString(static_cast<qsizetype>(start / markSize), QChar(0xFEFF)));
+    return text;
+}
+
+// Qt 5 decodes through a codec, Qt 6 through a string decoder; both keep a
+// byte-order mark as a character, so the text's UTF-8 form is the bytes.
+std::optional<QString> strictTextOfUtf8(const char* bytes, std::size_t size)
+{
+#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
+    // Stateless: a sequence cut off at the end is an error, not pending input.
+    QStringDecoder decoder(QStringDecoder::Utf8,
+                           QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
+    QString text = decoder.decode(QByteArrayView(bytes, static_cast<qsizetype>(size)));
+    if (decoder.hasError())
+        return std::nullopt;
+#else
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes, static_cast<int>(size), &state);
+    if (state.invalidChars != 0 || state.remainingChars != 0)
+        return std::nullopt;
+#endif
+    return text;
+}
+
+} // namespace textdes::steps
