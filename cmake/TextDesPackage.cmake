@@ -76,5 +76,12 @@ foreach(dir LIBDIR INCLUDEDIR)
   endif()
 endforeach()
 set(pc_name textdes${TEXTDES_NAME_SUFFIX})
+# Qt 5 is built with -reduce-relocations, and its headers then refuse code
+# built as a position independent executable, GCC's default on Debian; its
+# Qt5Core.pc does not ask for -fPIC. Qt 6's headers take either.
+set(pc_cflags "")
+if(TEXTDES_QT_MAJOR STREQUAL "5")
+  set(pc_cflags " -fPIC")
+endif()
 configure_file(cmake/textdes.pc.in "${PROJECT_BINARY_DIR}/package/${pc_name}.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/package/${pc_name}.pc" DESTINATION "${pc_dir}" COMPONENT development)
