@@ -15,6 +15,7 @@ FUZZ_DIR ?= build-fuzz
 WINDOWS_DIR ?= build-windows
 WINDOWS_QT6_DIR ?= build-windows-qt6
 BARE_DIR ?= build-bare
+DEB_DIR ?= build-deb
 FUZZ_SECONDS ?= 60
 FUZZERS = base64 transform cipher class
 # Any report ends the program with a failure, so it fails its test.
@@ -22,7 +23,7 @@ SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:st
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: demo demo-build format format-check test test-slow build-qt6 test-bare test-windows test-windows-qt6 test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
+.PHONY: demo demo-build format format-check test test-slow build-qt6 deb test-bare test-windows test-windows-qt6 test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
 
 QUIETLY = bash cmake/quietly.sh
 RELEASE = -DCMAKE_BUILD_TYPE=Release -DTEXTDES_WARNINGS_AS_ERRORS=ON
@@ -53,6 +54,12 @@ test: build build-qt6
 # reporting API, skipped with a message where the disk has under 8 GiB free.
 test-slow: build
 	@bash cmake/run-tests.sh $(BUILD_DIR) 1 --label-regex slow
+
+# The Debian packages of debian/, built by dpkg-buildpackage in a copy of the
+# tree in $(DEB_DIR)/, where the .deb files land; then lintian on them.
+deb:
+	@bash cmake/install-deps.sh deb
+	@bash cmake/debian-packages.sh $(DEB_DIR) $(JOBS)
 
 # The quick start (./demo, ./test) on a minimal Debian 12 made by debootstrap
 # in $(BARE_DIR)/, as a new user would run it, from a clone of HEAD. As root.
@@ -151,5 +158,5 @@ build-qt6: setup
 # --one-file-system: a bare machine's root keeps the host's /dev if its run
 # was cut short.
 clean:
-	rm -rf --one-file-system $(BARE_DIR) $(BUILD_DIR) $(QT6_BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) \
+	rm -rf --one-file-system $(BARE_DIR) $(DEB_DIR) $(BUILD_DIR) $(QT6_BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) \
 	  $(WINDOWS_QT6_DIR)

@@ -7,7 +7,7 @@
 #   cmake/install-deps.sh SET...
 # The sets: core (the library and the tool), test (the suite and the
 # benchmarks), fuzz, windows (the cross build), format, instructions, bare
-# (the bare machine test).
+# (the bare machine test), deb (the Debian packages).
 set -euo pipefail
 
 declare -A sets
@@ -30,6 +30,10 @@ sets[windows]="cmake make g++-mingw-w64-x86-64 wine64 googletest dpkg-dev xz-uti
 sets[format]="clang-format"                           # clang-format 14, as .clang-format is written for
 sets[instructions]="${sets[test]} valgrind"          # callgrind
 sets[bare]="debootstrap git"                          # a minimal Debian root file system, and a clone for it
+sets[deb]="cmake g++ make qtbase5-dev qt6-base-dev build-essential debhelper dpkg-dev lintian git"
+# The packages' build dependencies (debian/control; dpkg-buildpackage also
+# wants build-essential), dpkg-buildpackage, lintian, and git for the copy
+# of the tree they are built in.
 
 [[ $# -gt 0 ]] || set -- test
 packages=()
