@@ -62,10 +62,11 @@ deb:
 	@bash cmake/debian-packages.sh $(DEB_DIR) $(JOBS)
 
 # The quick start (./demo, ./test) on a minimal Debian 12 made by debootstrap
-# in $(BARE_DIR)/, as a new user would run it, from a clone of HEAD. As root.
-test-bare:
+# in $(BARE_DIR)/, as a new user would run it, from a clone of HEAD; then the
+# packages of `make deb` installed on another such Debian and used. As root.
+test-bare: deb
 	@bash cmake/install-deps.sh bare
-	@bash tests/bare_machine.sh $(BARE_DIR) $(JOBS)
+	@bash tests/bare_machine.sh $(BARE_DIR) $(JOBS) $(DEB_DIR)
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer, then
 # the concurrency tests under ThreadSanitizer, each in a build of its own.

@@ -7,23 +7,32 @@
 #   1. ./demo as a user who is not root: it must name the packages to install
 #      (without sudo, which a minimal Debian lacks) and build nothing;
 #   2. ./demo as root;
-#   3. ./test as root.
+#   3. ./test as root;
+#   4. with DEBS, a folder of the Debian packages (make deb): those packages
+#      on a copy of the bare Debian taken before step 1, installed with
+#      apt-get and used by a consumer's build and by hand
+#      (tests/debian_packages.sh).
 # The machine's own apt sources and settings are copied in, so the packages
 # come from where this machine's come from. Needs root (debootstrap, chroot,
 # mounts).
-#   tests/bare_machine.sh FOLDER [JOBS]
+#   tests/bare_machine.sh FOLDER [JOBS [DEBS]]
 set -euo pipefail
 
 folder=$(realpath -m "$1")
 jobs=${2:-$(nproc)}
+debs=${3:+$(realpath "$3")}
 root=$folder/rootfs
+packages_root=$folder/rootfs-packages
 repo=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 
 [[ $(id -u) -eq 0 ]] || { echo "bare_machine.sh: needs root (debootstrap, chroot and mounts)" >&2; exit 1; }
 
-# Every mount below the root file system, deepest first.
+# Every mount below either root file system, deepest first.
 mounts_below_root() {
-  awk -v root="$root" '$5 == root || index($5, root "/") == 1 { print $5 }' /proc/self/mountinfo | sort -r
+  local top
+  for top in "$root" "$packages_root"; do
+    awk -v root="$top" '$5 == root || index($5, root "/") == 1 { print $5 }' /proc/self/mountinfo
+  done | sort -r
 }
 unmount_all() {
   local point
@@ -31,15 +40,15 @@ unmount_all() {
     [[ -n $point ]] && { umount "$point" 2>/dev/null || umount -l "$point"; }
   done < <(mounts_below_root)
 }
-# The root file system is removed only once nothing is mounted in it, and
-# never across a file system border: /dev and /sys are the host's own.
+# The root file systems are removed only once nothing is mounted in them,
+# and never across a file system border: /dev and /sys are the host's own.
 remove_root() {
   unmount_all
   if [[ -n $(mounts_below_root) ]]; then
-    echo "bare_machine.sh: $root still has mounts; not removing it" >&2
+    echo "bare_machine.sh: $root or $packages_root still has mounts; not removing them" >&2
     return 1
   fi
-  rm -rf --one-file-system "$root"
+  rm -rf --one-file-system "$root" "$packages_root"
 }
 trap unmount_all EXIT
 trap 'exit 130' INT
@@ -71,11 +80,16 @@ cp -a /etc/apt/sources.list.d/. "$root/etc/apt/sources.list.d/"
 [[ -f /etc/apt/sources.list ]] && cp -a /etc/apt/sources.list "$root/etc/apt/"
 cp -a /etc/apt/apt.conf.d/. "$root/etc/apt/apt.conf.d/"
 cp -L /etc/resolv.conf "$root/etc/resolv.conf"
+# The packages' machine is as bare as the quick start's.
+[[ -z $debs ]] || cp -a --one-file-system "$root" "$packages_root"
 
-mount -t proc proc "$root/proc"
-mount --rbind /dev "$root/dev"
-mount --make-rslave "$root/dev"
-mount -t sysfs sysfs "$root/sys"
+mount_system() {
+  mount -t proc proc "$1/proc"
+  mount --rbind /dev "$1/dev"
+  mount --make-rslave "$1/dev"
+  mount -t sysfs sysfs "$1/sys"
+}
+mount_system "$root"
 
 git clone --quiet "$repo" "$root/src/textdes"
 chroot "$root" useradd --create-home --uid 4321 newuser
@@ -116,4 +130,25 @@ for step in demo test; do
   echo "  passed in $(elapsed $step_start), $added packages installed"
   packages_before=$packages_after
 done
-echo "bare machine: the quick start passed in $(elapsed $start) ($jobs jobs)"
+
+if [[ -n $debs ]]; then
+  echo "The packages of $debs on a bare Debian 12"
+  step_start=$SECONDS
+  mount_system "$packages_root"
+  check=$packages_root/root/packages
+  mkdir -p "$check/debs"
+  cp "$debs"/*.deb "$check/debs/"
+  cp -r "$root/src/textdes/examples/consumer" "$root/src/textdes/tests/debian_packages.sh" "$check/"
+  before=$(chroot "$packages_root" dpkg-query -W -f='${Package}\n' | wc -l)
+  if ! chroot "$packages_root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb \
+    /bin/bash /root/packages/debian_packages.sh /root/packages/debs /root/packages/consumer \
+    >"$folder/logs/packages.log" 2>&1; then
+    tail -n 40 "$folder/logs/packages.log" >&2
+    echo "bare_machine.sh: the packages failed on a bare Debian 12 (log: $folder/logs/packages.log)" >&2
+    exit 1
+  fi
+  after=$(chroot "$packages_root" dpkg-query -W -f='${Package}\n' | wc -l)
+  grep -E '^(the consumer|textdes and)' "$folder/logs/packages.log" | sed 's/^/  /'
+  echo "  passed in $(elapsed $step_start), $((after - before)) packages installed"
+fi
+echo "bare machine: ${debs:+the packages and }the quick start passed in $(elapsed $start) ($jobs jobs)"
