@@ -26,10 +26,16 @@ start=$SECONDS
 source=$folder/textdes-$version
 rm -rf "$source" "$folder"/*.deb "$folder"/*.changes "$folder"/*.buildinfo
 mkdir -p "$source" "$folder/logs"
-# What git would commit, less the files deleted but not yet committed as such.
-(cd "$repo" && git ls-files -z --cached --others --exclude-standard |
-  while IFS= read -r -d '' file; do [[ -e $file || -L $file ]] && printf '%s\0' "$file"; done |
-  tar --null --files-from=- -cf -) | tar -C "$source" -xf -
+if git -C "$repo" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+  # What git would commit, less the files deleted but not yet committed so.
+  (cd "$repo" && git ls-files -z --cached --others --exclude-standard |
+    while IFS= read -r -d '' file; do [[ -e $file || -L $file ]] && printf '%s\0' "$file"; done |
+    tar --null --files-from=- -cf -) | tar -C "$source" -xf -
+else
+  # An unpacked tree without git: all of it but the build folders.
+  tar -C "$repo" --exclude='./build*' --exclude="./$(realpath -m --relative-to="$repo" "$folder")" -cf - . |
+    tar -C "$source" -xf -
+fi
 
 echo "Building the Debian packages in $folder/"
 if ! (cd "$source" && dpkg-buildpackage -us -uc -b -j"$jobs") >"$folder/logs/dpkg-buildpackage.log" 2>&1; then
