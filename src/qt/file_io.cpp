@@ -32,12 +32,13 @@ Outcome<> unreadable(const QString& path, const QFile& file)
     using Result = Outcome<>;
     if (QFileInfo(path).isDir())
         return Result::inputFailed(Status::InputIsFolder, QStringLiteral("it is a folder"));
-    if (const std::optional<int> error = lookupError(path)) {
-        const Status status = *error == EACCES ? Status::InputNotPermitted
-            : *error == ENOENT || *error == ENAMETOOLONG || *error == ENOTDIR || *error == ELOOP
+    if (const std::optional<LookupError> lookup = lookupError(path)) {
+        const int error = lookup->error;
+        const Status status = error == EACCES ? Status::InputNotPermitted
+            : error == ENOENT || error == ENAMETOOLONG || error == ENOTDIR || error == ELOOP
             ? Status::InputNotFound
             : Status::InputReadError;
-        return Result::inputFailed(status, systemReason(*error));
+        return Result::inputFailed(status, lookup->reason);
     }
     if (!QFileInfo(path).isReadable())
         return Result::inputFailed(Status::InputNotPermitted, file.errorString());
@@ -188,11 +189,9 @@ Outcome<> FileWriter::open()
         if (const std::optional<QString> folder = refusingFolder(m_path))
             return failed(
                 QStringLiteral("%1: the folder %2 may not be written").arg(systemReason(EACCES), *folder));
-        const std::optional<int> error = lookupError(m_path);
-        if (error && *error != ENOENT)
-            return failed(systemReason(*error));
-        if (const std::optional<int> folderError = lookupError(info.absolutePath()))
-            return failed(systemReason(*folderError));
+        // Qt says "No such file or directory" for a name too long.
+        if (const std::optional<LookupError> lookup = lookupError(m_path); lookup && lookup->error != ENOENT)
+            return failed(lookup->reason);
         return failed(qtReason);
     }
     takeOwnerAndMode();

@@ -59,6 +59,8 @@ public:
     }
 };
 
+#ifdef Q_OS_UNIX
+
 // The operations that write a file, by the API and by the class, each from
 // the input it needs ("plain" or "cipher") into OUT; true when the API says
 // Ok. The class says nothing: `reports` is false.
@@ -105,8 +107,6 @@ public:
         }
     }
 };
-
-#ifdef Q_OS_UNIX
 
 mode_t modeOf(const QString& path)
 {
@@ -224,7 +224,8 @@ TEST_P(WriteRulesTest, HeldDescriptorsAreWrittenThrough)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     EXPECT_EQ(read(QStringLiteral("log")), "old\n" + once + once + "after\n" + once);
     EXPECT_EQ(inodeOf(path(QStringLiteral("log"))), inode);
-    EXPECT_EQ(entries(), QStringList({QStringLiteral("cipher"), QStringLiteral("log"), QStringLiteral("plain")}));
+    EXPECT_EQ(entries(),
+              QStringList({QStringLiteral("cipher"), QStringLiteral("log"), QStringLiteral("plain")}));
 }
 
 // A symbolic link to nothing is not written through, as cp refuses it; one
@@ -242,12 +243,8 @@ TEST_P(WriteRulesTest, LinksToNothingAreRefused)
     EXPECT_NE(read(QStringLiteral("target")), QByteArray("old"));
 }
 
-#endif
-
 INSTANTIATE_TEST_SUITE_P(Operations, WriteRulesTest, ::testing::ValuesIn(writeCases),
                          textdes::testing::caseName);
-
-#ifdef Q_OS_UNIX
 
 // What the API says of the refusals above, and the side at fault.
 TEST_F(FileRulesTest, SaysWhichRuleRefusedAndWhichSide)
@@ -275,17 +272,20 @@ TEST_F(FileRulesTest, SaysWhichRuleRefusedAndWhichSide)
     const Row rows[] = {
         {"InPlaceOfTwoNames", textdes::encryptFile(key, path(QStringLiteral("h1"))), Status::MultipleLinks,
          Side::Output, QStringLiteral("it has 2 names")},
-        {"OntoOneOfTwoNames", textdes::encryptFile(key, path(QStringLiteral("plain")), path(QStringLiteral("h2"))),
+        {"OntoOneOfTwoNames",
+         textdes::encryptFile(key, path(QStringLiteral("plain")), path(QStringLiteral("h2"))),
          Status::MultipleLinks, Side::Output, QStringLiteral("it has 2 names")},
         {"OneFileTwoNames", textdes::encryptFile(key, path(QStringLiteral("h1")), path(QStringLiteral("h2"))),
          Status::OutputIsInput, Side::Output, QStringLiteral("it is the input file")},
-        {"DanglingLink", textdes::encryptFile(key, path(QStringLiteral("plain")), path(QStringLiteral("dangling"))),
+        {"DanglingLink",
+         textdes::encryptFile(key, path(QStringLiteral("plain")), path(QStringLiteral("dangling"))),
          Status::DanglingLink, Side::Output, QStringLiteral("not writing through a symbolic link")},
         {"LongInput", textdes::encryptFile(key, longName, path(QStringLiteral("out"))), Status::InputNotFound,
          Side::Input, QStringLiteral(": File name too long")},
         {"LongOutput", textdes::encryptFile(key, path(QStringLiteral("plain")), longName),
          Status::OutputNotWritable, Side::Output, QStringLiteral(": File name too long")},
-        {"MissingInput", textdes::encryptFile(key, path(QStringLiteral("missing")), path(QStringLiteral("out"))),
+        {"MissingInput",
+         textdes::encryptFile(key, path(QStringLiteral("missing")), path(QStringLiteral("out"))),
          Status::InputNotFound, Side::Input, QStringLiteral("missing: No such file or directory")},
         {"ClosedOutput",
          textdes::encryptFile(key, path(QStringLiteral("plain")), QStringLiteral("/dev/fd/%1").arg(closed)),
@@ -296,8 +296,8 @@ TEST_F(FileRulesTest, SaysWhichRuleRefusedAndWhichSide)
         {"ReadOnlyDescriptorAsOutput",
          textdes::encryptFile(key, path(QStringLiteral("plain")), QStringLiteral("/dev/fd/%1").arg(readOnly)),
          Status::OutputNotWritable, Side::Output, QStringLiteral(": Bad file descriptor")},
-        {"Replaced", textdes::encryptFile(key, path(QStringLiteral("h1")), {}, {{}, Links::Replace}), Status::Ok,
-         Side::None, QString()},
+        {"Replaced", textdes::encryptFile(key, path(QStringLiteral("h1")), {}, {{}, Links::Replace}),
+         Status::Ok, Side::None, QString()},
     };
     ::close(readOnly);
     for (const Row& row : rows) {
@@ -310,8 +310,9 @@ TEST_F(FileRulesTest, SaysWhichRuleRefusedAndWhichSide)
     EXPECT_EQ(read(QStringLiteral("h2")), "old");
     EXPECT_EQ(read(QStringLiteral("h1")), textdes::encryptBytes(key, "old").text.toLatin1());
     EXPECT_EQ(read(QStringLiteral("read-only")), "old");
-    EXPECT_EQ(entries(), QStringList({QStringLiteral("dangling"), QStringLiteral("h1"), QStringLiteral("h2"),
-                                      QStringLiteral("plain"), QStringLiteral("read-only")}));
+    EXPECT_EQ(entries(),
+              QStringList({QStringLiteral("dangling"), QStringLiteral("h1"), QStringLiteral("h2"),
+                           QStringLiteral("plain"), QStringLiteral("read-only")}));
 }
 
 // A full disk, on a tmpfs of 64 KiB that the test mounts: the system's
@@ -331,7 +332,8 @@ TEST_F(FileRulesTest, AFullDiskLeavesTheOldOutput)
     write(QStringLiteral("large.enc"), textdes::encryptBytes(key, large).text.toLatin1());
     const textdes::FileResult decrypted
         = textdes::decryptFile(key, path(QStringLiteral("large.enc")), path(QStringLiteral("small/out")));
-    DES().DESEncryptFile(keyText, ivText, false, path(QStringLiteral("large")), path(QStringLiteral("small/out")));
+    DES().DESEncryptFile(keyText, ivText, false, path(QStringLiteral("large")),
+                         path(QStringLiteral("small/out")));
     const QByteArray out = read(QStringLiteral("small/out"));
     const QStringList left = QDir(small).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     ::umount(QFile::encodeName(small).constData());
@@ -378,7 +380,8 @@ TEST_F(FileRulesTest, ProgressSeesTheBytesAndMayStop)
         }});
         EXPECT_EQ(stopped.status, Status::Cancelled);
         EXPECT_EQ(read(QStringLiteral("out")), "old");
-        EXPECT_EQ(entries(), QStringList({QStringLiteral("cipher"), QStringLiteral("out"), QStringLiteral("plain")}));
+        EXPECT_EQ(entries(),
+                  QStringList({QStringLiteral("cipher"), QStringLiteral("out"), QStringLiteral("plain")}));
         ASSERT_EQ(seen.size(), 2u);
         EXPECT_LT(seen[0].first, seen[1].first);
 

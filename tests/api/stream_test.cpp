@@ -55,7 +55,8 @@ struct Streamed {
 };
 
 template <typename Function>
-Streamed streamed(Function function, const Key& key, const QByteArray& input, const textdes::Options& options = {})
+Streamed streamed(Function function, const Key& key, const QByteArray& input,
+                  const textdes::Options& options = {})
 {
     QByteArray source = input;
     QBuffer in(&source);
@@ -101,8 +102,8 @@ TEST_P(StreamTest, MatchesOpenSslBothWays)
     const QByteArray plaintext = randomBytes(c.size);
     const Key key = Key::fromBytes(c.key, "initvect");
     const textdes::Options options{c.cbc ? textdes::Mode::CBC : textdes::Mode::ECB, textdes::Padding::PKCS5};
-    const ByteVector ciphertext = textdes::testing::opensslCipher(true, c.cbc, OpenSslPadding::Pkcs5, vectorOf(c.key),
-                                                                  vectorOf("initvect"), vectorOf(plaintext));
+    const ByteVector ciphertext = textdes::testing::opensslCipher(
+        true, c.cbc, OpenSslPadding::Pkcs5, vectorOf(c.key), vectorOf("initvect"), vectorOf(plaintext));
 
     const Streamed encrypted = streamed(encryptStream, key, plaintext, options);
     ASSERT_TRUE(encrypted.result) << encrypted.result.errorString.toStdString();
@@ -126,8 +127,8 @@ TEST(StreamFailureTest, ToldAtTheEndAfterAllButTheLastBlock)
     const QByteArray plaintext = randomBytes(3 * piece);
     const QByteArray text = textdes::encryptBytes(key, plaintext).text.toLatin1();
 
-    const Streamed wrongKey
-        = streamed(decryptStream, Key::fromText(QStringLiteral("8bytekez"), QStringLiteral("initvect")), text);
+    const Streamed wrongKey = streamed(
+        decryptStream, Key::fromText(QStringLiteral("8bytekez"), QStringLiteral("initvect")), text);
     EXPECT_EQ(wrongKey.result.status, Status::BadPadding);
     EXPECT_EQ(wrongKey.result.side, textdes::Side::None);
     EXPECT_EQ(wrongKey.output.size(), plaintext.size()); // the ciphertext's bytes less the last block
@@ -182,7 +183,8 @@ TEST(StreamPipeTest, ReadsAPipeToItsEnd)
     std::thread writer([&] {
         for (qsizetype at = 0; at < text.size(); at += 4000)
             [[maybe_unused]] const auto sent
-                = ::write(ends[1], text.constData() + at, static_cast<size_t>(std::min<qsizetype>(4000, text.size() - at)));
+                = ::write(ends[1], text.constData() + at,
+                          static_cast<size_t>(std::min<qsizetype>(4000, text.size() - at)));
         ::close(ends[1]);
     });
     QFile in;

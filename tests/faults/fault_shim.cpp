@@ -55,8 +55,8 @@ bool failsNow(const char* name)
     if (++calls != std::atoi(fault + length + 1))
         return false;
     const char message[] = "textdes-fault: injected\n";
-    [[maybe_unused]] const ssize_t said = real<ssize_t (*)(int, const void*, size_t)>("write")(
-        STDERR_FILENO, message, sizeof message - 1);
+    [[maybe_unused]] const ssize_t said
+        = real<ssize_t (*)(int, const void*, size_t)>("write")(STDERR_FILENO, message, sizeof message - 1);
     errno = EIO;
     return true;
 }
@@ -116,8 +116,8 @@ int renameat2(int fromFolder, const char* from, int toFolder, const char* to, un
 {
     if (inFolder(to) && failsNow("rename"))
         return -1;
-    return real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(fromFolder, from, toFolder,
-                                                                                   to, flags);
+    return real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2")(fromFolder, from,
+                                                                                    toFolder, to, flags);
 }
 
 } // extern "C"

@@ -25,10 +25,10 @@ namespace {
 struct Operation {
     const char* name;
     const char* command;
-    const char* input;  // "plain" or "cipher"
-    bool inPlace;       // the input is the output
-    bool reports;       // class-encrypt says nothing
-    bool inPieces;      // written in more than one call
+    const char* input; // "plain" or "cipher"
+    bool inPlace;      // the input is the output
+    bool reports;      // class-encrypt says nothing
+    bool inPieces;     // written in more than one call
 };
 
 const Operation operations[] = {
@@ -67,8 +67,7 @@ std::vector<Row> rows()
     return made;
 }
 
-class FaultTest : public textdes::testing::FolderFixture,
-                  public ::testing::WithParamInterface<Row> {};
+class FaultTest : public textdes::testing::FolderFixture, public ::testing::WithParamInterface<Row> {};
 
 TEST_P(FaultTest, ReportsTheFailureAndKeepsTheOutput)
 {
@@ -81,8 +80,9 @@ TEST_P(FaultTest, ReportsTheFailureAndKeepsTheOutput)
     write(QStringLiteral("plain"), plaintext);
     {
         QProcess made;
-        made.start(QStringLiteral(TEXTDES_FAULT_DRIVER),
-                   {QStringLiteral("api-encrypt"), path(QStringLiteral("plain")), path(QStringLiteral("cipher"))});
+        made.start(
+            QStringLiteral(TEXTDES_FAULT_DRIVER),
+            {QStringLiteral("api-encrypt"), path(QStringLiteral("plain")), path(QStringLiteral("cipher"))});
         ASSERT_TRUE(made.waitForFinished(60000));
         ASSERT_EQ(made.exitCode(), 0);
     }
@@ -90,7 +90,8 @@ TEST_P(FaultTest, ReportsTheFailureAndKeepsTheOutput)
     const QString out = operation.inPlace ? in : path(QStringLiteral("out"));
     if (!operation.inPlace)
         write(QStringLiteral("out"), "old");
-    const QByteArray before = read(operation.inPlace ? QString::fromLatin1(operation.input) : QStringLiteral("out"));
+    const QByteArray before
+        = read(operation.inPlace ? QString::fromLatin1(operation.input) : QStringLiteral("out"));
     const QStringList entriesBefore = entries();
 
     QProcess process;
@@ -107,18 +108,21 @@ TEST_P(FaultTest, ReportsTheFailureAndKeepsTheOutput)
     if (operation.reports) {
         EXPECT_EQ(process.exitCode(), 1) << said.toStdString();
         if (operation.command != std::string("class-decrypt")) {
-            EXPECT_TRUE(said.contains(QStringLiteral("cannot write ")) && said.contains(QStringLiteral("Input/output error")))
+            EXPECT_TRUE(said.contains(QStringLiteral("cannot write "))
+                        && said.contains(QStringLiteral("Input/output error")))
                 << said.toStdString();
         }
     }
-    EXPECT_TRUE(read(operation.inPlace ? QString::fromLatin1(operation.input) : QStringLiteral("out")) == before)
+    EXPECT_TRUE(read(operation.inPlace ? QString::fromLatin1(operation.input) : QStringLiteral("out"))
+                == before)
         << "the output changed";
     EXPECT_EQ(entries(), entriesBefore);
 }
 
 INSTANTIATE_TEST_SUITE_P(Injected, FaultTest, ::testing::ValuesIn(rows()),
                          [](const ::testing::TestParamInfo<Row>& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+                             return std::string(std::get<0>(info.param).name) + "_"
+                                 + std::get<1>(info.param).name;
                          });
 
 } // namespace
