@@ -436,7 +436,7 @@ const std::vector<Invocation> invocations = {
      keyAndIv,
      "",
      "",
-     said("cannot read @/missing: no such file"),
+     said("cannot read @/missing: No such file or directory"),
      1},
     {"InputIsAFolder",
      {"encrypt-file", "@/folder", "@/out.txt"},
@@ -450,7 +450,7 @@ const std::vector<Invocation> invocations = {
      keyAndIv,
      "",
      "",
-     said("cannot read @/missing: no such file"),
+     said("cannot read @/missing: No such file or directory"),
      1},
 
     // Failures: ciphertexts that cannot be DES in Base64.
