@@ -22,10 +22,65 @@ std::optional<QString> utf8Text(const QByteArray& bytes)
     return text;
 }
 
-bool CommandLine::isUtf8(const QString& value) const
+namespace {
+
+bool isContinuation(unsigned char byte, unsigned char low = 0x80, unsigned char high = 0xBF)
 {
-    for (const QString& argument : notUtf8) {
-        if (argument == value || argument.endsWith(QLatin1Char('=') + value))
+    return byte >= low && byte <= high;
+}
+
+// The length of the well-formed UTF-8 sequence at bytes[at] (RFC 3629: no
+// overlong forms, no surrogates, nothing past U+10FFFF), or 0.
+int sequenceLength(const QByteArray& bytes, int at)
+{
+    const auto byte
+        = [&](int i) { return at + i < bytes.size() ? static_cast<unsigned char>(bytes[at + i]) : 0; };
+    const unsigned char lead = byte(0);
+    if (lead < 0x80)
+        return 1;
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return isContinuation(byte(1)) ? 2 : 0;
+    if (lead >= 0xE0 && lead <= 0xEF) {
+        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
+        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
+        return isContinuation(byte(1), low, high) && isContinuation(byte(2)) ? 3 : 0;
+    }
+    if (lead >= 0xF0 && lead <= 0xF4) {
+        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
+        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
+        return isContinuation(byte(1), low, high) && isContinuation(byte(2)) && isContinuation(byte(3)) ? 4
+                                                                                                        : 0;
+    }
+    return 0;
+}
+
+QString withEscapedBytes(const QByteArray& bytes)
+{
+    QString text;
+    text.reserve(bytes.size());
+    for (int at = 0; at < bytes.size();) {
+        const int length = sequenceLength(bytes, at);
+        if (length == 0) {
+            text += QChar(0xDC00 + static_cast<unsigned char>(bytes[at]));
+            ++at;
+            continue;
+        }
+        // One sequence at a time, so that a leading byte-order mark stays a character.
+        text += QString::fromUtf8(bytes.constData() + at, length);
+        at += length;
+    }
+    return text;
+}
+
+} // namespace
+
+bool CommandLine::isUtf8(const QString& value)
+{
+    for (int i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (c.isHighSurrogate() && i + 1 < value.size() && value[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
             return false;
     }
     return true;
@@ -39,15 +94,8 @@ CommandLine commandLine(int argc, char* argv[])
     Q_UNUSED(argv);
     line.arguments = QCoreApplication::arguments();
 #else
-    for (int i = 0; i < argc; ++i) {
-        const QByteArray bytes(argv[i]);
-        if (const std::optional<QString> text = utf8Text(bytes)) {
-            line.arguments << *text;
-        } else {
-            line.arguments << QString::fromUtf8(bytes);
-            line.notUtf8 << line.arguments.back();
-        }
-    }
+    for (int i = 0; i < argc; ++i)
+        line.arguments << withEscapedBytes(QByteArray(argv[i]));
 #endif
     return line;
 }
@@ -80,6 +128,18 @@ void parse(QCommandLineParser& parser, const CommandLine& line)
 {
     if (parser.parse(line.arguments))
         return;
+    // Named as typed, dashes and all, where Qt names it without them.
+    const QStringList unknown = parser.unknownOptionNames();
+    if (!unknown.isEmpty()) {
+        for (const QString& argument : line.arguments.mid(1)) {
+            if (argument == QLatin1String("--"))
+                break;
+            const QString typed = argument.section(QLatin1Char('='), 0, 0);
+            if (typed.size() > 1 && typed.startsWith(QLatin1Char('-'))
+                && typed.mid(typed.startsWith(QLatin1String("--")) ? 2 : 1) == unknown.front())
+                usageError(QStringLiteral("unknown option '%1'").arg(typed));
+        }
+    }
     // Qt's messages begin with a capital and end with a full stop; ours do not.
     QString error = parser.errorText();
     if (error.endsWith(QLatin1Char('.')))

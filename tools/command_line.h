@@ -21,14 +21,15 @@ namespace tool {
 // byte-order mark is kept as a character.
 std::optional<QString> utf8Text(const QByteArray& bytes);
 
-// The arguments, and those whose bytes are not UTF-8 (in their replaced
-// form). Windows hands Qt the command line as UTF-16, so there is no such
-// argument there; elsewhere Qt's decoding would pass U+FFFD on silently.
+// The arguments as text. A byte that is no part of well-formed UTF-8 is kept
+// as the unpaired surrogate U+DC80 to U+DCFF (Python's "surrogateescape"),
+// where Qt's decoding would pass U+FFFD on silently: such a value is refused
+// where text is needed, and a message shows the byte as \xHH. Windows hands
+// Qt the command line as UTF-16, so there is no such byte there.
 struct CommandLine {
     QStringList arguments;
-    QStringList notUtf8;
 
-    bool isUtf8(const QString& value) const;
+    static bool isUtf8(const QString& value);
 };
 
 CommandLine commandLine(int argc, char* argv[]);

@@ -22,8 +22,9 @@ QString messageOf(const Invocation& invocation, textdes::Status status, const QS
         if (!invocation.fromPassphrase)
             return errorString;
         return QStringLiteral(
-            "bad decrypt: wrong passphrase, --pbkdf2, --iter or --md other than when it was "
-            "made, or damaged ciphertext");
+                   "bad decrypt: wrong passphrase, --pbkdf2, --iter or --md other than when it was "
+                   "made, or damaged ciphertext")
+            + invocation.badDecryptNote;
     case textdes::Status::PassphraseFormat:
         return QStringLiteral("this is OpenSSL's passphrase format (Salted__): give the passphrase with "
                               "--pass-file, TEXTDES_PASS or --pass");
@@ -53,10 +54,16 @@ QString path(const Invocation& invocation, int index)
     return name;
 }
 
+// "-", as every Unix tool reads it, or no argument: standard input.
+bool fromStandardInput(const Invocation& invocation)
+{
+    return invocation.arguments.isEmpty() || invocation.arguments.front() == QLatin1String("-");
+}
+
 void encryptText(const Invocation& invocation)
 {
     QByteArray plaintext;
-    if (invocation.arguments.isEmpty()) {
+    if (fromStandardInput(invocation)) {
         plaintext = readStandardInput();
         if (!utf8Text(plaintext))
             fail(QStringLiteral("standard input is not UTF-8 text; encrypt-file carries any bytes"));
@@ -73,8 +80,8 @@ void encryptText(const Invocation& invocation)
 void decryptText(const Invocation& invocation)
 {
     // With its size: Qt 5's fromUtf8 of a byte array alone stops at a zero byte.
-    const QByteArray input = invocation.arguments.isEmpty() ? readStandardInput() : QByteArray();
-    const QString ciphertext = invocation.arguments.isEmpty()
+    const QByteArray input = fromStandardInput(invocation) ? readStandardInput() : QByteArray();
+    const QString ciphertext = fromStandardInput(invocation)
         ? QString::fromUtf8(input.constData(), input.size())
         : invocation.arguments.front();
     const textdes::TextResult plaintext

@@ -16,6 +16,7 @@ namespace tool {
 struct Invocation {
     const textdes::Key& key;
     bool fromPassphrase; // for the message of a bad decrypt
+    QString badDecryptNote;
     textdes::Options options;
     const CommandLine& line;
     QStringList arguments;

@@ -22,6 +22,12 @@ QString programName();
 [[noreturn]] void fail(const QString& message);
 [[noreturn]] void usageError(const QString& message);
 
+// The message on one line: control characters, line and paragraph
+// separators and lone surrogates escaped (\n, \t, \r, \xHH, \uHHHH); an
+// argument's byte that is not UTF-8 (U+DC80 to U+DCFF, see CommandLine) is
+// shown as the byte, \xHH.
+QString oneLine(const QString& message);
+
 void printError(const QString& message);
 void warn(const QString& message);
 

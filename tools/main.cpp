@@ -15,6 +15,9 @@
 #include <QCommandLineParser>
 #include <QCoreApplication>
 
+#include <exception>
+#include <new>
+
 #ifdef Q_OS_WIN
 #include <fcntl.h>
 #include <io.h>
@@ -28,6 +31,8 @@ int run(const CommandLine& line)
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(description));
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    // "-hello" is one unknown option, as openssl's single-dash options are, not -h -e -l -l -o.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
                                         QStringLiteral("Displays this help."));
     const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
@@ -65,7 +70,7 @@ int run(const CommandLine& line)
     const Choice choice = choiceOf(parser, modes);
     const bool encrypting = name.startsWith(QLatin1String("encrypt"));
     const GivenKey given = givenKey(parser, line, keys, choice, encrypting);
-    command.run({given.key, given.fromPassphrase, choice.options, line, arguments});
+    command.run({given.key, given.fromPassphrase, given.badDecryptNote, choice.options, line, arguments});
     return Success;
 }
 
@@ -89,5 +94,12 @@ int main(int argc, char* argv[])
     } catch (const tool::Stop& stop) {
         tool::printError(stop.message);
         return stop.status;
+    } catch (const std::bad_alloc&) {
+        tool::printError(QStringLiteral("out of memory"));
+    } catch (const std::exception& exception) {
+        tool::printError(QString::fromLocal8Bit(exception.what()));
+    } catch (...) {
+        tool::printError(QStringLiteral("stopped by an unexpected error"));
     }
+    return tool::Failure;
 }

@@ -22,14 +22,14 @@ struct Secret {
 
 constexpr char passphraseVariable[] = "TEXTDES_PASS";
 constexpr qint64 longestKeyFile = 64 * 1024;
+constexpr char byteOrderMark[] = "\xEF\xBB\xBF";
 
 QString whatOf(SecretKind kind)
 {
     return kind == SecretKind::Key ? QStringLiteral("key") : QStringLiteral("IV");
 }
 
-// A key file's first line, or all of it when it has no line break: a
-// trailing CR and a leading byte-order mark are an editor's, no part of it.
+// A file's first line without its "\n", or all of it when it has no line break.
 QByteArray firstLine(const QString& path, const QString& what)
 {
     QFile file(path);
@@ -50,11 +50,46 @@ QByteArray firstLine(const QString& path, const QString& what)
             cannotRead(QStringLiteral("its first line is longer than %1 bytes").arg(longestKeyFile));
     }
     line.truncate(line.indexOf('\n') >= 0 ? line.indexOf('\n') : line.size());
+    return line;
+}
+
+// A key or IV file's line: a trailing CR and a leading byte-order mark are
+// an editor's, no part of it.
+QByteArray keyLine(const QString& path, const QString& what)
+{
+    QByteArray line = firstLine(path, what);
     if (line.endsWith('\r'))
         line.chop(1);
-    if (line.startsWith("\xEF\xBB\xBF"))
+    if (line.startsWith(byteOrderMark))
         line.remove(0, 3);
     return line;
+}
+
+// A passphrase file's line as `openssl enc -pass file:` reads it (BIO_gets,
+// then the string up to its "\n"): a "\r" and a byte-order mark are kept,
+// and a zero byte ends it.
+QByteArray passphraseLine(const QString& path)
+{
+    QByteArray line = firstLine(path, QStringLiteral("passphrase"));
+    if (line.indexOf('\0') >= 0)
+        line.truncate(line.indexOf('\0'));
+    return line;
+}
+
+// What a bad decrypt with this passphrase file may come of.
+QString passphraseFileNote(const QByteArray& line)
+{
+    QStringList held;
+    if (line.startsWith(byteOrderMark))
+        held << QStringLiteral("a byte-order mark");
+    if (line.contains('\r'))
+        held << QStringLiteral("a \"\\r\"");
+    if (held.isEmpty())
+        return {};
+    return QStringLiteral(
+               "; the passphrase file's line holds %1, part of the passphrase as openssl enc -pass "
+               "file: reads it too")
+        .arg(held.join(QStringLiteral(" and ")));
 }
 
 bool isHexDigit(QChar c)
@@ -123,7 +158,7 @@ Secret secret(const QCommandLineParser& parser, const CommandLine& line, const S
     if (parser.isSet(options.text)) {
         secret.text = fromArgument(parser.value(options.text));
     } else if (parser.isSet(options.file)) {
-        secret.text = utf8Secret(firstLine(fromArgument(parser.value(options.file)), what), options);
+        secret.text = utf8Secret(keyLine(fromArgument(parser.value(options.file)), what), options);
     } else if (parser.isSet(options.hex)) {
         secret.hex = true;
         secret.bytes
@@ -238,7 +273,7 @@ QByteArray passphraseOf(const QCommandLineParser& parser, const CommandLine& lin
         const QString path = parser.value(options.file);
         if (!line.isUtf8(path))
             usageError(QStringLiteral("file names must be UTF-8"));
-        passphrase = firstLine(path, QStringLiteral("passphrase"));
+        passphrase = passphraseLine(path);
     } else {
         passphrase = environmentVariable(passphraseVariable).value_or(QByteArray());
     }
@@ -294,9 +329,9 @@ SecretOptions secretOptions(SecretKind kind, const QString& name, const char* va
 
 QList<QCommandLineOption> KeyOptions::all() const
 {
-    return {key.text,          key.file,          key.hex,           iv.text,
-            iv.file,           iv.hex,            passphrase.text,   passphrase.file,
-            passphrase.pbkdf2, passphrase.iterations, passphrase.digest};
+    return {key.text,         key.file,        key.hex,         iv.text,           iv.file,
+            iv.hex,           passphrase.text, passphrase.file, passphrase.pbkdf2, passphrase.iterations,
+            passphrase.digest};
 }
 
 KeyOptions keyOptions()
@@ -347,9 +382,9 @@ GivenKey givenKey(const QCommandLineParser& parser, const CommandLine& line, con
 
     if (fromPassphrase) {
         const textdes::PassphraseOptions derivation = derivationOf(parser, passphrase, encrypting);
-        return {textdes::Key::fromPassphrase(passphraseOf(parser, line, passphrase), choice.keySize.value_or(8),
-                                             derivation),
-                true};
+        const QByteArray bytes = passphraseOf(parser, line, passphrase);
+        const QString note = parser.isSet(passphrase.file) ? passphraseFileNote(bytes) : QString();
+        return {textdes::Key::fromPassphrase(bytes, choice.keySize.value_or(8), derivation), true, note};
     }
     if (anySet({&passphrase.pbkdf2, &passphrase.iterations, &passphrase.digest}))
         usageError(QStringLiteral("--pbkdf2, --iter and --md derive a key from a passphrase: give one with "
@@ -359,12 +394,12 @@ GivenKey givenKey(const QCommandLineParser& parser, const CommandLine& line, con
     const Secret keySecret = secret(parser, line, key);
     const Secret ivSecret = secret(parser, line, iv, !ecb);
     if (choice.keySize && *choice.keySize != keySizeOf(keySecret))
-        usageError(QStringLiteral("--cipher %1 takes a key of %2 bytes, and this one gives %3")
-                       .arg(choice.cipher, QString::number(*choice.keySize),
-                            QString::number(keySizeOf(keySecret))));
+        usageError(
+            QStringLiteral("--cipher %1 takes a key of %2 bytes, and this one gives %3")
+                .arg(choice.cipher, QString::number(*choice.keySize), QString::number(keySizeOf(keySecret))));
     if (ecb && anySet({&iv.text, &iv.file, &iv.hex}))
         warn(QStringLiteral("ECB uses no IV; the IV given is not read"));
-    return {keyOf(keySecret, ivSecret, options), false};
+    return {keyOf(keySecret, ivSecret, options), false, {}};
 }
 
 } // namespace tool

@@ -45,10 +45,12 @@ struct KeyOptions {
 
 KeyOptions keyOptions();
 
-// The key of an invocation, and whether a passphrase made it.
+// The key of an invocation, whether a passphrase made it, and what a bad
+// decrypt with it may also come of.
 struct GivenKey {
     textdes::Key key;
     bool fromPassphrase;
+    QString badDecryptNote;
 };
 
 // The key the options and the environment give, for the cipher chosen:

@@ -313,9 +313,9 @@ const std::vector<Invocation> invocations = {
 
     // Usage errors.
     row("UnknownCommand").with({"frob"}).says(usage("unknown command \"frob\"")).exits(2),
-    row("UnknownOption").with({"--bogus", "encrypt"}).says(usage("unknown option 'bogus'")).exits(2),
-    row("UnknownShortOption").with({"-V"}).says(usage("unknown option 'V'")).exits(2),
-    row("NoHelpAll").with({"--help-all"}).says(usage("unknown option 'help-all'")).exits(2),
+    row("UnknownOption").with({"--bogus", "encrypt"}).says(usage("unknown option '--bogus'")).exits(2),
+    row("UnknownShortOption").with({"-V"}).says(usage("unknown option '-V'")).exits(2),
+    row("NoHelpAll").with({"--help-all"}).says(usage("unknown option '--help-all'")).exits(2),
     row("NoCommand").with({}).says(usage("no command given")).exits(2),
     row("TooManyArguments").with({"encrypt", "a", "b"}).says(usage("encrypt takes [TEXT]")).exits(2),
     row("NoInputFile").with({"decrypt-file"}).says(usage("decrypt-file takes IN [OUT]")).exits(2),
