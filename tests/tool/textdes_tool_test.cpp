@@ -385,7 +385,7 @@ const std::vector<Invocation> invocations = {
         .exits(1),
     row("UnreadableInputFile")
         .with({"encrypt-file", "@/missing", "@/out.txt"})
-        .says(said("cannot read @/missing: no such file"))
+        .says(said("cannot read @/missing: No such file or directory"))
         .exits(1),
     row("InputIsAFolder")
         .with({"encrypt-file", "@/folder", "@/out.txt"})
@@ -393,7 +393,7 @@ const std::vector<Invocation> invocations = {
         .exits(1),
     row("UnreadableCiphertextFile")
         .with({"decrypt-file", "@/missing"})
-        .says(said("cannot read @/missing: no such file"))
+        .says(said("cannot read @/missing: No such file or directory"))
         .exits(1),
 
     // Failures: ciphertexts that cannot be DES in Base64.
