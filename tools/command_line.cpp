@@ -6,84 +6,9 @@
 
 namespace tool {
 
-// Valid UTF-8 alone comes back unchanged from a round trip through QString,
-// which replaces anything else; a leading byte-order mark, which fromUtf8
-// drops, is kept as a character.
-std::optional<QString> utf8Text(const QByteArray& bytes)
-{
-    const bool byteOrderMark = bytes.startsWith("\xEF\xBB\xBF");
-    const int start = byteOrderMark ? 3 : 0;
-    const QByteArray body = QByteArray::fromRawData(bytes.constData() + start, bytes.size() - start);
-    QString text = QString::fromUtf8(body.constData(), body.size());
-    if (text.toUtf8() != body)
-        return std::nullopt;
-    if (byteOrderMark)
-        text.prepend(QChar(0xFEFF));
-    return text;
-}
-
-namespace {
-
-bool isContinuation(unsigned char byte, unsigned char low = 0x80, unsigned char high = 0xBF)
-{
-    return byte >= low && byte <= high;
-}
-
-// The length of the well-formed UTF-8 sequence at bytes[at] (RFC 3629: no
-// overlong forms, no surrogates, nothing past U+10FFFF), or 0.
-int sequenceLength(const QByteArray& bytes, int at)
-{
-    const auto byte
-        = [&](int i) { return at + i < bytes.size() ? static_cast<unsigned char>(bytes[at + i]) : 0; };
-    const unsigned char lead = byte(0);
-    if (lead < 0x80)
-        return 1;
-    if (lead >= 0xC2 && lead <= 0xDF)
-        return isContinuation(byte(1)) ? 2 : 0;
-    if (lead >= 0xE0 && lead <= 0xEF) {
-        const unsigned char low = lead == 0xE0 ? 0xA0 : 0x80;
-        const unsigned char high = lead == 0xED ? 0x9F : 0xBF;
-        return isContinuation(byte(1), low, high) && isContinuation(byte(2)) ? 3 : 0;
-    }
-    if (lead >= 0xF0 && lead <= 0xF4) {
-        const unsigned char low = lead == 0xF0 ? 0x90 : 0x80;
-        const unsigned char high = lead == 0xF4 ? 0x8F : 0xBF;
-        return isContinuation(byte(1), low, high) && isContinuation(byte(2)) && isContinuation(byte(3)) ? 4
-                                                                                                        : 0;
-    }
-    return 0;
-}
-
-QString withEscapedBytes(const QByteArray& bytes)
-{
-    QString text;
-    text.reserve(bytes.size());
-    for (int at = 0; at < bytes.size();) {
-        const int length = sequenceLength(bytes, at);
-        if (length == 0) {
-            text += QChar(0xDC00 + static_cast<unsigned char>(bytes[at]));
-            ++at;
-            continue;
-        }
-        // One sequence at a time, so that a leading byte-order mark stays a character.
-        text += QString::fromUtf8(bytes.constData() + at, length);
-        at += length;
-    }
-    return text;
-}
-
-} // namespace
-
 bool CommandLine::isUtf8(const QString& value)
 {
-    for (int i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (c.isHighSurrogate() && i + 1 < value.size() && value[i + 1].isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate())
-            return false;
-    }
-    return true;
+    return isWellFormed(value);
 }
 
 CommandLine commandLine(int argc, char* argv[])

@@ -14,12 +14,9 @@
 #include <optional>
 
 #include "failure.h"
+#include "utf8.h"
 
 namespace tool {
-
-// The text of UTF-8 bytes, or nothing when they are not UTF-8. A leading
-// byte-order mark is kept as a character.
-std::optional<QString> utf8Text(const QByteArray& bytes);
 
 // The arguments as text. A byte that is no part of well-formed UTF-8 is kept
 // as the unpaired surrogate U+DC80 to U+DCFF (Python's "surrogateescape"),

@@ -15,11 +15,13 @@ namespace tool {
 // What a command is run with.
 struct Invocation {
     const textdes::Key& key;
-    bool fromPassphrase; // for the message of a bad decrypt
-    QString badDecryptNote;
+    bool fromPassphrase;    // for the message of a bad decrypt,
+    QString badDecryptNote; // and what else it may come of
     textdes::Options options;
     const CommandLine& line;
     QStringList arguments;
+    bool progress;     // a progress display wanted
+    bool replaceLinks; // an OUT with other names replaced all the same
 };
 
 struct Command {

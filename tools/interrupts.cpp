@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: MIT
 #include "interrupts.h"
 
-#include <QFileInfo>
-
 namespace tool {
 
 namespace {
 
 volatile std::sig_atomic_t pendingSignal = 0;
 
-extern "C" void deferSignal(int number)
+extern "C" void holdSignal(int number)
 {
     pendingSignal = number;
     // A second one ends the program at once.
@@ -18,29 +16,34 @@ extern "C" void deferSignal(int number)
 
 } // namespace
 
-InterruptsDeferred::InterruptsDeferred(const QString& in, const QString& out)
-    : m_active(QFileInfo(in).isFile() && (QFileInfo(out).isFile() || !QFileInfo::exists(out)))
+InterruptsHeld::InterruptsHeld(bool held)
+    : m_held(held)
 {
-    if (!m_active)
+    if (!m_held)
         return;
-    for (std::size_t i = 0; i < std::size(deferredSignals); ++i) {
-        m_previous[i] = std::signal(deferredSignals[i], deferSignal);
+    for (std::size_t i = 0; i < std::size(heldSignals); ++i) {
+        m_previous[i] = std::signal(heldSignals[i], holdSignal);
         // One the caller ignores (a background job's SIGINT) stays ignored.
         if (m_previous[i] == SIG_IGN)
-            std::signal(deferredSignals[i], SIG_IGN);
+            std::signal(heldSignals[i], SIG_IGN);
     }
 }
 
-InterruptsDeferred::~InterruptsDeferred()
+InterruptsHeld::~InterruptsHeld()
 {
-    if (!m_active)
+    if (!m_held)
         return;
-    for (std::size_t i = 0; i < std::size(deferredSignals); ++i)
-        std::signal(deferredSignals[i], m_previous[i]);
+    for (std::size_t i = 0; i < std::size(heldSignals); ++i)
+        std::signal(heldSignals[i], m_previous[i]);
     if (pendingSignal != 0) {
         std::signal(pendingSignal, SIG_DFL);
         std::raise(pendingSignal);
     }
+}
+
+bool InterruptsHeld::stopAsked()
+{
+    return pendingSignal != 0;
 }
 
 } // namespace tool

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 //
-// SIGINT, SIGTERM and SIGHUP (and Windows' SIGBREAK) during a file operation.
+// SIGINT, SIGTERM and SIGHUP (and Windows' SIGBREAK; its console's Ctrl-C
+// and Ctrl-Break reach the program as SIGINT and SIGBREAK) during a file
+// operation.
 #pragma once
-
-#include <QString>
 
 #include <csignal>
 #include <cstddef>
@@ -11,7 +11,7 @@
 
 namespace tool {
 
-constexpr int deferredSignals[] = {
+constexpr int heldSignals[] = {
     SIGINT,
     SIGTERM,
 #ifdef SIGHUP
@@ -22,22 +22,27 @@ constexpr int deferredSignals[] = {
 #endif
 };
 
-// While a regular input is encrypted or decrypted into a regular or new
-// output, an interrupt waits for the operation to end, so that OUT is whole
-// or as it was and the library's save file beside it is gone; then it ends
-// the program as it would have. That operation ends by itself. Reading a
-// pipe or a terminal, or writing a device, may wait without end, and
-// nothing of the tool's is on disk meanwhile: there an interrupt acts at once.
-class InterruptsDeferred {
+// While the library writes a save file beside OUT (a regular input into a
+// regular or new output), the first interrupt is held: the operation stops
+// at its next piece, through the progress callback asking stopAsked(),
+// discards its save file and leaves OUT as it was; then the program ends by
+// that signal. A second one ends it at once. Reading a pipe or a terminal,
+// or writing a device, may wait without end and leaves nothing of the
+// tool's on disk: there the interrupts are not held and act at once.
+class InterruptsHeld {
 public:
-    InterruptsDeferred(const QString& in, const QString& out);
-    InterruptsDeferred(const InterruptsDeferred&) = delete;
-    InterruptsDeferred& operator=(const InterruptsDeferred&) = delete;
-    ~InterruptsDeferred();
+    explicit InterruptsHeld(bool held);
+    InterruptsHeld(const InterruptsHeld&) = delete;
+    InterruptsHeld& operator=(const InterruptsHeld&) = delete;
+    // Ends the program by the signal held, if one came.
+    ~InterruptsHeld();
+
+    // Whether an interrupt came: the operation is to stop.
+    static bool stopAsked();
 
 private:
-    bool m_active;
-    void (*m_previous[std::size(deferredSignals)])(int) = {};
+    bool m_held;
+    void (*m_previous[std::size(heldSignals)])(int) = {};
 };
 
 } // namespace tool

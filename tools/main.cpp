@@ -37,11 +37,19 @@ int run(const CommandLine& line)
                                         QStringLiteral("Displays this help."));
     const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
                                            QStringLiteral("Displays the version."));
+    const QCommandLineOption noProgressOption(
+        QStringLiteral("no-progress"),
+        QStringLiteral("Shows no progress on standard error (shown only on a terminal, for long work)."));
+    const QCommandLineOption replaceLinksOption(
+        QStringLiteral("replace-links"),
+        QStringLiteral("Replaces an OUT (or a file encrypted in place) that has other names, hard links, "
+                       "which keep the old contents."));
     const KeyOptions keys = keyOptions();
     const ModeOptions modes = modeOptions();
     parser.addOptions({helpOption, versionOption});
     parser.addOptions({keys.key.text, keys.key.file, keys.key.hex, keys.iv.text, keys.iv.file, keys.iv.hex});
     parser.addOptions(modes.all());
+    parser.addOptions({noProgressOption, replaceLinksOption});
     parser.addOptions({keys.passphrase.text, keys.passphrase.file, keys.passphrase.pbkdf2,
                        keys.passphrase.iterations, keys.passphrase.digest});
     parser.addPositionalArgument(QStringLiteral("command"),
@@ -70,7 +78,8 @@ int run(const CommandLine& line)
     const Choice choice = choiceOf(parser, modes);
     const bool encrypting = name.startsWith(QLatin1String("encrypt"));
     const GivenKey given = givenKey(parser, line, keys, choice, encrypting);
-    command.run({given.key, given.fromPassphrase, given.badDecryptNote, choice.options, line, arguments});
+    command.run({given.key, given.fromPassphrase, given.badDecryptNote, choice.options, line, arguments,
+                 !parser.isSet(noProgressOption), parser.isSet(replaceLinksOption)});
     return Success;
 }
 
@@ -79,6 +88,7 @@ int run(const CommandLine& line)
 
 int main(int argc, char* argv[])
 {
+    tool::guardStandardStreams();
 #ifdef Q_OS_WIN
     // Plaintexts are read and printed byte for byte, and messages end in a
     // bare line feed as on every system: no line-end translation.
