@@ -1259,19 +1259,32 @@ TEST_F(OpensslRoundTripTest, PassphraseFilesWithACarriageReturnOrAByteOrderMark)
                   plaintext);
     }
 
-    // Made with "pw" alone, opened with the file of "pw\r".
-    write(QStringLiteral("pass"), "pw\r\n");
+    // Made with "pw" alone, opened with a file whose line holds more. (On
+    // Windows openssl and the tool drop the "\r" of a "\r\n", as text mode does.)
+    struct Wrong {
+        QByteArray line;
+        const char* held;
+    };
+    const Wrong wrongs[] = {
+        {"\xEF\xBB\xBFpw\n", "a byte-order mark"},
+#ifndef Q_OS_WIN
+        {"pw\r\n", "a \"\\r\""},
+#endif
+    };
     write(QStringLiteral("theirs.enc"),
           opensslEnc(words("-e -des-cbc -pbkdf2 -a -A -pass pass:pw"), plaintext));
-    const Result wrong = runTool({QStringLiteral("--pass-file"), pass, QStringLiteral("decrypt-file"),
-                                  path(QStringLiteral("theirs.enc"))},
-                                 {});
-    EXPECT_EQ(wrong.status, 1);
-    EXPECT_EQ(
-        wrong.err.toStdString(),
-        said("bad decrypt: wrong passphrase, --pbkdf2, --iter or --md other than when it was made, or "
-             "damaged ciphertext; the passphrase file's line holds a \"\\r\", part of the passphrase as "
-             "openssl enc -pass file: reads it too"));
+    for (const Wrong& wrong : wrongs) {
+        write(QStringLiteral("pass"), wrong.line);
+        const Result opened = runTool({QStringLiteral("--pass-file"), pass, QStringLiteral("decrypt-file"),
+                                       path(QStringLiteral("theirs.enc"))},
+                                      {});
+        EXPECT_EQ(opened.status, 1);
+        EXPECT_EQ(opened.err.toStdString(),
+                  said("bad decrypt: wrong passphrase, --pbkdf2, --iter or --md other than when it was made, "
+                       "or damaged ciphertext; the passphrase file's line holds "
+                       + std::string(wrong.held)
+                       + ", part of the passphrase as openssl enc -pass file: reads it too"));
+    }
 }
 
 // Hex keys are the bytes openssl's -K takes, for each of its three ciphers.
