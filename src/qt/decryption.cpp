@@ -84,13 +84,13 @@ public:
     Outcome<> finish(bool binary)
     {
         if (m_total == 0 && m_options.scheme != PaddingScheme::NoPadding)
-            return Outcome<>::failed(Status::EmptyCiphertext, QStringLiteral("it holds no ciphertext"));
+            return Outcome<>::failed(Status::EmptyCiphertext);
         if (m_total % blockSize != 0) {
             const std::uint64_t size = binary && m_total >= m_headerSize ? m_total - m_headerSize : m_total;
-            return Outcome<>::failed(Status::NotWholeBlocks, QStringLiteral("it is %1 bytes long%2")
-                                                                 .arg(QString::number(size),
-                                                                      binary ? QStringLiteral(" after the salt")
-                                                                             : QString()));
+            return Outcome<>::failed(
+                Status::NotWholeBlocks,
+                QStringLiteral("it is %1 bytes long%2")
+                    .arg(QString::number(size), binary ? QStringLiteral(" after the salt") : QString()));
         }
         if (!m_cipher)
             return Outcome<>::failed(Status::NotSalted);
@@ -101,7 +101,7 @@ public:
         case StreamEnd::BadPadding:
             return Outcome<>::failed(Status::BadPadding);
         case StreamEnd::EmptyCiphertext:
-            return Outcome<>::failed(Status::EmptyCiphertext, QStringLiteral("it holds no ciphertext"));
+            return Outcome<>::failed(Status::EmptyCiphertext);
         case StreamEnd::NotWholeBlocks:
             return Outcome<>::failed(Status::NotWholeBlocks);
         }
@@ -119,14 +119,12 @@ private:
             return;
         }
         const ByteVector salt(header + saltedMagicSize, header + m_headerSize);
-        ByteVector key;
         ByteVector iv;
-        const WipedOnExit wipeKey(key);
         const WipedOnExit wipeIv(iv);
-        m_key.fromSalt(salt, key, iv);
+        m_key.fromSalt(salt, m_derivedKey, iv);
         iv.resize(blockSize);
-        m_cipher.emplace(CipherDirection::Decrypt, m_options, PaddingRule::Checked, key.data(), key.size(),
-                         iv.data());
+        m_cipher.emplace(CipherDirection::Decrypt, m_options, PaddingRule::Checked, m_derivedKey.data(),
+                         m_derivedKey.size(), iv.data());
     }
 
     void write(const std::uint8_t* data, std::size_t size)
@@ -140,6 +138,8 @@ private:
     Sink& m_out;
     WipedBuffer m_buffer;
     std::size_t m_headerSize;
+    ByteVector m_derivedKey; // a passphrase's, which the cipher reads
+    WipedOnExit<ByteVector> m_wipeDerivedKey{m_derivedKey};
     std::optional<CipherStream> m_cipher;
     bool m_notSalted = false;
     std::size_t m_carried = 0;
@@ -229,7 +229,8 @@ Outcome<> decryptInPieces(const DecryptionKey& key, Source& in, Sink& out, const
         }
         for (std::size_t j = i; started && headSize < sizeof head && j < size; ++j)
             head[headSize++] = text[j];
-        if (headSize == sizeof head && textFailure.ok() && !key.fromSalt && hasPassphraseMarker(head, headSize))
+        if (headSize == sizeof head && textFailure.ok() && !key.fromSalt
+            && hasPassphraseMarker(head, headSize))
             textFailure = Outcome<>::failed(Status::PassphraseFormat);
         // Runs of text go to the decoder, runs of white space are held.
         while (i < size && textFailure.ok()) {
