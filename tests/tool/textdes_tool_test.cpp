@@ -752,10 +752,9 @@ TEST_P(ToolTest, GivesItsOutputStatusAndFiles)
 }
 
 // The rows as this system has them. Windows has no /dev/stdin or
-// /dev/stdout to name, so those rows are Unix's; its text key "clé-1234" is
-// the ANSI code page's bytes 63 6C E9 2D 31 32 33 34 (UTF-8's are
-// 63 6C C3 A9 2D 31 32 33), which openssl enc -K encrypts so; and a missing
-// file or folder is told in Windows' own words.
+// /dev/stdout to name, so those rows are Unix's; the text key "clé-1234" is
+// its UTF-8 bytes there too, as the tool's manifest makes UTF-8 its ANSI
+// code page; and a missing file or folder is told in Windows' own words.
 std::vector<Invocation> invocationsHere()
 {
     std::vector<Invocation> here;
@@ -766,8 +765,6 @@ std::vector<Invocation> invocationsHere()
 #ifdef Q_OS_WIN
         if (namesADevice)
             continue;
-        if (invocation.name == "KeyOutsideAsciiWarns")
-            invocation.out = "usO9snULwfo=\n";
         // A missing folder on the way is another error there than a missing file.
         const std::string unix = ": No such file or directory\n";
         const std::size_t at = invocation.err.find(unix);
