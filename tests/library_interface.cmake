@@ -59,10 +59,12 @@ set(api_functions
   "textdes::encryptBytes(textdes::Key const&, QByteArray const&, textdes::Options const&)"
   "textdes::decryptBytes(textdes::Key const&, QString const&, textdes::Options const&)"
   "textdes::decryptText(textdes::Key const&, QString const&, textdes::Options const&)"
-  "textdes::encryptFile(textdes::Key const&, QString const&, QString const&, textdes::Options const&)"
-  "textdes::encryptFile(textdes::Key const&, QString const&, textdes::Options const&)"
-  "textdes::decryptFile(textdes::Key const&, QString const&, QString const&, textdes::Options const&)"
-  "textdes::decryptFile(textdes::Key const&, QString const&, textdes::Options const&)"
+  "textdes::encryptFile(textdes::Key const&, QString const&, QString const&, textdes::Options const&, textdes::FileOptions const&)"
+  "textdes::encryptFile(textdes::Key const&, QString const&, textdes::Options const&, textdes::FileOptions const&)"
+  "textdes::decryptFile(textdes::Key const&, QString const&, QString const&, textdes::Options const&, textdes::FileOptions const&)"
+  "textdes::decryptFile(textdes::Key const&, QString const&, textdes::Options const&, textdes::FileOptions const&)"
+  "textdes::encryptStream(textdes::Key const&, QIODevice&, QIODevice&, textdes::Options const&, textdes::FileOptions const&)"
+  "textdes::decryptStream(textdes::Key const&, QIODevice&, QIODevice&, textdes::Options const&, textdes::FileOptions const&)"
 )
 
 # The C interface's functions, plain C names on every platform.

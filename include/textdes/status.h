@@ -33,7 +33,21 @@ enum class Status {
     PlaintextNotWholeBlocks, // without padding, a plaintext must be whole 8-byte blocks
     NotSalted,               // a passphrase's ciphertext lacks OpenSSL's "Salted__" and salt
     IterationCount,          // a passphrase's PBKDF2 iteration count is not 1 or more
+    // Files and streams
+    Cancelled,       // stopped by the progress callback; the output is as it was
+    MultipleLinks,   // the output (or the file encrypted in place) has other names, which would keep the old
+                     // bytes
+    EmptyCiphertext, // no ciphertext at all, where the padding always adds a block (a truncated file)
+    DanglingLink,    // the output is a symbolic link to nothing, which is not written through
 };
+
+/// The file a failed file or stream operation failed on: Input when the
+/// input could not be read, Output when the output could not be written or
+/// was refused (OutputNotWritable, OutputIsInput, MultipleLinks,
+/// DanglingLink), None on success and when neither file is at fault: a key,
+/// what the input holds (a ciphertext that is not well formed, a plaintext
+/// of no whole blocks), or a stop asked for by the progress callback.
+enum class Side { None, Input, Output };
 
 // The status in a few words, for a program to show; "no error" for Ok.
 TEXTDES_EXPORT QString statusText(Status status);

@@ -21,8 +21,12 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QtGlobal>
 
+#include <functional>
 #include <memory>
+
+class QIODevice;
 
 namespace textdes {
 
@@ -122,7 +126,28 @@ struct BytesResult {
 struct FileResult {
     Status status = Status::Ok;
     QString errorString;
+    Side side = Side::None;
     explicit operator bool() const noexcept { return status == Status::Ok; }
+};
+
+/// Called as a file or stream operation goes, after each piece it read:
+/// the input's bytes read so far and its size, or -1 where no size is known
+/// (a pipe, a device). Returning false stops the operation at once with
+/// Status::Cancelled: a file output is then as it was, nothing left beside
+/// it. Called on the caller's thread, from within the operation.
+using Progress = std::function<bool(qint64 done, qint64 total)>;
+
+/// What to do with an output that is a regular file with more than one
+/// name (a hard link), or an input encrypted in place that has one: the
+/// operation writes a new file under the one name, so the other names would
+/// keep the old bytes (a plaintext, say). Refuse gives MultipleLinks and
+/// writes nothing; Replace writes it all the same.
+enum class Links { Refuse, Replace };
+
+/// What the file and stream operations take beside Options.
+struct FileOptions {
+    Progress progress;
+    Links links = Links::Refuse;
 };
 
 // The Base64 ciphertext (one line, "=" padding) of the text's UTF-8 bytes,
@@ -137,36 +162,85 @@ TEXTDES_EXPORT TextResult encryptBytes(const Key& key, const QByteArray& plainte
 // The plaintext of a Base64 ciphertext, read strictly: white space around it
 // is ignored and line breaks between its characters are (as `openssl enc -a`
 // and MIME wrap lines), but nothing else outside the alphabet, "=" only
-// closing the text, and no bits set past the data. The empty ciphertext
-// gives the empty plaintext. decryptText also requires the plaintext to be
+// closing the text, and no bits set past the data. An empty or blank
+// ciphertext gives EmptyCiphertext under a padding that adds bytes (no
+// encryption makes it), the empty plaintext without padding. decryptText also requires the plaintext to be
 // UTF-8 (NotUtf8 otherwise); a leading U+FEFF is kept as a character.
 TEXTDES_EXPORT BytesResult decryptBytes(const Key& key, const QString& ciphertext,
                                         const Options& options = {});
 TEXTDES_EXPORT TextResult decryptText(const Key& key, const QString& ciphertext, const Options& options = {});
 
-// The file operations carry bytes, read whole: encryptFile writes the Base64
-// ciphertext of the input's bytes with no line break, decryptFile reads such
-// a file (line breaks and white space as for decryptBytes, a UTF-8
-// byte-order mark allowed) and writes or returns the plaintext's bytes.
-//
-// An input that is not a regular file (a pipe, a FIFO, a device) is read
-// once to its end. An output that is a regular file, or new, is replaced
-// atomically: only once written whole, so a failed write leaves the old file
-// as it was, with its permissions. An existing output that is no regular
-// file (a device, a FIFO, a terminal) is written directly, never replaced.
-// Two paths naming one file, however spelt, give OutputIsInput and write
-// nothing; encrypt in place with the one-path form, which gives
-// OutputIsInput for a path that is no regular file (a stream cannot be
-// written back into itself).
-//
-// With a passphrase key, decryptFile also reads OpenSSL's binary form, which
-// `openssl enc` writes without -a: the file's bytes beginning "Salted__".
+/// The file operations carry bytes: encryptFile writes the Base64
+/// ciphertext of the input's bytes with no line break, decryptFile reads such
+/// a file (line breaks and white space as for decryptBytes, a UTF-8
+/// byte-order mark allowed) and writes or returns the plaintext's bytes.
+/// Both go in pieces, in memory that does not grow with the file.
+///
+/// An input that is not a regular file (a pipe, a FIFO, a device) is read
+/// once to its end. An output that is a regular file, or new, is replaced
+/// atomically: only once written whole and flushed to the disk
+/// (fdatasync), so a failed write, sync or close leaves the old file as it
+/// was. A new output takes the input's permission bits, masked by the
+/// umask; a replaced one keeps its own, and its owner and group where the
+/// process may set them (as root). A symbolic link to a file replaces that
+/// file; one to nothing is refused (DanglingLink), as cp refuses it. A
+/// regular output with more than one name is refused (MultipleLinks) unless
+/// FileOptions::links says Replace.
+///
+/// An existing output that is no regular file (a device, a FIFO, a
+/// terminal) is written directly, never replaced, and so is a path naming a
+/// descriptor the process holds (/dev/stdout, /dev/stderr, /dev/fd/N,
+/// /proc/self/fd/N): written through that descriptor as it stands, at its
+/// offset, in append mode if it is in it, so `>> log` keeps the log. Into
+/// such an output, decryptFile checks the whole ciphertext before it writes
+/// (the plaintext is held in memory); decryptStream does not wait.
+///
+/// Two paths naming one file (the same device and inode, or on Windows the
+/// same volume and file index), however spelt and through whatever link,
+/// give OutputIsInput and write nothing; encrypt in place with the one-path
+/// form, which gives OutputIsInput for a path that is no regular file (a
+/// stream cannot be written back into itself).
+///
+/// Under a padding that adds bytes (PKCS#5, bit, zero), an input holding no
+/// ciphertext at all, or white space alone, gives EmptyCiphertext: no
+/// encryption makes it, a truncated file does. Without padding it is the
+/// empty plaintext.
+///
+/// With a passphrase key, decryptFile also reads OpenSSL's binary form, which
+/// `openssl enc` writes without -a: the file's bytes beginning "Salted__".
+///
+/// Messages name the path and give the system's reason ("No space left on
+/// device", "File name too long", "Bad file descriptor"; for a folder that
+/// may not be written, the folder).
 TEXTDES_EXPORT FileResult encryptFile(const Key& key, const QString& inPath, const QString& outPath,
-                                      const Options& options = {});
-TEXTDES_EXPORT FileResult encryptFile(const Key& key, const QString& path, const Options& options = {});
+                                      const Options& options = {}, const FileOptions& fileOptions = {});
+TEXTDES_EXPORT FileResult encryptFile(const Key& key, const QString& path, const Options& options = {},
+                                      const FileOptions& fileOptions = {});
 TEXTDES_EXPORT FileResult decryptFile(const Key& key, const QString& inPath, const QString& outPath,
-                                      const Options& options = {});
-// Writes nothing: the plaintext's bytes in memory.
-TEXTDES_EXPORT BytesResult decryptFile(const Key& key, const QString& inPath, const Options& options = {});
+                                      const Options& options = {}, const FileOptions& fileOptions = {});
+/// Writes nothing: the plaintext's bytes in memory. FileOptions::links is
+/// not read.
+TEXTDES_EXPORT BytesResult decryptFile(const Key& key, const QString& inPath, const Options& options = {},
+                                       const FileOptions& fileOptions = {});
+
+/// The file operations on devices the caller opened: `in` readable, `out`
+/// writable (a QFile on standard input and output, a socket, a QBuffer).
+/// `in` is read to its end, in pieces, in memory that does not grow with
+/// it; what was read goes to `out` as it is made. encryptStream writes the
+/// Base64 text as encryptFile does, decryptStream reads it as decryptFile
+/// does (a passphrase's binary form included) and writes the plaintext.
+///
+/// decryptStream writes the plaintext before it has read the last block,
+/// as `openssl enc -d` does: a failure reported at the end (BadPadding,
+/// NotBase64, NotWholeBlocks, EmptyCiphertext) means that what `out`
+/// received is to be discarded. Only the last block is held back. Neither
+/// function closes, seeks or flushes the devices beyond their own write();
+/// on a QFile the caller flushes. FileOptions::links is not read; the
+/// progress callback's total is in->size() for a device that is not
+/// sequential, -1 otherwise.
+TEXTDES_EXPORT FileResult encryptStream(const Key& key, QIODevice& in, QIODevice& out,
+                                        const Options& options = {}, const FileOptions& fileOptions = {});
+TEXTDES_EXPORT FileResult decryptStream(const Key& key, QIODevice& in, QIODevice& out,
+                                        const Options& options = {}, const FileOptions& fileOptions = {});
 
 } // namespace textdes

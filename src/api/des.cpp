@@ -4,16 +4,19 @@
 
 #include "core/memory/byte_vector.h"
 #include "core/memory/secure_zero.h"
-#include "qt/file_steps_p.h"
+#include "qt/encryption_p.h"
+#include "qt/file_io_p.h"
+#include "qt/paths_p.h"
 #include "qt/text_steps_p.h"
 
 #include <QByteArray>
 #include <QMutexLocker>
 
+#include <new>
 #include <utility>
 
 using textdes::ByteVector;
-namespace steps = textdes::steps;
+namespace qtlayer = textdes::qtlayer;
 
 // Both statics must be ready before any constructor of the host runs, so they
 // are constant-initialised rather than built by code at load time.
@@ -35,11 +38,11 @@ namespace {
 
 ByteVector decryptBytes(const QString& key, const QString& iv, ByteVector base64Text)
 {
-    ByteVector keyBuffer = steps::keyBytes(key);
+    ByteVector keyBuffer = qtlayer::keyBytes(key);
     const textdes::WipedOnExit wipeKey(keyBuffer);
-    ByteVector ivBuffer = steps::keyBytes(iv);
+    ByteVector ivBuffer = qtlayer::keyBytes(iv);
     const textdes::WipedOnExit wipeIv(ivBuffer);
-    return steps::decryptLeniently(keyBuffer, ivBuffer, std::move(base64Text));
+    return qtlayer::decryptByClassRule(keyBuffer, ivBuffer, std::move(base64Text));
 }
 
 } // namespace
@@ -66,25 +69,36 @@ DES* DES::getInstance()
 
 QString DES::DESEncrypt(QString key, QString iv, bool /*flag*/, QString text)
 {
-    const steps::KeyBytes keyBytes(key);
-    const steps::KeyBytes ivBytes(iv);
-    return steps::encryptTextLeniently(keyBytes, ivBytes, text);
+    const qtlayer::KeyBytes keyBytes(key);
+    const qtlayer::KeyBytes ivBytes(iv);
+    return qtlayer::encryptTextByClassRule(keyBytes, ivBytes, text);
 }
 
 QString DES::DESDecrypt(QString key, QString iv, bool /*flag*/, QString text)
 {
-    const steps::KeyBytes keyBytes(key);
-    const steps::KeyBytes ivBytes(iv);
-    return steps::decryptTextLeniently(keyBytes, ivBytes, text);
+    const qtlayer::KeyBytes keyBytes(key);
+    const qtlayer::KeyBytes ivBytes(iv);
+    return qtlayer::decryptTextByClassRule(keyBytes, ivBytes, text);
 }
 
 void DES::DESEncryptFile(QString key, QString iv, bool /*flag*/, QString inPath, QString outPath)
 {
-    if (steps::isStream(inPath) && steps::sameFile(inPath, outPath))
+    if ((qtlayer::isStream(inPath) || qtlayer::heldDescriptor(inPath)) && qtlayer::sameFile(inPath, outPath))
         return;
-    const steps::KeyBytes keyBytes(key);
-    const steps::KeyBytes ivBytes(iv);
-    steps::encryptFileInPieces(keyBytes.data(), keyBytes.size(), ivBytes.data(), inPath, outPath, {}, false);
+    const qtlayer::KeyBytes keyBytes(key);
+    const qtlayer::KeyBytes ivBytes(iv);
+    qtlayer::FileReader reader(inPath);
+    if (!reader.open().ok())
+        return;
+    qtlayer::FileWriter writer(outPath, {textdes::Links::Refuse, inPath});
+    if (!writer.open().ok())
+        return;
+    if (!qtlayer::encryptInPieces({keyBytes.data(), keyBytes.size(), ivBytes.data()}, reader, writer, {},
+                                  textdes::PaddingRule::Class)
+             .ok())
+        return;
+    reader.close(); // in place, the output replaces it
+    writer.commit();
 }
 
 void DES::DESEncryptFile(QString key, QString iv, bool flag, QString inPath)
@@ -94,16 +108,26 @@ void DES::DESEncryptFile(QString key, QString iv, bool flag, QString inPath)
 
 QString DES::DESDecryptFile(QString key, QString iv, bool /*flag*/, QString inPath, QString outPath)
 {
-    steps::Outcome<QByteArray> contents = steps::readWholeFile(inPath);
+    qtlayer::Outcome<QByteArray> contents = qtlayer::readWholeFile(inPath);
     if (!contents.ok())
         return {};
     // Two statements, so that the file's contents are released before
     // decryption rather than at the end of one expression.
-    ByteVector base64Text = steps::ciphertextOfTextFile(std::move(contents.value));
-    const ByteVector plaintext = decryptBytes(key, iv, std::move(base64Text));
-    if (!steps::sameFile(inPath, outPath) && !steps::writeWholeFile(outPath, plaintext).ok())
+    ByteVector base64Text = qtlayer::ciphertextOfTextFile(std::move(contents.value));
+    ByteVector plaintext = decryptBytes(key, iv, std::move(base64Text));
+    const textdes::WipedOnExit wipePlaintext(plaintext);
+    if (!qtlayer::sameFile(inPath, outPath)
+        && !qtlayer::writeWholeFile(outPath, plaintext, {textdes::Links::Refuse, inPath}).ok())
         return {};
-    return steps::textOfUtf8(plaintext);
+    // Past what a QString holds, the file is the only result: no text, as
+    // for any other failure.
+    if (!qtlayer::fitsInText(plaintext))
+        return {};
+    try {
+        return qtlayer::textOfUtf8(plaintext);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
 }
 
 QString DES::DESDecryptFile(QString key, QString iv, bool flag, QString inPath)

@@ -4,18 +4,24 @@
 
 #include "core/memory/byte_vector.h"
 #include "core/memory/secure_zero.h"
-#include "qt/file_steps_p.h"
+#include "qt/decryption_p.h"
+#include "qt/encryption_p.h"
+#include "qt/file_io_p.h"
 #include "qt/passphrase_p.h"
+#include "qt/paths_p.h"
 #include "qt/text_steps_p.h"
 
+#include <QFileDevice>
+#include <QIODevice>
 #include <algorithm>
 #include <cstring>
+
 #include <optional>
 #include <utility>
 
 namespace textdes {
 
-using steps::Outcome;
+using qtlayer::Outcome;
 
 // A passphrase and how to derive from it, cleared when the last key that
 // shares it goes.
@@ -52,8 +58,8 @@ struct KeyAccess {
         const auto keySize = static_cast<std::size_t>(key.m_keySize);
         const std::size_t size = keySize + (mode == ChainMode::CBC ? ivBytes.size() : 0);
         ByteVector derived = passphrase.derivation == Derivation::Pbkdf2
-            ? steps::pbkdf2(passphrase.digest, passphrase.passphrase, salt, passphrase.iterations, size)
-            : steps::bytesToKey(passphrase.digest, passphrase.passphrase, salt, size);
+            ? qtlayer::pbkdf2(passphrase.digest, passphrase.passphrase, salt, passphrase.iterations, size)
+            : qtlayer::bytesToKey(passphrase.digest, passphrase.passphrase, salt, size);
         const WipedOnExit wipeDerived(derived);
         std::copy_n(derived.begin(), keySize, keyBytes.begin());
         std::copy(derived.begin() + keySize, derived.end(), ivBytes.begin());
@@ -101,6 +107,12 @@ Result failure(const Outcome<T>& outcome)
                            outcome.detail.isEmpty() ? text : text + QStringLiteral(": ") + outcome.detail);
 }
 
+FileResult withSide(FileResult result, Side side)
+{
+    result.side = side;
+    return result;
+}
+
 template <typename Result>
 Result failure(Status status)
 {
@@ -113,23 +125,44 @@ Result keyFailure(const Key& key)
     return failure<Result>(key.status(), statusText(key.status()));
 }
 
-template <typename Result, typename T>
-Result cannotRead(const QString& path, const Outcome<T>& outcome)
+// A file step's failure in words that name the file at fault.
+FileResult reported(const Outcome<>& outcome, const QString& inPath, const QString& outPath)
 {
-    return failure<Result>(outcome.status, QStringLiteral("cannot read %1: %2").arg(path, outcome.detail));
+    switch (outcome.side) {
+    case Side::Input:
+        return withSide(failure<FileResult>(outcome.status,
+                                            QStringLiteral("cannot read %1: %2").arg(inPath, outcome.detail)),
+                        Side::Input);
+    case Side::Output:
+        return withSide(
+            failure<FileResult>(outcome.status,
+                                QStringLiteral("cannot write %1: %2").arg(outPath, outcome.detail)),
+            Side::Output);
+    case Side::None:
+        break;
+    }
+    if (outcome.status == Status::PlaintextNotWholeBlocks)
+        return failure<FileResult>(
+            outcome.status,
+            QStringLiteral("cannot encrypt %1 without padding: %2").arg(inPath, outcome.detail));
+    if (outcome.status == Status::Cancelled)
+        return failure<FileResult>(outcome.status, statusText(outcome.status));
+    return failure<FileResult>(outcome);
 }
 
-template <typename Result, typename T>
-Result cannotWrite(const QString& path, const Outcome<T>& outcome)
+FileResult outputIsInput(const QString& outPath, const QString& inPath)
 {
-    return failure<Result>(outcome.status, QStringLiteral("cannot write %1: %2").arg(path, outcome.detail));
+    return withSide(
+        failure<FileResult>(Status::OutputIsInput,
+                            QStringLiteral("cannot write %1: it is the input file %2").arg(outPath, inPath)),
+        Side::Output);
 }
 
-template <typename Result>
-Result outputIsInput(const QString& outPath, const QString& inPath)
+// A device's name in messages: a file's, or what it is.
+QString nameOf(const QIODevice& device, const char* otherwise)
 {
-    return failure<Result>(Status::OutputIsInput,
-                           QStringLiteral("cannot write %1: it is the input file %2").arg(outPath, inPath));
+    const auto* file = qobject_cast<const QFileDevice*>(&device);
+    return file != nullptr && !file->fileName().isEmpty() ? file->fileName() : QString::fromLatin1(otherwise);
 }
 
 QByteArray byteArrayOf(const ByteVector& bytes)
@@ -170,8 +203,8 @@ CipherOptions cipherOptions(const Options& options)
 void saltedHeader(const Key& key, ByteVector& salt, ByteVector& header)
 {
     if (key.isPassphrase()) {
-        salt = steps::freshSalt();
-        header.assign(steps::saltedMagic, steps::saltedMagic + steps::saltedMagicSize);
+        salt = qtlayer::freshSalt();
+        header.assign(qtlayer::saltedMagic, qtlayer::saltedMagic + qtlayer::saltedMagicSize);
         header.insert(header.end(), salt.begin(), salt.end());
     }
 }
@@ -184,7 +217,7 @@ Outcome<ByteVector> sealed(const Key& key, ByteVector plaintext, const Options& 
     ByteVector header;
     saltedHeader(key, salt, header);
     const KeyAccess access(key, salt, chosen.mode);
-    return steps::encryptStrictly(access.keyBytes, access.ivBytes, std::move(plaintext), chosen, header);
+    return qtlayer::encryptChecked(access.keyBytes, access.ivBytes, std::move(plaintext), chosen, header);
 }
 
 TextResult encrypted(const Key& key, ByteVector plaintext, const Options& options)
@@ -211,17 +244,23 @@ Plaintext deciphered(const Key& key, ByteVector ciphertext, const Options& optio
 {
     const CipherOptions chosen = cipherOptions(options);
     ByteVector salt;
-    if (key.isPassphrase()) {
-        constexpr std::size_t headerSize = steps::saltedMagicSize + steps::saltSize;
+    if (key.isPassphrase() && !ciphertext.empty()) {
+        constexpr std::size_t headerSize = qtlayer::saltedMagicSize + qtlayer::saltSize;
         if (ciphertext.size() < headerSize
-            || std::memcmp(ciphertext.data(), steps::saltedMagic, steps::saltedMagicSize) != 0)
+            || std::memcmp(ciphertext.data(), qtlayer::saltedMagic, qtlayer::saltedMagicSize) != 0)
             return {{}, failure<FileResult>(Status::NotSalted)};
-        salt.assign(ciphertext.begin() + steps::saltedMagicSize, ciphertext.begin() + headerSize);
+        salt.assign(ciphertext.begin() + qtlayer::saltedMagicSize, ciphertext.begin() + headerSize);
         ciphertext.erase(ciphertext.begin(), ciphertext.begin() + headerSize);
     }
+    if (key.isPassphrase() && salt.empty()) // no ciphertext at all
+        return {{},
+                failure<FileResult>(chosen.scheme == PaddingScheme::NoPadding
+                                        ? Outcome<>::failed(Status::NotSalted)
+                                        : Outcome<>::failed(Status::EmptyCiphertext,
+                                                            QStringLiteral("it holds no ciphertext")))};
     const KeyAccess access(key, salt, chosen.mode);
     Outcome<ByteVector> plaintext
-        = steps::decipherStrictly(access.keyBytes, access.ivBytes, std::move(ciphertext), chosen);
+        = qtlayer::decipherChecked(access.keyBytes, access.ivBytes, std::move(ciphertext), chosen);
     if (!plaintext.ok())
         return {{}, failure<FileResult>(plaintext)};
     return {std::move(plaintext.value), {}};
@@ -232,8 +271,8 @@ Plaintext deciphered(const Key& key, ByteVector ciphertext, const Options& optio
 Plaintext decryptedBase64(const Key& key, QByteArray text, const Options& options)
 {
     Outcome<ByteVector> ciphertext
-        = steps::decodeStrictly(text.constData(), static_cast<std::size_t>(text.size()),
-                                key.isPassphrase() ? steps::Salted::Accepted : steps::Salted::Refused);
+        = qtlayer::decodeChecked(text.constData(), static_cast<std::size_t>(text.size()),
+                                 key.isPassphrase() ? qtlayer::Salted::Accepted : qtlayer::Salted::Refused);
     QByteArray().swap(text);
     if (!ciphertext.ok())
         return {{}, failure<FileResult>(ciphertext)};
@@ -249,83 +288,101 @@ Plaintext decryptedText(const Key& key, const QString& ciphertext, const Options
     return decryptedBase64(key, ciphertext.trimmed().toLatin1(), options);
 }
 
-// A ciphertext file's bytes, for a key already checked: white space around
-// the text and a UTF-8 byte-order mark before it, as editors write them, are
-// no part of it.
-Plaintext decryptedFile(const Key& key, const QString& inPath, const Options& options)
+// What a ciphertext is deciphered with: the key's bytes, or a
+// passphrase's derived from the salt the ciphertext begins with.
+qtlayer::DecryptionKey decryptionKey(const Key& key, const KeyAccess& access, ChainMode mode)
 {
-    Outcome<QByteArray> contents = steps::readWholeFile(inPath);
-    if (!contents.ok())
-        return {{}, cannotRead<FileResult>(inPath, contents)};
-    QByteArray text = std::move(contents.value);
-    // OpenSSL's binary form, which no Base64 text begins with ('_' is outside
-    // its alphabet).
-    if (text.startsWith(steps::saltedMagic)) {
-        if (!key.isPassphrase())
-            return {{}, failure<FileResult>(Status::PassphraseFormat)};
-        if (text.size() % 8 != 0)
-            return {{},
-                    failure<FileResult>(
-                        Status::NotWholeBlocks,
-                        statusText(Status::NotWholeBlocks)
-                            + QStringLiteral(": it is %1 bytes long after the salt").arg(text.size() - 16))};
-        ByteVector ciphertext = steps::bytesOf(text);
-        QByteArray().swap(text);
-        return deciphered(key, std::move(ciphertext), options);
+    qtlayer::DecryptionKey chosen;
+    chosen.fixed = {access.keyBytes.data(), access.keyBytes.size(), access.ivBytes.data()};
+    if (key.isPassphrase()) {
+        chosen.fromSalt = [&key, mode](const ByteVector& salt, ByteVector& keyBytes, ByteVector& ivBytes) {
+            const KeyAccess derived(key, salt, mode);
+            keyBytes = derived.keyBytes;
+            ivBytes = derived.ivBytes;
+        };
     }
-    if (text.startsWith("\xEF\xBB\xBF"))
-        text.remove(0, 3);
-    // Trimming hands back a shared copy when there is nothing to trim: the
-    // text is moved on whole, so that only the callee holds it.
-    text = std::move(text).trimmed();
-    return decryptedBase64(key, std::move(text), options);
+    return chosen;
 }
 
-// In pieces: the output is a save file until it is written whole, so the
-// two may be one.
-FileResult encryptedFile(const Key& key, const QString& inPath, const QString& outPath,
-                         const Options& options)
+// Encrypts from a source into a sink, a passphrase's salt before the text.
+Outcome<> encryptedInPieces(const Key& key, qtlayer::Source& in, qtlayer::Sink& out, const Options& options,
+                            const FileOptions& fileOptions)
 {
     const CipherOptions chosen = cipherOptions(options);
     ByteVector salt;
     ByteVector header;
     saltedHeader(key, salt, header);
     const KeyAccess access(key, salt, chosen.mode);
-    const Outcome<> done
-        = steps::encryptFileInPieces(access.keyBytes.data(), access.keyBytes.size(), access.ivBytes.data(),
-                                     inPath, outPath, chosen, true, header);
-    if (done.status == Status::PlaintextNotWholeBlocks)
-        return failure<FileResult>(
-            done.status, QStringLiteral("cannot encrypt %1 without padding: %2").arg(inPath, done.detail));
-    if (done.status == Status::OutputNotWritable)
-        return cannotWrite<FileResult>(outPath, done);
-    if (!done.ok())
-        return cannotRead<FileResult>(inPath, done);
-    return {};
+    return qtlayer::encryptInPieces({access.keyBytes.data(), access.keyBytes.size(), access.ivBytes.data()},
+                                    in, out, chosen, PaddingRule::Checked, header, fileOptions.progress);
 }
 
-// Into a file in pieces; the statuses say which side failed.
-FileResult decryptedInPieces(const Key& key, const QString& inPath, const QString& outPath,
-                             const Options& options)
+Outcome<> decryptedInPieces(const Key& key, qtlayer::Source& in, qtlayer::Sink& out, const Options& options,
+                            const FileOptions& fileOptions)
 {
     const CipherOptions chosen = cipherOptions(options);
     const KeyAccess access(key, {}, chosen.mode);
-    const Outcome<> done = steps::decryptFileInPieces(access.keyBytes.data(), access.keyBytes.size(),
-                                                      access.ivBytes.data(), inPath, outPath, chosen);
-    switch (done.status) {
-    case Status::Ok:
+    return qtlayer::decryptInPieces(decryptionKey(key, access, chosen.mode), in, out, chosen,
+                                    fileOptions.progress);
+}
+
+using Step = Outcome<> (*)(const Key&, qtlayer::Source&, qtlayer::Sink&, const Options&, const FileOptions&);
+
+// A file operation: the input opened, then the output. An output that
+// cannot be opened is told once the input has been read through, as a
+// reading of the whole input first would tell it; one that the rules
+// refuse (a dangling link, other names) at once. The save file replaces
+// the output only once the step succeeded; in place, the input is closed
+// first, which Windows asks. Into a device or a held descriptor, a
+// decryption is checked whole before any plaintext goes out.
+FileResult fileOperation(Step step, const Key& key, const QString& inPath, const QString& outPath,
+                         const Options& options, const FileOptions& fileOptions, bool checkedFirst)
+{
+    qtlayer::FileReader reader(inPath);
+    if (const Outcome<> opened = reader.open(); !opened.ok())
+        return reported(opened, inPath, outPath);
+    qtlayer::FileWriter writer(outPath, {fileOptions.links, inPath});
+    const Outcome<> opened = writer.open();
+    if (!opened.ok() && opened.status != Status::OutputNotWritable)
+        return reported(opened, inPath, outPath);
+    if (opened.ok() && checkedFirst && !writer.replaces()) {
+        qtlayer::MemorySink plaintext(reader.size());
+        if (const Outcome<> done = step(key, reader, plaintext, options, fileOptions); !done.ok())
+            return reported(done, inPath, outPath);
+        QByteArray bytes = plaintext.take();
+        const WipedOnExit wipeBytes(bytes);
+        if (const Outcome<> written = writer.write(bytes.constData(), bytes.size()); !written.ok())
+            return reported(written, inPath, outPath);
         return {};
-    case Status::InputNotFound:
-    case Status::InputIsFolder:
-    case Status::InputNotPermitted:
-    case Status::InputTooLarge:
-    case Status::InputReadError:
-        return cannotRead<FileResult>(inPath, done);
-    case Status::OutputNotWritable:
-        return cannotWrite<FileResult>(outPath, done);
-    default:
-        return failure<FileResult>(done);
     }
+    qtlayer::DiscardingSink nowhere;
+    qtlayer::Sink& sink = opened.ok() ? static_cast<qtlayer::Sink&>(writer) : nowhere;
+    if (const Outcome<> done = step(key, reader, sink, options, fileOptions); !done.ok())
+        return reported(done, inPath, outPath);
+    if (!opened.ok())
+        return reported(opened, inPath, outPath);
+    reader.close();
+    if (const Outcome<> committed = writer.commit(); !committed.ok())
+        return reported(committed, inPath, outPath);
+    return {};
+}
+
+// A stream operation on the caller's devices, whose file buffer is
+// flushed at the end so that its failure is told.
+FileResult streamOperation(Step step, const Key& key, QIODevice& in, QIODevice& out, const Options& options,
+                           const FileOptions& fileOptions)
+{
+    if (key.status() != Status::Ok)
+        return keyFailure<FileResult>(key);
+    const QString inName = nameOf(in, "the input");
+    const QString outName = nameOf(out, "the output");
+    qtlayer::DeviceReader reader(in);
+    qtlayer::DeviceWriter writer(out);
+    if (const Outcome<> done = step(key, reader, writer, options, fileOptions); !done.ok())
+        return reported(done, inName, outName);
+    if (const Outcome<> flushed = writer.flush(); !flushed.ok())
+        return reported(flushed, inName, outName);
+    return {};
 }
 
 template <typename Result>
@@ -338,9 +395,9 @@ Result failure(const FileResult& report)
 
 Key Key::fromText(const QString& key, const QString& iv)
 {
-    ByteVector keyBytes = steps::keyBytes(key);
+    ByteVector keyBytes = qtlayer::keyBytes(key);
     const WipedOnExit wipeKey(keyBytes);
-    ByteVector ivBytes = steps::keyBytes(iv);
+    ByteVector ivBytes = qtlayer::keyBytes(iv);
     const WipedOnExit wipeIv(ivBytes);
     return KeyAccess::make(keyBytes, ivBytes, Status::Ok);
 }
@@ -351,9 +408,9 @@ Key Key::fromBytes(const QByteArray& key, const QByteArray& iv)
     const Status status = keySize != 8 && keySize != 16 && keySize != 24 ? Status::KeyLength
         : iv.size() != 8                                                 ? Status::IvLength
                                                                          : Status::Ok;
-    ByteVector keyBytes = steps::bytesOf(key);
+    ByteVector keyBytes = qtlayer::bytesOf(key);
     const WipedOnExit wipeKey(keyBytes);
-    ByteVector ivBytes = steps::bytesOf(iv);
+    ByteVector ivBytes = qtlayer::bytesOf(iv);
     const WipedOnExit wipeIv(ivBytes);
     return KeyAccess::make(keyBytes, ivBytes, status);
 }
@@ -367,7 +424,7 @@ Key Key::fromPassphrase(const QByteArray& passphrase, int keySize, const Passphr
     if (made.m_status != Status::Ok)
         return made;
     made.m_keySize = keySize;
-    made.m_passphrase = std::make_shared<PassphraseKey>(steps::bytesOf(passphrase), options);
+    made.m_passphrase = std::make_shared<PassphraseKey>(qtlayer::bytesOf(passphrase), options);
     return made;
 }
 
@@ -418,18 +475,26 @@ QString statusText(Status status)
                               "made with a passphrase");
     case Status::IterationCount:
         return QStringLiteral("PBKDF2 takes 1 iteration or more");
+    case Status::Cancelled:
+        return QStringLiteral("stopped before the end");
+    case Status::MultipleLinks:
+        return QStringLiteral("the file has other names (hard links), which would keep its old contents");
+    case Status::EmptyCiphertext:
+        return QStringLiteral("the ciphertext is empty: no encryption with padding makes that");
+    case Status::DanglingLink:
+        return QStringLiteral("the output is a symbolic link to nothing");
     }
     return QStringLiteral("unknown status %1").arg(static_cast<int>(status));
 }
 
 TextResult encryptText(const Key& key, const QString& plaintext, const Options& options)
 {
-    return encrypted(key, steps::bytesOf(plaintext.toUtf8()), options);
+    return encrypted(key, qtlayer::bytesOf(plaintext.toUtf8()), options);
 }
 
 TextResult encryptBytes(const Key& key, const QByteArray& plaintext, const Options& options)
 {
-    return encrypted(key, steps::bytesOf(plaintext), options);
+    return encrypted(key, qtlayer::bytesOf(plaintext), options);
 }
 
 BytesResult decryptBytes(const Key& key, const QString& ciphertext, const Options& options)
@@ -445,7 +510,7 @@ TextResult decryptText(const Key& key, const QString& ciphertext, const Options&
     Plaintext plaintext = decryptedText(key, ciphertext, options);
     if (!plaintext.report)
         return failure<TextResult>(plaintext.report);
-    std::optional<QString> text = steps::strictTextOfUtf8(
+    std::optional<QString> text = qtlayer::strictTextOfUtf8(
         reinterpret_cast<const char*>(plaintext.bytes.data()), plaintext.bytes.size());
     secureZero(plaintext.bytes.data(), plaintext.bytes.size());
     if (!text)
@@ -453,54 +518,67 @@ TextResult decryptText(const Key& key, const QString& ciphertext, const Options&
     return {std::move(*text), Status::Ok, QString()};
 }
 
-FileResult encryptFile(const Key& key, const QString& inPath, const QString& outPath, const Options& options)
+FileResult encryptFile(const Key& key, const QString& inPath, const QString& outPath, const Options& options,
+                       const FileOptions& fileOptions)
 {
     if (key.status() != Status::Ok)
         return keyFailure<FileResult>(key);
-    if (steps::sameFile(inPath, outPath))
-        return outputIsInput<FileResult>(outPath, inPath);
-    return encryptedFile(key, inPath, outPath, options);
+    if (qtlayer::sameFile(inPath, outPath))
+        return outputIsInput(outPath, inPath);
+    return fileOperation(encryptedInPieces, key, inPath, outPath, options, fileOptions, false);
 }
 
-FileResult encryptFile(const Key& key, const QString& path, const Options& options)
+FileResult encryptFile(const Key& key, const QString& path, const Options& options,
+                       const FileOptions& fileOptions)
 {
     if (key.status() != Status::Ok)
         return keyFailure<FileResult>(key);
-    if (steps::isStream(path))
-        return failure<FileResult>(
-            Status::OutputIsInput,
-            QStringLiteral("cannot write %1 in place: it is no regular file").arg(path));
-    return encryptedFile(key, path, path, options);
+    if (qtlayer::isStream(path) || qtlayer::heldDescriptor(path))
+        return withSide(
+            failure<FileResult>(Status::OutputIsInput,
+                                QStringLiteral("cannot write %1 in place: it is no regular file").arg(path)),
+            Side::Output);
+    return fileOperation(encryptedInPieces, key, path, path, options, fileOptions, false);
 }
 
-FileResult decryptFile(const Key& key, const QString& inPath, const QString& outPath, const Options& options)
+FileResult decryptFile(const Key& key, const QString& inPath, const QString& outPath, const Options& options,
+                       const FileOptions& fileOptions)
 {
     if (key.status() != Status::Ok)
         return keyFailure<FileResult>(key);
-    if (steps::sameFile(inPath, outPath))
-        return outputIsInput<FileResult>(outPath, inPath);
-    // A passphrase's salt comes first, and a device is written as it stands:
-    // both take the whole reading.
-    if (!key.isPassphrase() && !steps::isStream(outPath))
-        return decryptedInPieces(key, inPath, outPath, options);
-    Plaintext plaintext = decryptedFile(key, inPath, options);
-    if (!plaintext.report)
-        return plaintext.report;
-    const WipedOnExit wipePlaintext(plaintext.bytes);
-    const Outcome<> written = steps::writeWholeFile(outPath, plaintext.bytes);
-    if (!written.ok())
-        return cannotWrite<FileResult>(outPath, written);
-    return {};
+    if (qtlayer::sameFile(inPath, outPath))
+        return outputIsInput(outPath, inPath);
+    return fileOperation(decryptedInPieces, key, inPath, outPath, options, fileOptions, true);
 }
 
-BytesResult decryptFile(const Key& key, const QString& inPath, const Options& options)
+BytesResult decryptFile(const Key& key, const QString& inPath, const Options& options,
+                        const FileOptions& fileOptions)
 {
     if (key.status() != Status::Ok)
         return keyFailure<BytesResult>(key);
-    Plaintext plaintext = decryptedFile(key, inPath, options);
-    if (!plaintext.report)
-        return failure<BytesResult>(plaintext.report);
-    return {handedOver(plaintext.bytes), Status::Ok, QString()};
+    qtlayer::FileReader reader(inPath);
+    if (const Outcome<> opened = reader.open(); !opened.ok())
+        return failure<BytesResult>(reported(opened, inPath, QString()));
+    if (reader.size() > qtlayer::maximumInMemory)
+        return failure<BytesResult>(reported(
+            Outcome<>::inputFailed(Status::InputTooLarge, QStringLiteral("too large to hold in memory")),
+            inPath, QString()));
+    qtlayer::MemorySink plaintext(reader.size());
+    if (const Outcome<> done = decryptedInPieces(key, reader, plaintext, options, fileOptions); !done.ok())
+        return failure<BytesResult>(reported(done, inPath, QString()));
+    return {plaintext.take(), Status::Ok, QString()};
+}
+
+FileResult encryptStream(const Key& key, QIODevice& in, QIODevice& out, const Options& options,
+                         const FileOptions& fileOptions)
+{
+    return streamOperation(encryptedInPieces, key, in, out, options, fileOptions);
+}
+
+FileResult decryptStream(const Key& key, QIODevice& in, QIODevice& out, const Options& options,
+                         const FileOptions& fileOptions)
+{
+    return streamOperation(decryptedInPieces, key, in, out, options, fileOptions);
 }
 
 } // namespace textdes

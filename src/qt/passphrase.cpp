@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace textdes::steps {
+namespace textdes::qtlayer {
 
 namespace {
 
@@ -93,4 +93,4 @@ ByteVector bytesToKey(QCryptographicHash::Algorithm digest, const ByteVector& pa
     return derived;
 }
 
-} // namespace textdes::steps
+} // namespace textdes::qtlayer

@@ -12,7 +12,7 @@
 
 #include <cstddef>
 
-namespace textdes::steps {
+namespace textdes::qtlayer {
 
 inline constexpr char saltedMagic[] = "Salted__";
 inline constexpr std::size_t saltedMagicSize = sizeof saltedMagic - 1;
@@ -32,4 +32,4 @@ ByteVector pbkdf2(QCryptographicHash::Algorithm digest, const ByteVector& passph
 ByteVector bytesToKey(QCryptographicHash::Algorithm digest, const ByteVector& passphrase,
                       const ByteVector& salt, std::size_t length);
 
-} // namespace textdes::steps
+} // namespace textdes::qtlayer

@@ -3,7 +3,7 @@
 #include "qt/text_steps_p.h"
 
 #include "core/base64/base64.h"
-#include "core/cipher/engine.h"
+#include "core/cipher/cipher_stream.h"
 #include "core/cipher/padding.h"
 #include "core/memory/secure_zero.h"
 
@@ -19,9 +19,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <stdexcept>
 
-namespace textdes::steps {
+namespace textdes::qtlayer {
 
 namespace {
 
@@ -170,7 +171,7 @@ void writeUtf8(const QString& text, std::uint8_t* target)
         encodeUtf8(units, count, target);
 }
 
-QString encryptTextLeniently(const KeyBytes& key, const KeyBytes& iv, const QString& text)
+QString encryptTextByClassRule(const KeyBytes& key, const KeyBytes& iv, const QString& text)
 {
     const std::size_t size = utf8Size(text);
     // What desCipher refuses, the class writes as no text.
@@ -183,18 +184,15 @@ QString encryptTextLeniently(const KeyBytes& key, const KeyBytes& iv, const QStr
 
     WipedBuffer working(padded);
     writeUtf8(text, working.data());
-    writePadding(PaddingScheme::PKCS5Padding, working.data() + size,
-                 static_cast<std::uint32_t>(padded - size));
-    std::uint8_t chain[blockSize];
-    std::copy_n(iv.data(), blockSize, chain);
-    desCipherInPlace(CipherDirection::Encrypt, ChainMode::CBC, key.data(), key.size(), chain, working.data(),
-                     padded / blockSize);
+    CipherStream cipher(CipherDirection::Encrypt, {}, PaddingRule::Class, key.data(), key.size(), iv.data());
+    std::size_t length = size;
+    cipher.finish(working.data(), length);
     QString encoded(textSize, Qt::Uninitialized);
     base64EncodeInto(working.data(), padded, reinterpret_cast<char16_t*>(encoded.data()));
     return encoded;
 }
 
-QString decryptTextLeniently(const KeyBytes& key, const KeyBytes& iv, const QString& text)
+QString decryptTextByClassRule(const KeyBytes& key, const KeyBytes& iv, const QString& text)
 {
     const QChar* characters = text.constData();
     qsizetype begin = 0;
@@ -212,7 +210,7 @@ QString decryptTextLeniently(const KeyBytes& key, const KeyBytes& iv, const QStr
         const WipedOnExit wipeKey(keyVector);
         ByteVector ivVector(iv.data(), iv.data() + iv.size());
         const WipedOnExit wipeIv(ivVector);
-        ByteVector plaintext = decryptLeniently(keyVector, ivVector, bytesOf(text.trimmed().toUtf8()));
+        ByteVector plaintext = decryptByClassRule(keyVector, ivVector, bytesOf(text.trimmed().toUtf8()));
         const WipedOnExit wipePlaintext(plaintext);
         return textOfUtf8(plaintext);
     }
@@ -221,19 +219,17 @@ QString decryptTextLeniently(const KeyBytes& key, const KeyBytes& iv, const QStr
     if (decodedSize < 0)
         throw std::length_error("textdes: byte vector size out of range");
     const auto decoded = static_cast<std::size_t>(decodedSize);
-    // As decryptLeniently: the whole blocks of the bytes and one zero byte.
+    // As decryptByClassRule: the whole blocks of the bytes and one zero byte.
     const std::size_t deciphered = (decoded + 1) / blockSize * blockSize;
     if (deciphered == 0)
         return textOfUtf8(nullptr, 0);
     WipedBuffer working(decoded + 1);
     base64DecodeInto(units, count, working.data());
     working.data()[decoded] = 0;
-    std::uint8_t chain[blockSize];
-    std::copy_n(iv.data(), blockSize, chain);
-    desCipherInPlace(CipherDirection::Decrypt, ChainMode::CBC, key.data(), key.size(), chain, working.data(),
-                     deciphered / blockSize);
-    return textOfUtf8(reinterpret_cast<const char*>(working.data()),
-                      withoutPkcs5Padding(working.data(), deciphered));
+    CipherStream cipher(CipherDirection::Decrypt, {}, PaddingRule::Class, key.data(), key.size(), iv.data());
+    std::size_t length = deciphered;
+    cipher.finish(working.data(), length);
+    return textOfUtf8(reinterpret_cast<const char*>(working.data()), length);
 }
 
 void release(ByteVector& buffer)
@@ -252,17 +248,24 @@ ByteVector bytesOf(const QByteArray& array)
     return ByteVector(array.cbegin(), array.cend());
 }
 
-ByteVector encryptLeniently(const ByteVector& key, const ByteVector& iv, ByteVector plaintext)
+ByteVector encryptByClassRule(const ByteVector& key, const ByteVector& iv, ByteVector plaintext)
 {
-    ByteVector ciphertext;
-    desCipher(CipherDirection::Encrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv, plaintext,
-              ciphertext, key);
+    // What the engine refuses, the class writes as no text.
+    if (plaintext.empty() || plaintext.size() > maximumInputLength || key.size() < blockSize
+        || iv.size() < blockSize)
+        return {};
+    std::size_t length = plaintext.size();
+    ByteVector working(length + blockSize);
+    std::copy(plaintext.begin(), plaintext.end(), working.begin());
     release(plaintext);
-    return base64Encode(ciphertext);
+    CipherStream cipher(CipherDirection::Encrypt, {}, PaddingRule::Class, key.data(), key.size(), iv.data());
+    cipher.finish(working.data(), length);
+    working.resize(length);
+    return base64Encode(working);
 }
 
-Outcome<ByteVector> encryptStrictly(const ByteVector& key, const ByteVector& iv, ByteVector plaintext,
-                                    const CipherOptions& options, const ByteVector& header)
+Outcome<ByteVector> encryptChecked(const ByteVector& key, const ByteVector& iv, ByteVector plaintext,
+                                   const CipherOptions& options, const ByteVector& header)
 {
     const bool unpadded = options.scheme == PaddingScheme::NoPadding;
     if (unpadded && plaintext.size() % blockSize != 0)
@@ -274,29 +277,36 @@ Outcome<ByteVector> encryptStrictly(const ByteVector& key, const ByteVector& iv,
         = header.size() + plaintext.size() - plaintext.size() % blockSize + (unpadded ? 0 : blockSize);
     if (base64EncodedSize(padded) < 0)
         return Outcome<ByteVector>::failed(Status::InputTooLarge);
-    ByteVector ciphertext;
-    if (!(unpadded && plaintext.empty())) // the engine takes no empty input without padding
-        desCipherStrict(CipherDirection::Encrypt, options.mode, options.scheme, iv, plaintext, ciphertext,
-                        key);
+    // One buffer, worked on in place behind the header.
+    std::size_t length = plaintext.size();
+    ByteVector working(header.size() + length + blockSize);
+    std::copy(header.begin(), header.end(), working.begin());
+    std::copy(plaintext.begin(), plaintext.end(),
+              working.begin() + static_cast<std::ptrdiff_t>(header.size()));
     release(plaintext);
-    if (!header.empty())
-        ciphertext.insert(ciphertext.begin(), header.begin(), header.end());
-    return Outcome<ByteVector>::made(base64Encode(ciphertext));
+    CipherStream cipher(CipherDirection::Encrypt, options, PaddingRule::Checked, key.data(), key.size(),
+                        iv.data());
+    cipher.finish(working.data() + header.size(), length);
+    working.resize(header.size() + length);
+    return Outcome<ByteVector>::made(base64Encode(working));
 }
 
-ByteVector decryptLeniently(const ByteVector& key, const ByteVector& iv, ByteVector base64Text)
+ByteVector decryptByClassRule(const ByteVector& key, const ByteVector& iv, ByteVector base64Text)
 {
     std::int32_t decodedSize = 0;
     ByteVector ciphertext = base64Decode(base64Text, decodedSize);
     release(base64Text);
     // The class deciphers the whole blocks of the groups' bytes followed by
-    // one zero byte, so a text of 20 characters (15 bytes) holds two blocks;
-    // the engine leaves bytes behind the last whole block alone.
+    // one zero byte, so a text of 20 characters (15 bytes) holds two blocks.
     ciphertext.resize((ciphertext.size() + 1) / blockSize * blockSize);
-    ByteVector plaintext;
-    desCipher(CipherDirection::Decrypt, ChainMode::CBC, PaddingScheme::PKCS5Padding, iv, ciphertext,
-              plaintext, key);
-    return plaintext;
+    if (ciphertext.empty() || ciphertext.size() > maximumInputLength || key.size() < blockSize
+        || iv.size() < blockSize)
+        return {};
+    CipherStream cipher(CipherDirection::Decrypt, {}, PaddingRule::Class, key.data(), key.size(), iv.data());
+    std::size_t length = ciphertext.size();
+    cipher.finish(ciphertext.data(), length);
+    ciphertext.resize(length);
+    return ciphertext;
 }
 
 bool hasPassphraseMarker(const char* base64Text, std::size_t length)
@@ -341,7 +351,7 @@ Outcome<> wholeBlocks(std::uint64_t ciphertextSize)
     return {};
 }
 
-Outcome<ByteVector> decodeStrictly(const char* base64Text, std::size_t length, Salted salted)
+Outcome<ByteVector> decodeChecked(const char* base64Text, std::size_t length, Salted salted)
 {
     using Result = Outcome<ByteVector>;
     if (salted == Salted::Refused && hasPassphraseMarker(base64Text, length))
@@ -357,24 +367,28 @@ Outcome<ByteVector> decodeStrictly(const char* base64Text, std::size_t length, S
     return Result::made(std::move(ciphertext));
 }
 
-Outcome<ByteVector> decipherStrictly(const ByteVector& key, const ByteVector& iv, ByteVector ciphertext,
-                                     const CipherOptions& options)
+Outcome<ByteVector> decipherChecked(const ByteVector& key, const ByteVector& iv, ByteVector ciphertext,
+                                    const CipherOptions& options)
 {
     using Result = Outcome<ByteVector>;
-    // Files written from empty files by the class hold no text at all.
-    if (ciphertext.empty())
-        return Result::made({});
-    ByteVector plaintext;
-    switch (desCipherStrict(CipherDirection::Decrypt, options.mode, options.scheme, iv, ciphertext, plaintext,
-                            key)) {
-    case CipherResult::Done:
-        break;
-    case CipherResult::BadPadding:
-        return Result::failed(Status::BadPadding);
-    case CipherResult::Refused: // past the engine's 32-bit lengths, with a key and IV of 8 bytes or more
+    // Past the engine's 32-bit lengths, with a key and IV of 8 bytes or more.
+    if (ciphertext.size() > maximumInputLength)
         return Result::failed(Status::InputTooLarge);
+    CipherStream cipher(CipherDirection::Decrypt, options, PaddingRule::Checked, key.data(), key.size(),
+                        iv.data());
+    std::size_t length = ciphertext.size();
+    switch (cipher.finish(ciphertext.data(), length)) {
+    case StreamEnd::Done:
+        break;
+    case StreamEnd::BadPadding:
+        return Result::failed(Status::BadPadding);
+    case StreamEnd::EmptyCiphertext:
+        return Result::failed(Status::EmptyCiphertext, QStringLiteral("it holds no ciphertext"));
+    case StreamEnd::NotWholeBlocks:
+        return Result::failed(wholeBlocks(ciphertext.size()));
     }
-    return Result::made(std::move(plaintext));
+    ciphertext.resize(length);
+    return Result::made(std::move(ciphertext));
 }
 
 // A file of ASCII alone, as ciphertexts are, needs no conversion, and its
@@ -410,24 +424,72 @@ QString textOfUtf8(const char* bytes, std::size_t size)
     return text;
 }
 
-// Qt 5 decodes through a codec, Qt 6 through a string decoder; both keep a
-// byte-order mark as a character, so the text's UTF-8 form is the bytes.
-std::optional<QString> strictTextOfUtf8(const char* bytes, std::size_t size)
+bool fitsInText(const ByteVector& bytes)
 {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-    // Stateless: a sequence cut off at the end is an error, not pending input.
-    QStringDecoder decoder(QStringDecoder::Utf8,
-                           QStringDecoder::Flag::ConvertInitialBom | QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(QByteArrayView(bytes, static_cast<qsizetype>(size)));
-    if (decoder.hasError())
-        return std::nullopt;
+    Q_UNUSED(bytes)
+    return true;
 #else
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes, static_cast<int>(size), &state);
-    if (state.invalidChars != 0 || state.remainingChars != 0)
-        return std::nullopt;
+    // Qt 5's QString::MaxSize, less its header: an upper bound on the units
+    // is the bytes; a byte that begins no sequence counts as one unit too.
+    constexpr std::size_t maximumUnits = (std::numeric_limits<int>::max() - 64) / 2;
+    if (bytes.size() <= maximumUnits)
+        return true;
+    std::size_t units = 0;
+    for (const std::uint8_t byte : bytes)
+        units += (byte & 0xC0) != 0x80 ? (byte >= 0xF0 ? 2 : 1) : 0;
+    return units <= maximumUnits;
 #endif
-    return text;
 }
 
-} // namespace textdes::steps
+namespace {
+
+// Whether bytes are UTF-8 as Unicode defines it: no overlong forms, no
+// surrogates, nothing past U+10FFFF, no sequence cut off. Checked here, so
+// that no codec is looked up (under a lock, in Qt 5) on every call.
+bool isUtf8(const unsigned char* bytes, std::size_t size)
+{
+    std::size_t i = 0;
+    while (i < size) {
+        const unsigned lead = bytes[i];
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t length = 0;
+        unsigned low = 0x80;
+        unsigned high = 0xBF; // the range of the second byte
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+            low = lead == 0xE0 ? 0xA0 : 0x80;
+            high = lead == 0xED ? 0x9F : 0xBF;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            low = lead == 0xF0 ? 0x90 : 0x80;
+            high = lead == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (size - i < length || bytes[i + 1] < low || bytes[i + 1] > high)
+            return false;
+        for (std::size_t k = 2; k < length; ++k) {
+            if ((bytes[i + k] & 0xC0) != 0x80)
+                return false;
+        }
+        i += length;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> strictTextOfUtf8(const char* bytes, std::size_t size)
+{
+    if (!isUtf8(reinterpret_cast<const unsigned char*>(bytes), size))
+        return std::nullopt;
+    return textOfUtf8(bytes, size);
+}
+
+} // namespace textdes::qtlayer

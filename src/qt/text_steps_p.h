@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace textdes::steps {
+namespace textdes::qtlayer {
 
 // The bytes of a key or IV text: its local 8-bit form, cut to as many bytes
 // as the text has UTF-16 code units (fewer if the conversion gave fewer), and
@@ -53,9 +53,9 @@ void writeUtf8(const QString& text, std::uint8_t* target);
 
 // DESEncrypt and DESDecrypt on their texts as the class takes them, from the
 // argument's storage to the result's with one working buffer between (see
-// encryptLeniently and decryptLeniently). Decryption trims the text first.
-QString encryptTextLeniently(const KeyBytes& key, const KeyBytes& iv, const QString& text);
-QString decryptTextLeniently(const KeyBytes& key, const KeyBytes& iv, const QString& text);
+// encryptByClassRule and decryptByClassRule). Decryption trims the text first.
+QString encryptTextByClassRule(const KeyBytes& key, const KeyBytes& iv, const QString& text);
+QString decryptTextByClassRule(const KeyBytes& key, const KeyBytes& iv, const QString& text);
 
 ByteVector bytesOf(const QByteArray& array);
 
@@ -67,31 +67,32 @@ void release(ByteVector& buffer);
 
 // The Base64 text of the ciphertext of `plaintext`, as the class makes it:
 // empty for no bytes.
-ByteVector encryptLeniently(const ByteVector& key, const ByteVector& iv, ByteVector plaintext);
+ByteVector encryptByClassRule(const ByteVector& key, const ByteVector& iv, ByteVector plaintext);
 
 // The same as the reporting API has it, in any mode and padding: no bytes
 // give one block of padding (none without padding); InputTooLarge when the
 // Base64 text would pass 2 GiB, PlaintextNotWholeBlocks for a plaintext of
 // no whole blocks without padding. `header` goes before the ciphertext
 // (OpenSSL's "Salted__" and salt).
-Outcome<ByteVector> encryptStrictly(const ByteVector& key, const ByteVector& iv, ByteVector plaintext,
-                                    const CipherOptions& options = {}, const ByteVector& header = {});
+Outcome<ByteVector> encryptChecked(const ByteVector& key, const ByteVector& iv, ByteVector plaintext,
+                                   const CipherOptions& options = {}, const ByteVector& header = {});
 
 // The plaintext of Base64 text, as the class reads it: any text decodes (see
 // base64Decode), and malformed padding loses the trailing bytes 0x00..0x08.
-ByteVector decryptLeniently(const ByteVector& key, const ByteVector& iv, ByteVector base64Text);
+ByteVector decryptByClassRule(const ByteVector& key, const ByteVector& iv, ByteVector base64Text);
 
-// The plaintext of Base64 text already trimmed, read strictly, in two
-// steps, so that a caller holding a large text can release it between them:
-// the ciphertext's bytes (see base64DecodeStrict; PassphraseFormat,
-// NotBase64, NotWholeBlocks), then its plaintext (BadPadding, which only
-// PKCS#5 and bit padding can give). The empty text gives the empty
-// plaintext. A caller holding a passphrase accepts OpenSSL's salted form.
+// The plaintext of Base64 text already trimmed, read by the checked rule
+// (PaddingRule::Checked), in two steps, so that a caller holding a large
+// text can release it between them: the ciphertext's bytes (see
+// base64DecodeStrict; PassphraseFormat, NotBase64, NotWholeBlocks), then
+// its plaintext (BadPadding, which only PKCS#5 and bit padding can give;
+// EmptyCiphertext for no bytes under a padding that adds some). A caller
+// holding a passphrase accepts OpenSSL's salted form.
 enum class Salted { Refused, Accepted };
-Outcome<ByteVector> decodeStrictly(const char* base64Text, std::size_t length,
-                                   Salted salted = Salted::Refused);
-Outcome<ByteVector> decipherStrictly(const ByteVector& key, const ByteVector& iv, ByteVector ciphertext,
-                                     const CipherOptions& options = {});
+Outcome<ByteVector> decodeChecked(const char* base64Text, std::size_t length,
+                                  Salted salted = Salted::Refused);
+Outcome<ByteVector> decipherChecked(const ByteVector& key, const ByteVector& iv, ByteVector ciphertext,
+                                    const CipherOptions& options = {});
 
 // The parts of the strict reading, for a reading in pieces: whether a text
 // begins with "Salted__" in Base64 (PassphraseFormat), what the strict
@@ -113,7 +114,11 @@ inline QString textOfUtf8(const ByteVector& bytes)
     return textOfUtf8(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
+// Whether textOfUtf8 can make a QString of the bytes: Qt 5's hold fewer
+// than 2^30 UTF-16 code units, Qt 6's as many as memory does.
+bool fitsInText(const ByteVector& bytes);
+
 // The same for strict UTF-8 only: nothing for bytes that are not.
 std::optional<QString> strictTextOfUtf8(const char* bytes, std::size_t size);
 
-} // namespace textdes::steps
+} // namespace textdes::qtlayer

@@ -101,7 +101,7 @@ TEST(LegacyApiTest, PassphraseKeysAndTheirStatuses)
     EXPECT_EQ(textdes::decryptText(passphrase, opensslSalted).text, "Hello");
     EXPECT_EQ(textdes::decryptText(Key::fromPassphrase("secrets"), opensslSalted).status, Status::BadPadding);
     EXPECT_EQ(textdes::decryptText(passphrase, QStringLiteral("8SoGNgjKSVI=")).status, Status::NotSalted);
-    EXPECT_EQ(textdes::decryptText(passphrase, QString()).status, Status::NotSalted);
+    EXPECT_EQ(textdes::decryptText(passphrase, QString()).status, Status::EmptyCiphertext);
     EXPECT_EQ(textdes::decryptText(Key::fromBytes(key8, iv), opensslSalted).status, Status::PassphraseFormat);
 
     // A fresh salt each time, read back with the salt it carries.

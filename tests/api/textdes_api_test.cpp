@@ -234,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, StatusTest, ::testing::ValuesIn(statusCases),
 TEST(StatusTextTest, NamesEveryStatus)
 {
     QStringList texts;
-    for (int status = 0; status <= static_cast<int>(Status::OutputIsInput); ++status) {
+    for (int status = 0; status <= static_cast<int>(Status::DanglingLink); ++status) {
         const QString text = textdes::statusText(static_cast<Status>(status));
         EXPECT_FALSE(text.startsWith(QStringLiteral("unknown"))) << status;
         EXPECT_FALSE(texts.contains(text)) << text.toStdString();
@@ -294,18 +294,28 @@ TEST(TextdesApiRoundTripTest, SpeaksTheClassFormat)
     }
 }
 
-// What OpenSSL and Java make of no bytes, both ways; no ciphertext at all
-// (what the class writes for an empty file) is the empty plaintext too.
+// What OpenSSL and Java make of no bytes, both ways. No ciphertext at all
+// (a truncated file) is no encryption's under a padding that adds bytes,
+// and the empty plaintext without padding.
 TEST(TextdesApiRoundTripTest, TheEmptyTextAsOpenSslHasIt)
 {
     const QString theirs = opensslCiphertext("8bytekey", "initvect", QByteArray());
     ASSERT_EQ(theirs, QStringLiteral("8A28BqM1fAc="));
     EXPECT_EQ(textdes::encryptText(key, QString()).text, theirs);
     EXPECT_EQ(textdes::encryptBytes(key, QByteArray()).text, theirs);
-    for (const QString& ciphertext : {theirs, QString(), QStringLiteral(" \r\n")}) {
-        const textdes::TextResult back = textdes::decryptText(key, ciphertext);
-        EXPECT_TRUE(back) << ciphertext.toStdString();
-        EXPECT_EQ(back.text, QString());
+    const textdes::TextResult back = textdes::decryptText(key, theirs);
+    EXPECT_TRUE(back);
+    EXPECT_EQ(back.text, QString());
+    for (const QString& ciphertext : {QString(), QStringLiteral(" \r\n")}) {
+        for (const textdes::Padding padding :
+             {textdes::Padding::PKCS5, textdes::Padding::Zero, textdes::Padding::Bit})
+            EXPECT_EQ(textdes::decryptText(key, ciphertext, {textdes::Mode::CBC, padding}).status,
+                      Status::EmptyCiphertext)
+                << ciphertext.toStdString();
+        const textdes::TextResult unpadded
+            = textdes::decryptText(key, ciphertext, {textdes::Mode::CBC, textdes::Padding::None});
+        EXPECT_TRUE(unpadded);
+        EXPECT_EQ(unpadded.text, QString());
     }
 }
 
@@ -375,8 +385,8 @@ TEST_F(TextdesApiTest, DecryptingIntoAFileReadsAsTheWholeFile)
         {"MarkNotAtTheStart", " \xEF\xBB\xBF" + hello.toLatin1(), Status::NotBase64},
         {"WrongKey", opensslCiphertext("8bytekez", "initvect", plaintext).toLatin1(), Status::BadPadding},
         {"Hello", hello.toLatin1(), Status::Ok},
-        {"Empty", "", Status::Ok},
-        {"OnlyWhiteSpace", " \r\n\t", Status::Ok},
+        {"Empty", "", Status::EmptyCiphertext},
+        {"OnlyWhiteSpace", " \r\n\t", Status::EmptyCiphertext},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

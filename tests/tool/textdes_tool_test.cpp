@@ -138,6 +138,9 @@ const std::map<std::string, std::string> fixture = {
 const std::string wrappedText
     = "Hello, wrapped Base64 from openssl enc -a, over more than one line of sixty-four characters";
 
+// A row of the table: an invocation of the tool and what it gives, each
+// field set by name (row("Name").with({...}).prints("...")), the rest as
+// for success with nothing written.
 struct Invocation {
     std::string name;
     std::vector<std::string> arguments; // "@" stands for the folder
@@ -148,7 +151,40 @@ struct Invocation {
     int status = 0;
     std::string file = "";     // the one file the invocation writes, if any,
     std::string contents = ""; // and what it then holds
+
+    Invocation with(std::vector<std::string> value) const
+    {
+        return set(&Invocation::arguments, std::move(value));
+    }
+    Invocation env(std::vector<std::string> value) const
+    {
+        return set(&Invocation::environment, std::move(value));
+    }
+    Invocation feeds(std::string value) const { return set(&Invocation::input, std::move(value)); }
+    Invocation prints(std::string value) const { return set(&Invocation::out, std::move(value)); }
+    Invocation says(std::string value) const { return set(&Invocation::err, std::move(value)); }
+    Invocation exits(int value) const { return set(&Invocation::status, value); }
+    Invocation writes(std::string name, std::string value) const
+    {
+        return set(&Invocation::file, std::move(name)).set(&Invocation::contents, std::move(value));
+    }
+
+private:
+    template <typename Field>
+    Invocation set(Field Invocation::*field, Field value) const
+    {
+        Invocation copy = *this;
+        copy.*field = std::move(value);
+        return copy;
+    }
 };
+
+Invocation row(std::string name)
+{
+    Invocation invocation;
+    invocation.name = std::move(name);
+    return invocation;
+}
 
 void PrintTo(const Invocation& invocation, std::ostream* out)
 {
@@ -166,522 +202,372 @@ const std::vector<std::string> hexKeyAndIv = {"TEXTDES_KEY_HEX=" + keyHex, "TEXT
 
 const std::vector<Invocation> invocations = {
     // Text.
-    {"EncryptsAnArgument", {"encrypt", "Hello"}, keyAndIv, "", "8SoGNgjKSVI=\n"},
-    {"EncryptsStandardInput", {"encrypt"}, keyAndIv, "Grüße", "WqZ/k/18vIs=\n"},
-    {"EncryptsAFinalLineBreakToo", {"encrypt"}, keyAndIv, "Hello\n", "Q6SXtvS3mHw=\n"},
-    {"EncryptsAByteOrderMark", {"encrypt"}, keyAndIv, "\xef\xbb\xbfhi", "1YNfo0fkqZo=\n"},
-    {"EncryptsTheEmptyTextAsOpensslDoes", {"encrypt", ""}, keyAndIv, "", "8A28BqM1fAc=\n"},
-    {"DecryptsOpensslsEmptyText", {"decrypt", "8A28BqM1fAc="}, keyAndIv, "", ""},
-    {"DecryptsAnArgument", {"decrypt", "8SoGNgjKSVI="}, keyAndIv, "", "Hello"},
-    {"DecryptsStandardInputIgnoringWhiteSpaceAround", {"decrypt"}, keyAndIv, " \t8SoGNgjKSVI=\r\n", "Hello"},
-    {"DecryptsLineBreaksInside", {"decrypt"}, keyAndIv, "8SoG\r\nNgjK\nSVI=\n", "Hello"},
-    {"DecryptsAByteOrderMarkExactly", {"decrypt", "1YNfo0fkqZo="}, keyAndIv, "", "\xef\xbb\xbfhi"},
+    row("EncryptsAnArgument").with({"encrypt", "Hello"}).prints("8SoGNgjKSVI=\n"),
+    row("EncryptsStandardInput").with({"encrypt"}).feeds("Grüße").prints("WqZ/k/18vIs=\n"),
+    row("EncryptsAFinalLineBreakToo").with({"encrypt"}).feeds("Hello\n").prints("Q6SXtvS3mHw=\n"),
+    row("EncryptsAByteOrderMark").with({"encrypt"}).feeds("\xef\xbb\xbfhi").prints("1YNfo0fkqZo=\n"),
+    row("EncryptsTheEmptyTextAsOpensslDoes").with({"encrypt", ""}).prints("8A28BqM1fAc=\n"),
+    row("DecryptsOpensslsEmptyText").with({"decrypt", "8A28BqM1fAc="}),
+    row("DecryptsAnArgument").with({"decrypt", "8SoGNgjKSVI="}).prints("Hello"),
+    row("DecryptsStandardInputIgnoringWhiteSpaceAround")
+        .with({"decrypt"})
+        .feeds(" \t8SoGNgjKSVI=\r\n")
+        .prints("Hello"),
+    row("DecryptsLineBreaksInside").with({"decrypt"}).feeds("8SoG\r\nNgjK\nSVI=\n").prints("Hello"),
+    row("DecryptsAByteOrderMarkExactly").with({"decrypt", "1YNfo0fkqZo="}).prints("\xef\xbb\xbfhi"),
 
     // Keys and IVs.
-    {"ThreeKeyTripleDes",
-     {"--key", "0123456789abcdefghijklmn", "encrypt", "Hello"},
-     keyAndIv,
-     "",
-     "GZZmiFcBO5M=\n"},
-    {"TwoKeyTripleDes", {"--key", "0123456789abcdef", "encrypt", "Hello"}, keyAndIv, "", "YyaW+Ragnck=\n"},
-    {"KeyOf12CharactersCountsItsFirst8",
-     {"--key", "8bytekeyabcd", "encrypt", "Hello"},
-     keyAndIv,
-     "",
-     "8SoGNgjKSVI=\n",
-     warning("the key has 12 characters; only the first 8 count (DES takes 8, two-key Triple-DES 16, "
-             "three-key 24)")},
-    {"KeyOf20CharactersCountsItsFirst16",
-     {"--key", "0123456789abcdefghij", "encrypt", "Hello"},
-     keyAndIv,
-     "",
-     "YyaW+Ragnck=\n",
-     warning(
-         "the key has 20 characters; only the first 16 count (two-key Triple-DES takes 16, three-key 24)")},
-    {"KeyOf27CharactersCountsItsFirst24",
-     {"--key", "0123456789abcdefghijklmnopq", "encrypt", "Hello"},
-     keyAndIv,
-     "",
-     "GZZmiFcBO5M=\n",
-     warning("the key has 27 characters; only the first 24 count (three-key Triple-DES takes 24)")},
-    {"IvOf10CharactersCountsItsFirst8",
-     {"--iv", "initvector", "encrypt", "Hello"},
-     keyAndIv,
-     "",
-     "8SoGNgjKSVI=\n",
-     warning("the IV has 10 characters; only the first 8 count (an IV is one 8-byte block)")},
-    {"ShortKeyIsExtendedWithAWarning",
-     {"--key", "short", "encrypt", "x"},
-     keyAndIv,
-     "",
-     "fopeJaBQG/0=\n",
-     warning("the key has fewer than 8 characters and is extended with zero bytes")},
-    {"KeyOutsideAsciiWarns",
-     {"--key", "clé-1234", "encrypt", "Hello"},
-     keyAndIv,
-     "",
-     "9IzU9RQaLD4=\n",
-     warning("the key has characters outside ASCII, whose bytes depend on the system's encoding; --key-hex "
-             "gives its bytes exactly")},
-    {"OptionsOverTheEnvironment",
-     {"--key", "8bytekey", "--iv", "initvect", "encrypt", "Hello"},
-     {"TEXTDES_KEY=wrongkey", "TEXTDES_IV=wrongvec"},
-     "",
-     "8SoGNgjKSVI=\n"},
-    {"KeyAndIvFilesGiveTheirFirstLine",
-     {"--key-file", "@/key.txt", "--iv-file", "@/iv.txt", "decrypt", "8SoGNgjKSVI="},
-     {},
-     "",
-     "Hello"},
-    {"KeyFileWithoutALineBreak",
-     {"--key-file", "@/bare-key.txt", "encrypt", "Hello"},
-     {"TEXTDES_IV=initvect"},
-     "",
-     "8SoGNgjKSVI=\n"},
-    {"KeyFileWithAByteOrderMark",
-     {"--key-file", "@/bom-key.txt", "encrypt", "Hello"},
-     {"TEXTDES_IV=initvect"},
-     "",
-     "8SoGNgjKSVI=\n"},
-    {"HexKeyAndIv", {"--key-hex", keyHex, "--iv-hex", ivHex, "encrypt", "Hello"}, {}, "", "8SoGNgjKSVI=\n"},
-    {"HexFromTheEnvironment", {"decrypt", "8SoGNgjKSVI="}, hexKeyAndIv, "", "Hello"},
-    {"ThreeKeyHexIsTheTextKeysBytes",
-     {"--key-hex", "303132333435363738396162636465666768696A6B6C6D6E", "encrypt", "Hello"},
-     {"TEXTDES_IV_HEX=" + ivHex},
-     "",
-     "GZZmiFcBO5M=\n"},
+    row("ThreeKeyTripleDes")
+        .with({"--key", "0123456789abcdefghijklmn", "encrypt", "Hello"})
+        .prints("GZZmiFcBO5M=\n"),
+    row("TwoKeyTripleDes").with({"--key", "0123456789abcdef", "encrypt", "Hello"}).prints("YyaW+Ragnck=\n"),
+    row("KeyOf12CharactersCountsItsFirst8")
+        .with({"--key", "8bytekeyabcd", "encrypt", "Hello"})
+        .prints("8SoGNgjKSVI=\n")
+        .says(
+            warning("the key has 12 characters; only the first 8 count (DES takes 8, two-key Triple-DES 16, "
+                    "three-key 24)")),
+    row("KeyOf20CharactersCountsItsFirst16")
+        .with({"--key", "0123456789abcdefghij", "encrypt", "Hello"})
+        .prints("YyaW+Ragnck=\n")
+        .says(warning("the key has 20 characters; only the first 16 count (two-key Triple-DES takes 16, "
+                      "three-key 24)")),
+    row("KeyOf27CharactersCountsItsFirst24")
+        .with({"--key", "0123456789abcdefghijklmnopq", "encrypt", "Hello"})
+        .prints("GZZmiFcBO5M=\n")
+        .says(warning("the key has 27 characters; only the first 24 count (three-key Triple-DES takes 24)")),
+    row("IvOf10CharactersCountsItsFirst8")
+        .with({"--iv", "initvector", "encrypt", "Hello"})
+        .prints("8SoGNgjKSVI=\n")
+        .says(warning("the IV has 10 characters; only the first 8 count (an IV is one 8-byte block)")),
+    row("ShortKeyIsExtendedWithAWarning")
+        .with({"--key", "short", "encrypt", "x"})
+        .prints("fopeJaBQG/0=\n")
+        .says(warning("the key has fewer than 8 characters and is extended with zero bytes")),
+    row("KeyOutsideAsciiWarns")
+        .with({"--key", "clé-1234", "encrypt", "Hello"})
+        .prints("9IzU9RQaLD4=\n")
+        .says(warning(
+            "the key has characters outside ASCII, whose bytes depend on the system's encoding; --key-hex "
+            "gives its bytes exactly")),
+    row("OptionsOverTheEnvironment")
+        .with({"--key", "8bytekey", "--iv", "initvect", "encrypt", "Hello"})
+        .env({"TEXTDES_KEY=wrongkey", "TEXTDES_IV=wrongvec"})
+        .prints("8SoGNgjKSVI=\n"),
+    row("KeyAndIvFilesGiveTheirFirstLine")
+        .with({"--key-file", "@/key.txt", "--iv-file", "@/iv.txt", "decrypt", "8SoGNgjKSVI="})
+        .env({})
+        .prints("Hello"),
+    row("KeyFileWithoutALineBreak")
+        .with({"--key-file", "@/bare-key.txt", "encrypt", "Hello"})
+        .env({"TEXTDES_IV=initvect"})
+        .prints("8SoGNgjKSVI=\n"),
+    row("KeyFileWithAByteOrderMark")
+        .with({"--key-file", "@/bom-key.txt", "encrypt", "Hello"})
+        .env({"TEXTDES_IV=initvect"})
+        .prints("8SoGNgjKSVI=\n"),
+    row("HexKeyAndIv")
+        .with({"--key-hex", keyHex, "--iv-hex", ivHex, "encrypt", "Hello"})
+        .env({})
+        .prints("8SoGNgjKSVI=\n"),
+    row("HexFromTheEnvironment").with({"decrypt", "8SoGNgjKSVI="}).env(hexKeyAndIv).prints("Hello"),
+    row("ThreeKeyHexIsTheTextKeysBytes")
+        .with({"--key-hex", "303132333435363738396162636465666768696A6B6C6D6E", "encrypt", "Hello"})
+        .env({"TEXTDES_IV_HEX=" + ivHex})
+        .prints("GZZmiFcBO5M=\n"),
 
     // Files.
-    {"EncryptsAFileIntoAnother",
-     {"encrypt-file", "@/hello.txt", "@/out.txt"},
-     keyAndIv,
-     "",
-     "",
-     "",
-     0,
-     "out.txt",
-     "8SoGNgjKSVI="},
-    {"EncryptsAFileInPlace",
-     {"encrypt-file", "@/hello.txt"},
-     keyAndIv,
-     "",
-     "",
-     "",
-     0,
-     "hello.txt",
-     "8SoGNgjKSVI="},
-    {"EncryptsAnEmptyFileAsOpensslDoes",
-     {"encrypt-file", "@/empty.txt", "@/out.txt"},
-     keyAndIv,
-     "",
-     "",
-     "",
-     0,
-     "out.txt",
-     "8A28BqM1fAc="},
-    {"EncryptsStandardInputIntoAFile",
-     {"encrypt-file", "/dev/stdin", "@/out.txt"},
-     keyAndIv,
-     "Hello",
-     "",
-     "",
-     0,
-     "out.txt",
-     "8SoGNgjKSVI="},
-    {"EncryptsToStandardOutputInAPipe",
-     {"encrypt-file", "@/hello.txt", "/dev/stdout"},
-     keyAndIv,
-     "",
-     "8SoGNgjKSVI="},
-    {"DecryptsAFileIntoANewOne",
-     {"decrypt-file", "@/hello.enc", "@/new.txt"},
-     keyAndIv,
-     "",
-     "",
-     "",
-     0,
-     "new.txt",
-     "Hello"},
-    {"DecryptsAnyBytesIntoAFile",
-     {"decrypt-file", "@/latin1.enc", "@/out.txt"},
-     keyAndIv,
-     "",
-     "",
-     "",
-     0,
-     "out.txt",
-     "Gr\xfc\xdf"
-     "e"},
-    {"DecryptsAnyBytesToStandardOutput",
-     {"decrypt-file", "@/latin1.enc"},
-     keyAndIv,
-     "",
-     "Gr\xfc\xdf"
-     "e"},
-    {"DecryptsStandardInput", {"decrypt-file", "/dev/stdin"}, keyAndIv, "8SoGNgjKSVI=", "Hello"},
-    {"NoStreamInPlace",
-     {"encrypt-file", "/dev/stdin"},
-     keyAndIv,
-     "Hello",
-     "",
-     said("cannot write /dev/stdin in place: it is no regular file"),
-     1},
-    {"DecryptsOpensslsWrappedBase64", {"decrypt-file", "@/wrapped.enc"}, keyAndIv, "", wrappedText},
+    row("EncryptsAFileIntoAnother")
+        .with({"encrypt-file", "@/hello.txt", "@/out.txt"})
+        .writes("out.txt", "8SoGNgjKSVI="),
+    row("EncryptsAFileInPlace").with({"encrypt-file", "@/hello.txt"}).writes("hello.txt", "8SoGNgjKSVI="),
+    row("EncryptsAnEmptyFileAsOpensslDoes")
+        .with({"encrypt-file", "@/empty.txt", "@/out.txt"})
+        .writes("out.txt", "8A28BqM1fAc="),
+    row("EncryptsStandardInputIntoAFile")
+        .with({"encrypt-file", "/dev/stdin", "@/out.txt"})
+        .feeds("Hello")
+        .writes("out.txt", "8SoGNgjKSVI="),
+    row("EncryptsToStandardOutputInAPipe")
+        .with({"encrypt-file", "@/hello.txt", "/dev/stdout"})
+        .prints("8SoGNgjKSVI="),
+    row("DecryptsAFileIntoANewOne")
+        .with({"decrypt-file", "@/hello.enc", "@/new.txt"})
+        .writes("new.txt", "Hello"),
+    row("DecryptsAnyBytesIntoAFile")
+        .with({"decrypt-file", "@/latin1.enc", "@/out.txt"})
+        .writes("out.txt",
+                "Gr\xfc\xdf"
+                "e"),
+    row("DecryptsAnyBytesToStandardOutput")
+        .with({"decrypt-file", "@/latin1.enc"})
+        .prints("Gr\xfc\xdf"
+                "e"),
+    row("DecryptsStandardInput").with({"decrypt-file", "/dev/stdin"}).feeds("8SoGNgjKSVI=").prints("Hello"),
+    row("NoStreamInPlace")
+        .with({"encrypt-file", "/dev/stdin"})
+        .feeds("Hello")
+        .says(said("cannot write /dev/stdin in place: it is no regular file"))
+        .exits(1),
+    row("DecryptsOpensslsWrappedBase64").with({"decrypt-file", "@/wrapped.enc"}).prints(wrappedText),
 
     // Usage errors.
-    {"UnknownCommand", {"frob"}, keyAndIv, "", "", usage("unknown command \"frob\""), 2},
-    {"UnknownOption", {"--bogus", "encrypt"}, keyAndIv, "", "", usage("unknown option 'bogus'"), 2},
-    {"UnknownShortOption", {"-V"}, keyAndIv, "", "", usage("unknown option 'V'"), 2},
-    {"NoHelpAll", {"--help-all"}, keyAndIv, "", "", usage("unknown option 'help-all'"), 2},
-    {"NoCommand", {}, keyAndIv, "", "", usage("no command given"), 2},
-    {"TooManyArguments", {"encrypt", "a", "b"}, keyAndIv, "", "", usage("encrypt takes [TEXT]"), 2},
-    {"NoInputFile", {"decrypt-file"}, keyAndIv, "", "", usage("decrypt-file takes IN [OUT]"), 2},
-    {"NoKey",
-     {"encrypt", "x"},
-     {"TEXTDES_IV=initvect"},
-     "",
-     "",
-     usage("no key: give --key-file PATH, TEXTDES_KEY, --key-hex HEX or --key TEXT"),
-     2},
-    {"NoIv",
-     {"encrypt", "x"},
-     {"TEXTDES_KEY=8bytekey"},
-     "",
-     "",
-     usage("no IV: give --iv-file PATH, TEXTDES_IV, --iv-hex HEX or --iv TEXT"),
-     2},
-    {"KeyGivenTwoWays",
-     {"--key", "8bytekey", "--key-file", "@/key.txt", "encrypt", "x"},
-     keyAndIv,
-     "",
-     "",
-     usage("give the key once: with --key, --key-file or --key-hex"),
-     2},
-    {"OptionGivenTwice",
-     {"--key", "8bytekey", "--key", "wrongkey", "encrypt", "x"},
-     keyAndIv,
-     "",
-     "",
-     usage("--key is given twice"),
-     2},
-    {"VariablesGivenTwoWays",
-     {"encrypt", "x"},
-     {"TEXTDES_KEY=8bytekey", "TEXTDES_KEY_HEX=" + keyHex, "TEXTDES_IV=initvect"},
-     "",
-     "",
-     usage("TEXTDES_KEY and TEXTDES_KEY_HEX are both set; give the key once"),
-     2},
-    {"EmptyKey", {"--key", "", "encrypt", "x"}, keyAndIv, "", "", usage("the key is empty"), 2},
-    {"EmptyKeyVariable",
-     {"encrypt", "x"},
-     {"TEXTDES_KEY=", "TEXTDES_IV=initvect"},
-     "",
-     "",
-     usage("the key is empty"),
-     2},
-    {"EmptyKeyFile",
-     {"--key-file", "@/empty.txt", "encrypt", "x"},
-     keyAndIv,
-     "",
-     "",
-     usage("the key is empty"),
-     2},
-    {"EmptyIv", {"--iv", "", "encrypt", "x"}, keyAndIv, "", "", usage("the IV is empty"), 2},
-    {"HexKeyOfAWrongLength",
-     {"--key-hex", "38627974", "--iv-hex", ivHex, "encrypt", "x"},
-     {},
-     "",
-     "",
-     usage("--key-hex takes 8, 16 or 24 bytes (16, 32 or 48 hex digits), not 8 digits"),
-     2},
-    {"HexIvOfAWrongLength",
-     {"--key-hex", keyHex, "encrypt", "x"},
-     {"TEXTDES_IV_HEX=696e"},
-     "",
-     "",
-     usage("TEXTDES_IV_HEX takes 8 bytes (16 hex digits), not 4 digits"),
-     2},
-    {"HexKeyNotHex",
-     {"--key-hex", "38627974656b657g", "encrypt", "x"},
-     hexKeyAndIv,
-     "",
-     "",
-     usage("--key-hex takes hex digits only, 0-9 and a-f"),
-     2},
-    {"KeyAndIvInTwoForms",
-     {"--key-hex", keyHex, "encrypt", "x"},
-     keyAndIv,
-     "",
-     "",
-     usage("give the key and the IV in one form: both in hex (--key-hex, --iv-hex) or both as text"),
-     2},
+    row("UnknownCommand").with({"frob"}).says(usage("unknown command \"frob\"")).exits(2),
+    row("UnknownOption").with({"--bogus", "encrypt"}).says(usage("unknown option '--bogus'")).exits(2),
+    row("UnknownShortOption").with({"-V"}).says(usage("unknown option '-V'")).exits(2),
+    row("NoHelpAll").with({"--help-all"}).says(usage("unknown option '--help-all'")).exits(2),
+    row("NoCommand").with({}).says(usage("no command given")).exits(2),
+    row("TooManyArguments").with({"encrypt", "a", "b"}).says(usage("encrypt takes [TEXT]")).exits(2),
+    row("NoInputFile").with({"decrypt-file"}).says(usage("decrypt-file takes IN [OUT]")).exits(2),
+    row("NoKey")
+        .with({"encrypt", "x"})
+        .env({"TEXTDES_IV=initvect"})
+        .says(usage("no key: give --key-file PATH, TEXTDES_KEY, --key-hex HEX or --key TEXT"))
+        .exits(2),
+    row("NoIv")
+        .with({"encrypt", "x"})
+        .env({"TEXTDES_KEY=8bytekey"})
+        .says(usage("no IV: give --iv-file PATH, TEXTDES_IV, --iv-hex HEX or --iv TEXT"))
+        .exits(2),
+    row("KeyGivenTwoWays")
+        .with({"--key", "8bytekey", "--key-file", "@/key.txt", "encrypt", "x"})
+        .says(usage("give the key once: with --key, --key-file or --key-hex"))
+        .exits(2),
+    row("OptionGivenTwice")
+        .with({"--key", "8bytekey", "--key", "wrongkey", "encrypt", "x"})
+        .says(usage("--key is given twice"))
+        .exits(2),
+    row("VariablesGivenTwoWays")
+        .with({"encrypt", "x"})
+        .env({"TEXTDES_KEY=8bytekey", "TEXTDES_KEY_HEX=" + keyHex, "TEXTDES_IV=initvect"})
+        .says(usage("TEXTDES_KEY and TEXTDES_KEY_HEX are both set; give the key once"))
+        .exits(2),
+    row("EmptyKey").with({"--key", "", "encrypt", "x"}).says(usage("the key is empty")).exits(2),
+    row("EmptyKeyVariable")
+        .with({"encrypt", "x"})
+        .env({"TEXTDES_KEY=", "TEXTDES_IV=initvect"})
+        .says(usage("the key is empty"))
+        .exits(2),
+    row("EmptyKeyFile")
+        .with({"--key-file", "@/empty.txt", "encrypt", "x"})
+        .says(usage("the key is empty"))
+        .exits(2),
+    row("EmptyIv").with({"--iv", "", "encrypt", "x"}).says(usage("the IV is empty")).exits(2),
+    row("HexKeyOfAWrongLength")
+        .with({"--key-hex", "38627974", "--iv-hex", ivHex, "encrypt", "x"})
+        .env({})
+        .says(usage("--key-hex takes 8, 16 or 24 bytes (16, 32 or 48 hex digits), not 8 digits"))
+        .exits(2),
+    row("HexIvOfAWrongLength")
+        .with({"--key-hex", keyHex, "encrypt", "x"})
+        .env({"TEXTDES_IV_HEX=696e"})
+        .says(usage("TEXTDES_IV_HEX takes 8 bytes (16 hex digits), not 4 digits"))
+        .exits(2),
+    row("HexKeyNotHex")
+        .with({"--key-hex", "38627974656b657g", "encrypt", "x"})
+        .env(hexKeyAndIv)
+        .says(usage("--key-hex takes hex digits only, 0-9 and a-f"))
+        .exits(2),
+    row("KeyAndIvInTwoForms")
+        .with({"--key-hex", keyHex, "encrypt", "x"})
+        .says(usage("give the key and the IV in one form: both in hex (--key-hex, --iv-hex) or both as text"))
+        .exits(2),
 
     // Failures: input.
-    {"StandardInputNotUtf8",
-     {"encrypt"},
-     keyAndIv,
-     "\xff",
-     "",
-     said("standard input is not UTF-8 text; encrypt-file carries any bytes"),
-     1},
-    {"UnreadableKeyFile",
-     {"--key-file", "@/missing", "encrypt", "x"},
-     keyAndIv,
-     "",
-     "",
-     said("cannot read the key file @/missing: No such file or directory"),
-     1},
-    {"UnreadableInputFile",
-     {"encrypt-file", "@/missing", "@/out.txt"},
-     keyAndIv,
-     "",
-     "",
-     said("cannot read @/missing: no such file"),
-     1},
-    {"InputIsAFolder",
-     {"encrypt-file", "@/folder", "@/out.txt"},
-     keyAndIv,
-     "",
-     "",
-     said("cannot read @/folder: it is a folder"),
-     1},
-    {"UnreadableCiphertextFile",
-     {"decrypt-file", "@/missing"},
-     keyAndIv,
-     "",
-     "",
-     said("cannot read @/missing: no such file"),
-     1},
+    row("StandardInputNotUtf8")
+        .with({"encrypt"})
+        .feeds("\xff")
+        .says(said("standard input is not UTF-8 text; encrypt-file carries any bytes"))
+        .exits(1),
+    row("UnreadableKeyFile")
+        .with({"--key-file", "@/missing", "encrypt", "x"})
+        .says(said("cannot read the key file @/missing: No such file or directory"))
+        .exits(1),
+    row("UnreadableInputFile")
+        .with({"encrypt-file", "@/missing", "@/out.txt"})
+        .says(said("cannot read @/missing: No such file or directory"))
+        .exits(1),
+    row("InputIsAFolder")
+        .with({"encrypt-file", "@/folder", "@/out.txt"})
+        .says(said("cannot read @/folder: it is a folder"))
+        .exits(1),
+    row("UnreadableCiphertextFile")
+        .with({"decrypt-file", "@/missing"})
+        .says(said("cannot read @/missing: No such file or directory"))
+        .exits(1),
 
     // Failures: ciphertexts that cannot be DES in Base64.
-    {"EndsInsideAGroup",
-     {"decrypt", "8SoGNgjKSVI"},
-     keyAndIv,
-     "",
-     "",
-     said(notBase64 + "it ends inside a group of four characters"),
-     1},
-    {"OutsideTheAlphabet",
-     {"decrypt", "8So*NgjKSVI="},
-     keyAndIv,
-     "",
-     "",
-     said(notBase64 + "character 4 is outside the Base64 alphabet"),
-     1},
-    {"SpaceInside",
-     {"decrypt", "8SoG NgjKSV="},
-     keyAndIv,
-     "",
-     "",
-     said(notBase64 + "character 5 is outside the Base64 alphabet"),
-     1},
-    {"BitsPastTheEnd",
-     {"decrypt", "8SoGNgjKSVJ="},
-     keyAndIv,
-     "",
-     "",
-     said(notBase64 + "character 11, the last before \"=\", has bits set past the data"),
-     1},
-    {"NoWholeBlocks",
-     {"decrypt", "8SoG"},
-     keyAndIv,
-     "",
-     "",
-     said("the ciphertext is no whole number of 8-byte blocks: it is 3 bytes long"),
-     1},
-    {"CiphertextFileNotBase64",
-     {"decrypt-file", "@/junk.enc", "@/out.txt"},
-     keyAndIv,
-     "",
-     "",
-     said(notBase64 + "character 5 is outside the Base64 alphabet"),
-     1},
-    {"ZeroByteInside",
-     {"decrypt"},
-     keyAndIv,
-     std::string("8SoGNgjKSVI=\0x", 14),
-     "",
-     said(notBase64 + "\"=\" at character 12 does not close the text"),
-     1},
-    {"OpensslsPassphraseFormat", {"decrypt-file", "@/salted.enc"}, keyAndIv, "", "", saltedFormat, 1},
+    row("EndsInsideAGroup")
+        .with({"decrypt", "8SoGNgjKSVI"})
+        .says(said(notBase64 + "it ends inside a group of four characters"))
+        .exits(1),
+    row("OutsideTheAlphabet")
+        .with({"decrypt", "8So*NgjKSVI="})
+        .says(said(notBase64 + "character 4 is outside the Base64 alphabet"))
+        .exits(1),
+    row("SpaceInside")
+        .with({"decrypt", "8SoG NgjKSV="})
+        .says(said(notBase64 + "character 5 is outside the Base64 alphabet"))
+        .exits(1),
+    row("BitsPastTheEnd")
+        .with({"decrypt", "8SoGNgjKSVJ="})
+        .says(said(notBase64 + "character 11, the last before \"=\", has bits set past the data"))
+        .exits(1),
+    row("NoWholeBlocks")
+        .with({"decrypt", "8SoG"})
+        .says(said("the ciphertext is no whole number of 8-byte blocks: it is 3 bytes long"))
+        .exits(1),
+    row("CiphertextFileNotBase64")
+        .with({"decrypt-file", "@/junk.enc", "@/out.txt"})
+        .says(said(notBase64 + "character 5 is outside the Base64 alphabet"))
+        .exits(1),
+    row("ZeroByteInside")
+        .with({"decrypt"})
+        .feeds(std::string("8SoGNgjKSVI=\0x", 14))
+        .says(said(notBase64 + "\"=\" at character 12 does not close the text"))
+        .exits(1),
+    row("OpensslsPassphraseFormat").with({"decrypt-file", "@/salted.enc"}).says(saltedFormat).exits(1),
 
     // Failures: bad decrypt.
-    {"WrongKey", {"--key", "wrongkey", "decrypt", "8SoGNgjKSVI="}, keyAndIv, "", "", badDecrypt, 1},
-    {"WrongIvOfOneBlock", {"decrypt", "hHxoUy6+A24="}, keyAndIv, "", "", badDecrypt, 1}, // IV "initvecu"
-    {"DamagedCiphertext", {"decrypt", "8SoGNgjKSVA="}, keyAndIv, "", "", badDecrypt, 1},
-    {"DamagedFirstOfTwoBlocks",
-     {"decrypt", "AkuPwS/bYt8uRME0fMLpVg=="},
-     keyAndIv,
-     "",
-     "",
-     notUtf8Plaintext,
-     1},
-    {"WrongKeyLeavesTheOutputAlone",
-     {"--key", "wrongkey", "decrypt-file", "@/hello.enc", "@/out.txt"},
-     keyAndIv,
-     "",
-     "",
-     badDecrypt,
-     1},
-    {"WrongKeyWritesNoNewOutput",
-     {"--key", "wrongkey", "decrypt-file", "@/hello.enc", "@/new.txt"},
-     keyAndIv,
-     "",
-     "",
-     badDecrypt,
-     1},
-    {"PlaintextNotUtf8", {"decrypt", "uswO4FYhKTI="}, keyAndIv, "", "", notUtf8Plaintext, 1},
+    row("WrongKey").with({"--key", "wrongkey", "decrypt", "8SoGNgjKSVI="}).says(badDecrypt).exits(1),
+    row("WrongIvOfOneBlock").with({"decrypt", "hHxoUy6+A24="}).says(badDecrypt).exits(1),
+    // IV "initvecu"
+    row("DamagedCiphertext").with({"decrypt", "8SoGNgjKSVA="}).says(badDecrypt).exits(1),
+    row("DamagedFirstOfTwoBlocks")
+        .with({"decrypt", "AkuPwS/bYt8uRME0fMLpVg=="})
+        .says(notUtf8Plaintext)
+        .exits(1),
+    row("WrongKeyLeavesTheOutputAlone")
+        .with({"--key", "wrongkey", "decrypt-file", "@/hello.enc", "@/out.txt"})
+        .says(badDecrypt)
+        .exits(1),
+    row("WrongKeyWritesNoNewOutput")
+        .with({"--key", "wrongkey", "decrypt-file", "@/hello.enc", "@/new.txt"})
+        .says(badDecrypt)
+        .exits(1),
+    row("PlaintextNotUtf8").with({"decrypt", "uswO4FYhKTI="}).says(notUtf8Plaintext).exits(1),
 
     // Failures: outputs.
-    {"EncryptIntoAMissingFolder",
-     {"encrypt-file", "@/hello.txt", "@/none/out.txt"},
-     keyAndIv,
-     "",
-     "",
-     said("cannot write @/none/out.txt: No such file or directory"),
-     1},
-    {"EncryptOntoAFolder",
-     {"encrypt-file", "@/hello.txt", "@/folder"},
-     keyAndIv,
-     "",
-     "",
-     said("cannot write @/folder: it is a folder"),
-     1},
-    {"DecryptIntoAMissingFolder",
-     {"decrypt-file", "@/hello.enc", "@/none/out.txt"},
-     keyAndIv,
-     "",
-     "",
-     said("cannot write @/none/out.txt: No such file or directory"),
-     1},
-    {"DecryptOntoItsInput",
-     {"decrypt-file", "@/hello.enc", "@/./hello.enc"},
-     keyAndIv,
-     "",
-     "",
-     said("cannot write @/./hello.enc: it is the input file @/hello.enc"),
-     1},
+    row("EncryptIntoAMissingFolder")
+        .with({"encrypt-file", "@/hello.txt", "@/none/out.txt"})
+        .says(said("cannot write @/none/out.txt: No such file or directory"))
+        .exits(1),
+    row("EncryptOntoAFolder")
+        .with({"encrypt-file", "@/hello.txt", "@/folder"})
+        .says(said("cannot write @/folder: it is a folder"))
+        .exits(1),
+    row("DecryptIntoAMissingFolder")
+        .with({"decrypt-file", "@/hello.enc", "@/none/out.txt"})
+        .says(said("cannot write @/none/out.txt: No such file or directory"))
+        .exits(1),
+    row("DecryptOntoItsInput")
+        .with({"decrypt-file", "@/hello.enc", "@/./hello.enc"})
+        .says(said("cannot write @/./hello.enc: it is the input file @/hello.enc"))
+        .exits(1),
 
     // Modes and paddings; the ciphertexts are openssl's (-nopad on the padded bytes for zero and bit).
-    {"EcbNeedsNoIv", {"--key", "8bytekey", "--mode", "ecb", "encrypt", "Hello"}, {}, "", "CE6nrz3/ccs=\n"},
-    {"EcbByCipherName",
-     {"--cipher", "des-ecb", "decrypt", "CE6nrz3/ccs="},
-     {"TEXTDES_KEY=8bytekey"},
-     "",
-     "Hello"},
-    {"EcbWarnsOfAnIvGiven",
-     {"--cipher", "des-ecb", "--iv", "initvect", "encrypt", "Hello"},
-     {"TEXTDES_KEY=8bytekey"},
-     "",
-     "CE6nrz3/ccs=\n",
-     warning("ECB uses no IV; the IV given is not read")},
-    {"NoPadding", {"--padding", "none", "encrypt", "8 bytes!"}, keyAndIv, "", "qlpIrL+F9ok=\n"},
-    {"NoPaddingTakesWholeBlocksOnly",
-     {"--padding", "none", "encrypt", "Hello"},
-     keyAndIv,
-     "",
-     "",
-     said("without padding, the plaintext must be a whole number of 8-byte blocks: it is 5 bytes long"),
-     1},
-    {"NoPaddingNeverSaysBadDecrypt",
-     {"--padding", "none", "decrypt", "8SoGNgjKSVI="},
-     keyAndIv,
-     "",
-     "Hello\x03\x03\x03"},
-    {"ZeroPadding", {"--padding", "zero", "encrypt", "Hello"}, keyAndIv, "", "nkn2qtmiuRw=\n"},
-    {"ZeroPaddingNeverSaysBadDecrypt",
-     {"--padding", "zero", "decrypt", "8SoGNgjKSVI="},
-     keyAndIv,
-     "",
-     "Hello\x03\x03\x03"},
-    {"BitPadding", {"--padding", "bit", "decrypt", "ysvZ7paSL4w="}, keyAndIv, "", "Hello"},
-    {"BitPaddingChecked", {"--padding", "bit", "decrypt", "8SoGNgjKSVI="}, keyAndIv, "", "", badDecrypt, 1},
-    {"UnknownPadding",
-     {"--padding", "pkcs7", "encrypt", "Hello"},
-     keyAndIv,
-     "",
-     "",
-     usage("--padding takes pkcs5|zero|bit|none, not \"pkcs7\""),
-     2},
-    {"UnknownCipher",
-     {"--cipher", "aes-128-cbc", "encrypt", "Hello"},
-     keyAndIv,
-     "",
-     "",
-     usage(
-         "unknown cipher \"aes-128-cbc\": textdes knows des-cbc, des-ecb, des-ede-cbc, des-ede, des-ede3-cbc "
-         "and des-ede3"),
-     2},
-    {"CipherAndModeDisagree",
-     {"--cipher", "des-cbc", "--mode", "ecb", "encrypt", "Hello"},
-     keyAndIv,
-     "",
-     "",
-     usage("--cipher des-cbc and --mode ecb disagree"),
-     2},
-    {"CipherAndKeyLengthDisagree",
-     {"--cipher", "des-ede3-cbc", "encrypt", "Hello"},
-     keyAndIv,
-     "",
-     "",
-     usage("--cipher des-ede3-cbc takes a key of 24 bytes, and this one gives 8"),
-     2},
+    row("EcbNeedsNoIv")
+        .with({"--key", "8bytekey", "--mode", "ecb", "encrypt", "Hello"})
+        .env({})
+        .prints("CE6nrz3/ccs=\n"),
+    row("EcbByCipherName")
+        .with({"--cipher", "des-ecb", "decrypt", "CE6nrz3/ccs="})
+        .env({"TEXTDES_KEY=8bytekey"})
+        .prints("Hello"),
+    row("EcbWarnsOfAnIvGiven")
+        .with({"--cipher", "des-ecb", "--iv", "initvect", "encrypt", "Hello"})
+        .env({"TEXTDES_KEY=8bytekey"})
+        .prints("CE6nrz3/ccs=\n")
+        .says(warning("ECB uses no IV; the IV given is not read")),
+    row("NoPadding").with({"--padding", "none", "encrypt", "8 bytes!"}).prints("qlpIrL+F9ok=\n"),
+    row("NoPaddingTakesWholeBlocksOnly")
+        .with({"--padding", "none", "encrypt", "Hello"})
+        .says(said(
+            "without padding, the plaintext must be a whole number of 8-byte blocks: it is 5 bytes long"))
+        .exits(1),
+    row("NoPaddingNeverSaysBadDecrypt")
+        .with({"--padding", "none", "decrypt", "8SoGNgjKSVI="})
+        .prints("Hello\x03\x03\x03"),
+    row("ZeroPadding").with({"--padding", "zero", "encrypt", "Hello"}).prints("nkn2qtmiuRw=\n"),
+    row("ZeroPaddingNeverSaysBadDecrypt")
+        .with({"--padding", "zero", "decrypt", "8SoGNgjKSVI="})
+        .prints("Hello\x03\x03\x03"),
+    row("BitPadding").with({"--padding", "bit", "decrypt", "ysvZ7paSL4w="}).prints("Hello"),
+    row("BitPaddingChecked").with({"--padding", "bit", "decrypt", "8SoGNgjKSVI="}).says(badDecrypt).exits(1),
+    row("UnknownPadding")
+        .with({"--padding", "pkcs7", "encrypt", "Hello"})
+        .says(usage("--padding takes pkcs5|zero|bit|none, not \"pkcs7\""))
+        .exits(2),
+    row("UnknownCipher")
+        .with({"--cipher", "aes-128-cbc", "encrypt", "Hello"})
+        .says(usage("unknown cipher \"aes-128-cbc\": textdes knows des-cbc, des-ecb, des-ede-cbc, des-ede, "
+                    "des-ede3-cbc "
+                    "and des-ede3"))
+        .exits(2),
+    row("CipherAndModeDisagree")
+        .with({"--cipher", "des-cbc", "--mode", "ecb", "encrypt", "Hello"})
+        .says(usage("--cipher des-cbc and --mode ecb disagree"))
+        .exits(2),
+    row("CipherAndKeyLengthDisagree")
+        .with({"--cipher", "des-ede3-cbc", "encrypt", "Hello"})
+        .says(usage("--cipher des-ede3-cbc takes a key of 24 bytes, and this one gives 8"))
+        .exits(2),
 
     // Passphrases.
-    {"OpensslsPassphraseFile", {"--pass", "secret", "decrypt-file", "@/salted.enc"}, {}, "", "Hello"},
-    {"PassphraseFromTheEnvironment", {"decrypt-file", "@/salted.enc"}, {"TEXTDES_PASS=secret"}, "", "Hello"},
-    {"PassphraseFile", {"--pass-file", "@/pass.txt", "decrypt-file", "@/salted.enc"}, {}, "", "Hello"},
-    {"PassphraseOptionOverKeyVariables",
-     {"--pass", "secret", "decrypt-file", "@/salted.enc"},
-     keyAndIv,
-     "",
-     "Hello"},
-    {"WrongPassphrase",
-     {"--pass", "secrets", "decrypt-file", "@/salted.enc"},
-     {},
-     "",
-     "",
-     said("bad decrypt: wrong passphrase, --pbkdf2, --iter or --md other than when it was made, or damaged "
-          "ciphertext"),
-     1},
-    {"PassphraseOnUnsaltedText",
-     {"--pass", "secret", "decrypt", "8SoGNgjKSVI="},
-     {},
-     "",
-     "",
-     said("the ciphertext does not begin with \"Salted__\" and a salt: it was not made with a passphrase"),
-     1},
-    {"KeyAndPassphrase",
-     {"--key", "8bytekey", "--pass", "secret", "encrypt", "Hello"},
-     {},
-     "",
-     "",
-     usage("give a key and IV or a passphrase, not both"),
-     2},
-    {"KeyAndPassphraseVariables",
-     {"encrypt", "Hello"},
-     {"TEXTDES_KEY=8bytekey", "TEXTDES_PASS=secret"},
-     "",
-     "",
-     usage("TEXTDES_PASS and TEXTDES_KEY are both set; give a key or a passphrase"),
-     2},
-    {"DerivationWithoutPassphrase",
-     {"--pbkdf2", "encrypt", "Hello"},
-     keyAndIv,
-     "",
-     "",
-     usage(
-         "--pbkdf2, --iter and --md derive a key from a passphrase: give one with --pass-file, TEXTDES_PASS "
-         "or --pass"),
-     2},
-    {"NoIterations",
-     {"--pass", "secret", "--iter", "0", "encrypt", "Hello"},
-     {},
-     "",
-     "",
-     usage("--iter takes a whole number of 1 or more, not \"0\""),
-     2},
-    {"EmptyPassphrase", {"--pass", "", "encrypt", "Hello"}, {}, "", "", usage("the passphrase is empty"), 2},
+    row("OpensslsPassphraseFile")
+        .with({"--pass", "secret", "decrypt-file", "@/salted.enc"})
+        .env({})
+        .prints("Hello"),
+    row("PassphraseFromTheEnvironment")
+        .with({"decrypt-file", "@/salted.enc"})
+        .env({"TEXTDES_PASS=secret"})
+        .prints("Hello"),
+    row("PassphraseFile")
+        .with({"--pass-file", "@/pass.txt", "decrypt-file", "@/salted.enc"})
+        .env({})
+        .prints("Hello"),
+    row("PassphraseOptionOverKeyVariables")
+        .with({"--pass", "secret", "decrypt-file", "@/salted.enc"})
+        .prints("Hello"),
+    row("WrongPassphrase")
+        .with({"--pass", "secrets", "decrypt-file", "@/salted.enc"})
+        .env({})
+        .says(said(
+            "bad decrypt: wrong passphrase, --pbkdf2, --iter or --md other than when it was made, or damaged "
+            "ciphertext"))
+        .exits(1),
+    row("PassphraseOnUnsaltedText")
+        .with({"--pass", "secret", "decrypt", "8SoGNgjKSVI="})
+        .env({})
+        .says(said(
+            "the ciphertext does not begin with \"Salted__\" and a salt: it was not made with a passphrase"))
+        .exits(1),
+    row("KeyAndPassphrase")
+        .with({"--key", "8bytekey", "--pass", "secret", "encrypt", "Hello"})
+        .env({})
+        .says(usage("give a key and IV or a passphrase, not both"))
+        .exits(2),
+    row("KeyAndPassphraseVariables")
+        .with({"encrypt", "Hello"})
+        .env({"TEXTDES_KEY=8bytekey", "TEXTDES_PASS=secret"})
+        .says(usage("TEXTDES_PASS and TEXTDES_KEY are both set; give a key or a passphrase"))
+        .exits(2),
+    row("DerivationWithoutPassphrase")
+        .with({"--pbkdf2", "encrypt", "Hello"})
+        .says(usage("--pbkdf2, --iter and --md derive a key from a passphrase: give one with --pass-file, "
+                    "TEXTDES_PASS "
+                    "or --pass"))
+        .exits(2),
+    row("NoIterations")
+        .with({"--pass", "secret", "--iter", "0", "encrypt", "Hello"})
+        .env({})
+        .says(usage("--iter takes a whole number of 1 or more, not \"0\""))
+        .exits(2),
+    row("EmptyPassphrase")
+        .with({"--pass", "", "encrypt", "Hello"})
+        .env({})
+        .says(usage("the passphrase is empty"))
+        .exits(2),
 };
 
 class ToolTest : public ::testing::TestWithParam<Invocation> {

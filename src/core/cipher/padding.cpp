@@ -77,48 +77,56 @@ bool removePkcs5Padding(ByteVector& buffer, std::uint32_t wholeBlocks)
 namespace {
 
 // Where the trailing zero bytes of the last block begin.
-std::size_t endBeforeZeros(const ByteVector& buffer)
+std::size_t endBeforeZeros(const std::uint8_t* data, std::size_t size)
 {
-    const std::size_t blockStart = buffer.size() < 8 ? 0 : buffer.size() - 8;
-    std::size_t end = buffer.size();
-    while (end > blockStart && buffer[end - 1] == 0x00)
+    const std::size_t blockStart = size < 8 ? 0 : size - 8;
+    std::size_t end = size;
+    while (end > blockStart && data[end - 1] == 0x00)
         --end;
     return end;
 }
 
 } // namespace
 
+std::optional<std::size_t> lengthWithoutPadding(PaddingScheme scheme, const std::uint8_t* data,
+                                                std::size_t size)
+{
+    switch (scheme) {
+    case PaddingScheme::PKCS5Padding:
+        if (!hasPkcs5Padding(data, size))
+            return std::nullopt;
+        return size - data[size - 1];
+    case PaddingScheme::BitPadding: {
+        const std::size_t end = endBeforeZeros(data, size);
+        const std::size_t blockStart = size < 8 ? 0 : size - 8;
+        if (end == blockStart || data[end - 1] != 0x80)
+            return std::nullopt;
+        return end - 1;
+    }
+    case PaddingScheme::ZeroPadding:
+        return endBeforeZeros(data, size);
+    case PaddingScheme::NoPadding:
+        break;
+    }
+    return size;
+}
+
 bool removeBitPadding(ByteVector& buffer)
 {
-    const std::size_t end = endBeforeZeros(buffer);
-    const std::size_t blockStart = buffer.size() < 8 ? 0 : buffer.size() - 8;
-    if (end == blockStart || buffer[end - 1] != 0x80)
-        return false;
-    buffer.resize(end - 1);
-    return true;
+    return removePaddingStrictly(PaddingScheme::BitPadding, buffer);
 }
 
 void removeZeroPadding(ByteVector& buffer)
 {
-    buffer.resize(endBeforeZeros(buffer));
+    removePaddingStrictly(PaddingScheme::ZeroPadding, buffer);
 }
 
 bool removePaddingStrictly(PaddingScheme scheme, ByteVector& buffer)
 {
-    switch (scheme) {
-    case PaddingScheme::PKCS5Padding:
-        if (!hasPkcs5Padding(buffer))
-            return false;
-        buffer.resize(buffer.size() - buffer.back());
-        return true;
-    case PaddingScheme::BitPadding:
-        return removeBitPadding(buffer);
-    case PaddingScheme::ZeroPadding:
-        removeZeroPadding(buffer);
-        return true;
-    case PaddingScheme::NoPadding:
-        return true;
-    }
+    const std::optional<std::size_t> length = lengthWithoutPadding(scheme, buffer.data(), buffer.size());
+    if (!length)
+        return false;
+    buffer.resize(*length);
     return true;
 }
 

@@ -71,4 +71,9 @@ void removeZeroPadding(ByteVector& buffer);
 // false, the buffer as it was, when PKCS#5 or bit padding is not well formed.
 bool removePaddingStrictly(PaddingScheme scheme, ByteVector& buffer);
 
+// The same on bytes in place: the length of `size` deciphered bytes once
+// the scheme's padding is taken off strictly, nothing when it is not well formed.
+std::optional<std::size_t> lengthWithoutPadding(PaddingScheme scheme, const std::uint8_t* data,
+                                                std::size_t size);
+
 } // namespace textdes

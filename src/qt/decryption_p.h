@@ -1,0 +1,42 @@
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// Decryption in pieces, from any source to any sink.
+
+#include "core/cipher/cipher_types.h"
+#include "core/memory/byte_vector.h"
+#include "qt/encryption_p.h"
+#include "qt/file_io_p.h"
+#include "qt/outcome_p.h"
+
+#include <textdes/textdes.h>
+
+#include <functional>
+
+namespace textdes::qtlayer {
+
+// What a ciphertext is deciphered with: a key's bytes, or for a passphrase
+// the key and IV derived from the salt its ciphertext begins with (OpenSSL's
+// "Salted__" and 8 bytes), into two buffers the caller clears.
+struct DecryptionKey {
+    KeyView fixed{};
+    std::function<void(const ByteVector& salt, ByteVector& key, ByteVector& iv)> fromSalt;
+};
+
+// Decrypts the ciphertext that `in` holds into `out` in pieces, in memory
+// that does not grow with it, reading it as the text steps read a whole
+// ciphertext file's text with the checked rule: a UTF-8 byte-order mark
+// and white space around the text dropped, then decodeChecked and
+// decipherChecked; for a passphrase, also OpenSSL's binary form (the bytes
+// beginning "Salted__"). What it reports is what those would for the whole
+// input: an input that cannot be read, then what is wrong with the
+// ciphertext (PassphraseFormat, NotBase64, EmptyCiphertext, NotWholeBlocks,
+// NotSalted, BadPadding), then an output that cannot be written; or
+// Cancelled when `progress` returns false. The plaintext is written as it
+// is deciphered, all but the last block, so `out` has received most of it
+// when the padding proves bad at the end.
+Outcome<> decryptInPieces(const DecryptionKey& key, Source& in, Sink& out, const CipherOptions& options,
+                          const Progress& progress = {});
+
+} // namespace textdes::qtlayer

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: MIT
+
+#include "qt/encryption_p.h"
+
+#include "core/base64/base64.h"
+#include "core/memory/secure_zero.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace textdes::qtlayer {
+
+Outcome<> encryptInPieces(const KeyView& key, Source& in, Sink& out, const CipherOptions& options,
+                          PaddingRule rule, const ByteVector& header, const Progress& progress)
+{
+    // Whole blocks and whole Base64 groups: 1.5 MiB of plaintext, 2 MiB of text.
+    constexpr std::size_t pieceSize = 3 * 8 * 65536;
+    CipherStream cipher(CipherDirection::Encrypt, options, rule, key.key, key.keySize, key.iv);
+    WipedBuffer plaintext(pieceSize + CipherStream::blockSize); // room for the padding of the last piece
+    std::vector<char> text(static_cast<std::size_t>(base64EncodedSize(pieceSize + CipherStream::blockSize)));
+    std::copy(header.begin(), header.end(), plaintext.data());
+    std::size_t start = header.size(); // where the plaintext begins in the piece
+    qint64 done = 0;
+    const auto write = [&](std::size_t length) {
+        base64EncodeInto(plaintext.data(), length, reinterpret_cast<std::uint8_t*>(text.data()));
+        return out.write(text.data(), base64EncodedSize(length));
+    };
+    for (;;) {
+        const Outcome<qint64> read = in.read(reinterpret_cast<char*>(plaintext.data()) + start,
+                                             static_cast<qint64>(pieceSize - start));
+        if (!read.ok())
+            return Outcome<>::failed(read);
+        done += read.value;
+        if (progress && !progress(done, in.size()))
+            return Outcome<>::failed(Status::Cancelled, QStringLiteral("stopped"));
+        std::size_t length = start + static_cast<std::size_t>(read.value);
+        if (length == pieceSize) {
+            cipher.update(plaintext.data() + start, (length - start) / CipherStream::blockSize);
+            if (Outcome<> written = write(length); !written.ok())
+                return written;
+            start = 0;
+            continue;
+        }
+        // The last piece, padded.
+        std::size_t last = length - start;
+        if (cipher.finish(plaintext.data() + start, last) != StreamEnd::Done)
+            return Outcome<>::failed(Status::PlaintextNotWholeBlocks,
+                                     QStringLiteral("it is %1 bytes long").arg(QString::number(done)));
+        length = start + last;
+        if (length > 0)
+            return write(length);
+        return {};
+    }
+}
+
+} // namespace textdes::qtlayer

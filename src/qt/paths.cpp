@@ -1,0 +1,183 @@
+// SPDX-License-Identifier: MIT
+
+#include "qt/paths_p.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+
+#ifdef Q_OS_WIN
+#include <windows.h>
+#else
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace textdes::qtlayer {
+
+namespace {
+
+#ifdef Q_OS_WIN
+
+struct Identity {
+    DWORD volume;
+    DWORD indexHigh;
+    DWORD indexLow;
+    DWORD links;
+    bool regular;
+};
+
+// Opened for its attributes alone, shared every way, so that a file another
+// program holds open is still found; a folder needs the backup flag.
+std::optional<Identity> identityOf(const QString& path)
+{
+    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                                      FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    BY_HANDLE_FILE_INFORMATION info;
+    const bool known = GetFileInformationByHandle(handle, &info) != 0;
+    const DWORD type = GetFileType(handle);
+    CloseHandle(handle);
+    if (!known)
+        return std::nullopt;
+    const bool regular = type == FILE_TYPE_DISK && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return Identity{info.dwVolumeSerialNumber, info.nFileIndexHigh, info.nFileIndexLow, info.nNumberOfLinks,
+                    regular};
+}
+
+bool same(const Identity& a, const Identity& b)
+{
+    return a.volume == b.volume && a.indexHigh == b.indexHigh && a.indexLow == b.indexLow;
+}
+
+#else
+
+std::optional<struct stat> identityOf(const QString& path)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return status;
+}
+
+bool same(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+#endif
+
+} // namespace
+
+bool sameFile(const QString& first, const QString& second)
+{
+    if (first == second)
+        return true;
+    const auto a = identityOf(first);
+    const auto b = a ? identityOf(second) : std::nullopt;
+    return a && b && same(*a, *b);
+}
+
+bool isStream(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.exists() && !info.isFile() && !info.isDir();
+}
+
+std::optional<int> heldDescriptor(const QString& path)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(path)
+    return std::nullopt;
+#else
+    const QString clean = QDir::cleanPath(path);
+    if (clean == QLatin1String("/dev/stdin"))
+        return 0;
+    if (clean == QLatin1String("/dev/stdout"))
+        return 1;
+    if (clean == QLatin1String("/dev/stderr"))
+        return 2;
+    for (const QLatin1String folder : {QLatin1String("/dev/fd/"), QLatin1String("/proc/self/fd/")}) {
+        if (!clean.startsWith(folder))
+            continue;
+        const QString number = clean.mid(folder.size());
+        bool isNumber = number.size() <= 9 && !number.isEmpty();
+        for (const QChar c : number)
+            isNumber = isNumber && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (isNumber)
+            return number.toInt();
+    }
+    return std::nullopt;
+#endif
+}
+
+bool isDanglingLink(const QString& path)
+{
+    const QFileInfo info(path);
+    return info.isSymLink() && !info.exists();
+}
+
+std::uint64_t regularLinkCount(const QString& path)
+{
+    const auto identity = identityOf(path);
+#ifdef Q_OS_WIN
+    return identity && identity->regular ? identity->links : 0;
+#else
+    return identity && S_ISREG(identity->st_mode) ? static_cast<std::uint64_t>(identity->st_nlink) : 0;
+#endif
+}
+
+std::optional<unsigned> permissionBits(const QString& path)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(path)
+    return std::nullopt;
+#else
+    const auto identity = identityOf(path);
+    if (!identity)
+        return std::nullopt;
+    return static_cast<unsigned>(identity->st_mode & 07777);
+#endif
+}
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+std::optional<int> lookupError(const QString& path)
+{
+#ifdef Q_OS_WIN
+    if (QFileInfo::exists(path))
+        return std::nullopt;
+    return ENOENT;
+#else
+    struct stat status;
+    if (::stat(QFile::encodeName(path).constData(), &status) == 0)
+        return std::nullopt;
+    return errno;
+#endif
+}
+
+std::optional<QString> refusingFolder(const QString& path)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(path)
+#else
+    const QString folder = QFileInfo(path).absolutePath();
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat status;
+    if (::stat(name.constData(), &status) == 0 && S_ISDIR(status.st_mode)
+        && ::access(name.constData(), W_OK) != 0 && (errno == EACCES || errno == EROFS))
+        return folder;
+#endif
+    return std::nullopt;
+}
+
+} // namespace textdes::qtlayer

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// What a path names, asked of the system: one file under two names, a
+// stream, a descriptor the process holds, a link to nothing, a file with
+// other names, and the system's words for a failure.
+
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace textdes::qtlayer {
+
+// Whether two paths name one existing file, however spelt and through
+// whatever links: the same device and inode, or on Windows the same volume
+// serial number and file index.
+bool sameFile(const QString& first, const QString& second);
+
+// Whether a file exists and is no regular file and no folder (a pipe, a
+// FIFO, a device): read once to its end, never to be written back in
+// place, where writing into the stream being read would wait for a reader
+// without end.
+bool isStream(const QString& path);
+
+// The descriptor that `path` names when it is one the process already
+// holds: /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N or
+// /proc/self/fd/N. Nothing for other paths, and always on Windows, which
+// has no such names.
+std::optional<int> heldDescriptor(const QString& path);
+
+// Whether `path` is a symbolic link that leads to nothing.
+bool isDanglingLink(const QString& path);
+
+// The number of names of the regular file `path` leads to; 0 where there
+// is none (a new file) or it is no regular file.
+std::uint64_t regularLinkCount(const QString& path);
+
+// The permission bits of the file `path` leads to, nothing where there is
+// none or the system has none to tell (Windows).
+std::optional<unsigned> permissionBits(const QString& path);
+
+// The system's words for an errno value, as strerror gives them.
+QString systemReason(int error);
+
+// The errno value with which the system fails to look `path` up
+// (ENOENT, ENAMETOOLONG, EACCES, ELOOP), nothing when it finds the file.
+// Qt's messages lose the reason of some of these ("no such file" for a name
+// too long).
+std::optional<int> lookupError(const QString& path);
+
+// The folder of `path` when that folder exists and refuses this process a
+// new file in it (EACCES, EROFS); nothing otherwise and on Windows.
+std::optional<QString> refusingFolder(const QString& path);
+
+} // namespace textdes::qtlayer

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+//
+// The four commands, on the library's reporting API.
+#pragma once
+
+#include <textdes/textdes.h>
+
+#include <QString>
+#include <QStringList>
+
+#include "command_line.h"
+
+namespace tool {
+
+// What a command is run with.
+struct Invocation {
+    const textdes::Key& key;
+    bool fromPassphrase;    // for the message of a bad decrypt,
+    QString badDecryptNote; // and what else it may come of
+    textdes::Options options;
+    const CommandLine& line;
+    QStringList arguments;
+    bool progress;     // a progress display wanted
+    bool replaceLinks; // an OUT with other names replaced all the same
+};
+
+struct Command {
+    const char* name;
+    int minArguments;
+    int maxArguments;
+    const char* arguments;
+    void (*run)(const Invocation& invocation);
+};
+
+// The command of that name with its number of arguments checked, or a usage error.
+const Command& commandFor(const QString& name, int argumentCount);
+
+// The commands, the keys and the exit statuses, for --help.
+extern const char* const description;
+
+} // namespace tool

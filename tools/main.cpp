@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+//
+// textdes: DES and Triple-DES with Base64 from a shell, CBC with PKCS#5
+// padding unless asked otherwise, on the library's reporting API. Each
+// command reads its input once and writes its output once: the plaintext
+// goes to OUT or to standard output and nowhere else.
+#include "cipher_choice.h"
+#include "command_line.h"
+#include "commands.h"
+#include "failure.h"
+#include "secrets.h"
+#include "standard_streams.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
+
+#include <exception>
+#include <new>
+
+#ifdef Q_OS_WIN
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace tool {
+namespace {
+
+int run(const CommandLine& line)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(description));
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
+    // "-hello" is one unknown option, as openssl's single-dash options are, not -h -e -l -l -o.
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
+                                        QStringLiteral("Displays this help."));
+    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
+                                           QStringLiteral("Displays the version."));
+    const QCommandLineOption noProgressOption(
+        QStringLiteral("no-progress"),
+        QStringLiteral("Shows no progress on standard error (shown only on a terminal, for long work)."));
+    const QCommandLineOption replaceLinksOption(
+        QStringLiteral("replace-links"),
+        QStringLiteral("Replaces an OUT (or a file encrypted in place) that has other names, hard links, "
+                       "which keep the old contents."));
+    const KeyOptions keys = keyOptions();
+    const ModeOptions modes = modeOptions();
+    parser.addOptions({helpOption, versionOption});
+    parser.addOptions({keys.key.text, keys.key.file, keys.key.hex, keys.iv.text, keys.iv.file, keys.iv.hex});
+    parser.addOptions(modes.all());
+    parser.addOptions({noProgressOption, replaceLinksOption});
+    parser.addOptions({keys.passphrase.text, keys.passphrase.file, keys.passphrase.pbkdf2,
+                       keys.passphrase.iterations, keys.passphrase.digest});
+    parser.addPositionalArgument(QStringLiteral("command"),
+                                 QStringLiteral("encrypt, decrypt, encrypt-file or decrypt-file."));
+    parser.addPositionalArgument(QStringLiteral("arguments"), QStringLiteral("The command's arguments."),
+                                 QStringLiteral("[arguments...]"));
+    parse(parser, line);
+
+    if (parser.isSet(helpOption)) {
+        writeStandardOutput(helpText(parser, line.arguments.value(0)).toLocal8Bit());
+        return Success;
+    }
+    if (parser.isSet(versionOption)) {
+        writeStandardOutput(
+            QStringLiteral("%1 %2 (Qt %3)\n")
+                .arg(programName(), QCoreApplication::applicationVersion(), QString::fromLatin1(qVersion()))
+                .toLocal8Bit());
+        return Success;
+    }
+
+    QStringList arguments = parser.positionalArguments();
+    if (arguments.isEmpty())
+        usageError(QStringLiteral("no command given"));
+    const QString name = arguments.takeFirst();
+    const Command& command = commandFor(name, arguments.size());
+    const Choice choice = choiceOf(parser, modes);
+    const bool encrypting = name.startsWith(QLatin1String("encrypt"));
+    const GivenKey given = givenKey(parser, line, keys, choice, encrypting);
+    command.run({given.key, given.fromPassphrase, given.badDecryptNote, choice.options, line, arguments,
+                 !parser.isSet(noProgressOption), parser.isSet(replaceLinksOption)});
+    return Success;
+}
+
+} // namespace
+} // namespace tool
+
+int main(int argc, char* argv[])
+{
+    tool::guardStandardStreams();
+#ifdef Q_OS_WIN
+    // Plaintexts are read and printed byte for byte, and messages end in a
+    // bare line feed as on every system: no line-end translation.
+    _setmode(_fileno(stdin), _O_BINARY);
+    _setmode(_fileno(stdout), _O_BINARY);
+    _setmode(_fileno(stderr), _O_BINARY);
+#endif
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral(TEXTDES_TOOL_NAME));
+    QCoreApplication::setApplicationVersion(QStringLiteral(TEXTDES_VERSION));
+    try {
+        return tool::run(tool::commandLine(argc, argv));
+    } catch (const tool::Stop& stop) {
+        tool::printError(stop.message);
+        return stop.status;
+    } catch (const std::bad_alloc&) {
+        tool::printError(QStringLiteral("out of memory"));
+    } catch (const std::exception& exception) {
+        tool::printError(QString::fromLocal8Bit(exception.what()));
+    } catch (...) {
+        tool::printError(QStringLiteral("stopped by an unexpected error"));
+    }
+    return tool::Failure;
+}

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: MIT
+//
+// Keys, IVs and passphrases: where each may come from (an option, a file,
+// the environment), read once and checked, and the library's key made of them.
+#pragma once
+
+#include <textdes/textdes.h>
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QList>
+
+#include "cipher_choice.h"
+#include "command_line.h"
+
+namespace tool {
+
+enum class SecretKind { Key, Iv };
+
+// Where a key or an IV can come from.
+struct SecretOptions {
+    SecretKind kind;
+    QCommandLineOption text;
+    QCommandLineOption file;
+    QCommandLineOption hex;
+    const char* variable;
+    const char* hexVariable;
+};
+
+struct PassphraseOptions {
+    QCommandLineOption text;
+    QCommandLineOption file;
+    QCommandLineOption pbkdf2;
+    QCommandLineOption iterations;
+    QCommandLineOption digest;
+};
+
+struct KeyOptions {
+    SecretOptions key;
+    SecretOptions iv;
+    PassphraseOptions passphrase;
+
+    QList<QCommandLineOption> all() const;
+};
+
+KeyOptions keyOptions();
+
+// The key of an invocation, whether a passphrase made it, and what a bad
+// decrypt with it may also come of.
+struct GivenKey {
+    textdes::Key key;
+    bool fromPassphrase;
+    QString badDecryptNote;
+};
+
+// The key the options and the environment give, for the cipher chosen:
+// usage errors for what they give twice, in two forms or not at all, and
+// warnings for what the library makes of a text key of another length.
+GivenKey givenKey(const QCommandLineParser& parser, const CommandLine& line, const KeyOptions& options,
+                  const Choice& choice, bool encrypting);
+
+} // namespace tool

@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: MIT
+#include "standard_streams.h"
+
+#include "failure.h"
+
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#endif
+
+namespace tool {
+
+namespace {
+
+bool closedAtStart[3] = {};
+
+QString systemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// Through the C stream, on every system: QFile on the C stream of a pipe
+// fails on Windows (its position is out of range), and main puts the
+// streams in binary mode there.
+bool putStandardOutput(const char* data, qint64 size, QString& reason)
+{
+    if (closedAtStart[1]) {
+        reason = systemReason(EBADF);
+        return false;
+    }
+    errno = 0;
+    if (std::fwrite(data, 1, static_cast<std::size_t>(size), stdout) == static_cast<std::size_t>(size)
+        && std::fflush(stdout) == 0)
+        return true;
+    reason = systemReason(errno != 0 ? errno : EIO);
+    std::clearerr(stdout);
+    return false;
+}
+
+} // namespace
+
+void guardStandardStreams()
+{
+#ifdef Q_OS_UNIX
+    for (int descriptor = 0; descriptor < 3; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        closedAtStart[descriptor] = true;
+        // The lowest free number: this one, as the ones below it are open.
+        ::open("/dev/null", descriptor == 0 ? O_RDONLY : O_WRONLY);
+    }
+#endif
+}
+
+bool standardInputClosed()
+{
+    return closedAtStart[0];
+}
+
+void writeStandardOutput(const QByteArray& bytes)
+{
+    QString reason;
+    if (!putStandardOutput(bytes.constData(), bytes.size(), reason))
+        fail(QStringLiteral("cannot write standard output: %1").arg(reason));
+}
+
+StandardInput::StandardInput()
+{
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+qint64 StandardInput::readData(char* data, qint64 size)
+{
+    if (closedAtStart[0]) {
+        setErrorString(systemReason(EBADF));
+        return -1;
+    }
+    errno = 0;
+    const std::size_t count = std::fread(data, 1, static_cast<std::size_t>(size), stdin);
+    if (count == 0 && std::ferror(stdin) != 0) {
+        setErrorString(systemReason(errno != 0 ? errno : EIO));
+        std::clearerr(stdin);
+        return -1;
+    }
+    // QIODevice takes 0 from a sequential device as "nothing yet"; the
+    // library reads on until atEnd().
+    return static_cast<qint64>(count);
+}
+
+HeldBackOutput::HeldBackOutput(const QString& name, qint64 heldBack, QIODevice* target)
+    : m_name(name)
+    , m_heldBack(heldBack)
+    , m_target(target)
+{
+    open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+qint64 HeldBackOutput::writeData(const char* data, qint64 size)
+{
+    if (!m_written && m_held.size() + size <= m_heldBack) {
+        m_held.append(data, static_cast<int>(size));
+        return size;
+    }
+    if (!release() || !put(data, size))
+        return -1;
+    return size;
+}
+
+bool HeldBackOutput::release()
+{
+    const QByteArray held = std::exchange(m_held, QByteArray());
+    return held.isEmpty() || put(held.constData(), held.size());
+}
+
+bool HeldBackOutput::put(const char* data, qint64 size)
+{
+    m_written = true;
+    if (m_target != nullptr) {
+        if (m_target->write(data, size) == size)
+            return true;
+        setErrorString(m_target->errorString());
+        return false;
+    }
+    QString reason;
+    if (putStandardOutput(data, size, reason))
+        return true;
+    setErrorString(reason);
+    return false;
+}
+
+TextInput::TextInput(QIODevice& source)
+    : m_source(source)
+{
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+qint64 TextInput::readData(char* data, qint64 size)
+{
+    const qint64 read = m_source.read(data, size);
+    if (read < 0) {
+        setErrorString(m_source.errorString());
+        return -1;
+    }
+    if (!m_check.add(data, read) || (read == 0 && !m_check.finish())) {
+        setErrorString(QStringLiteral("it is not UTF-8 text"));
+        return -1;
+    }
+    return read;
+}
+
+TextOutput::TextOutput(QIODevice& target)
+    : m_target(target)
+{
+    open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+qint64 TextOutput::writeData(const char* data, qint64 size)
+{
+    if (!m_check.add(data, size))
+        return size;
+    if (m_target.write(data, size) != size) {
+        setErrorString(m_target.errorString());
+        return -1;
+    }
+    return size;
+}
+
+} // namespace tool
