@@ -22,8 +22,12 @@ function(textdes_windows_resources target description)
   else()
     set(TEXTDES_RC_FILENAME "${name}.exe")
     set(TEXTDES_RC_FILETYPE VFT_APP)
-    # The PE header's image version, which CMake takes from VERSION.
-    set_target_properties(${target} PROPERTIES VERSION "${PROJECT_VERSION_MAJOR}.${PROJECT_VERSION_MINOR}")
+    # The PE header's image version. A DLL has it from VERSION, which on a
+    # program also renames the file (textdes.exe-0.1); CMake links a program
+    # with an image version of 0.0 after the link options, so this goes
+    # among the libraries, which come last.
+    target_link_libraries(${target} PRIVATE
+      "-Wl,--major-image-version,${PROJECT_VERSION_MAJOR},--minor-image-version,${PROJECT_VERSION_MINOR}")
   endif()
   set(dir "${CMAKE_CURRENT_BINARY_DIR}/${target}_resources")
   if(arg_MANIFEST)

@@ -46,6 +46,10 @@ typedef enum textdes_status {
     TEXTDES_PLAINTEXT_NOT_WHOLE_BLOCKS = 15, ///< without padding, a plaintext must be whole blocks
     TEXTDES_NOT_SALTED = 16,                 ///< a passphrase's ciphertext lacks "Salted__" and a salt
     TEXTDES_ITERATION_COUNT = 17,            ///< PBKDF2 takes 1 iteration or more
+    TEXTDES_CANCELLED = 18,                  ///< stopped (never by this interface, which has no callback)
+    TEXTDES_MULTIPLE_LINKS = 19,             ///< the output has other names, which would keep the old bytes
+    TEXTDES_EMPTY_CIPHERTEXT = 20,           ///< no ciphertext at all, where padding always adds a block
+    TEXTDES_DANGLING_LINK = 21,              ///< the output is a symbolic link to nothing
     TEXTDES_INVALID_ARGUMENT = -1,           ///< a null pointer, an unknown option, a path not UTF-8
     TEXTDES_OUT_OF_MEMORY = -2,              ///< the library could not allocate what it needed
     TEXTDES_INTERNAL_ERROR = -3              ///< anything else that went wrong inside
@@ -160,7 +164,8 @@ TEXTDES_EXPORT textdes_status textdes_encrypt_text(const textdes_key* key, const
 
 /// @brief The plaintext bytes of a Base64 ciphertext, read strictly: white
 /// space around it and line breaks inside are ignored, nothing else outside
-/// the alphabet is. The empty ciphertext gives no bytes.
+/// the alphabet is. An empty ciphertext gives TEXTDES_EMPTY_CIPHERTEXT under
+/// a padding that adds bytes, no bytes without padding.
 /// @param key the key
 /// @param options the mode and padding, or a null pointer for CBC and PKCS#5
 /// @param ciphertext the Base64 text

@@ -22,9 +22,9 @@ struct textdes_key {
 
 namespace {
 
-constexpr int lastStatus = static_cast<int>(textdes::Status::IterationCount);
+constexpr int lastStatus = static_cast<int>(textdes::Status::DanglingLink);
 
-static_assert(TEXTDES_ITERATION_COUNT == lastStatus, "the C statuses follow textdes::Status");
+static_assert(TEXTDES_DANGLING_LINK == lastStatus, "the C statuses follow textdes::Status");
 static_assert(TEXTDES_BAD_PADDING == static_cast<int>(textdes::Status::BadPadding));
 static_assert(TEXTDES_OUTPUT_IS_INPUT == static_cast<int>(textdes::Status::OutputIsInput));
 
@@ -110,7 +110,7 @@ std::optional<QString> utf8Text(const char* text, std::size_t size)
 {
     if (size == 0)
         return QString();
-    return textdes::steps::strictTextOfUtf8(text, size);
+    return textdes::qtlayer::strictTextOfUtf8(text, size);
 }
 
 std::optional<QString> pathOf(const char* path)
