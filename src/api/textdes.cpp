@@ -254,10 +254,8 @@ Plaintext deciphered(const Key& key, ByteVector ciphertext, const Options& optio
     }
     if (key.isPassphrase() && salt.empty()) // no ciphertext at all
         return {{},
-                failure<FileResult>(chosen.scheme == PaddingScheme::NoPadding
-                                        ? Outcome<>::failed(Status::NotSalted)
-                                        : Outcome<>::failed(Status::EmptyCiphertext,
-                                                            QStringLiteral("it holds no ciphertext")))};
+                failure<FileResult>(chosen.scheme == PaddingScheme::NoPadding ? Status::NotSalted
+                                                                              : Status::EmptyCiphertext)};
     const KeyAccess access(key, salt, chosen.mode);
     Outcome<ByteVector> plaintext
         = qtlayer::decipherChecked(access.keyBytes, access.ivBytes, std::move(ciphertext), chosen);

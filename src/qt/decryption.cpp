@@ -84,13 +84,13 @@ public:
     Outcome<> finish(bool binary)
     {
         if (m_total == 0 && m_options.scheme != PaddingScheme::NoPadding)
-            return Outcome<>::failed(Status::EmptyCiphertext, QStringLiteral("it holds no ciphertext"));
+            return Outcome<>::failed(Status::EmptyCiphertext);
         if (m_total % blockSize != 0) {
             const std::uint64_t size = binary && m_total >= m_headerSize ? m_total - m_headerSize : m_total;
-            return Outcome<>::failed(Status::NotWholeBlocks, QStringLiteral("it is %1 bytes long%2")
-                                                                 .arg(QString::number(size),
-                                                                      binary ? QStringLiteral(" after the salt")
-                                                                             : QString()));
+            return Outcome<>::failed(
+                Status::NotWholeBlocks,
+                QStringLiteral("it is %1 bytes long%2")
+                    .arg(QString::number(size), binary ? QStringLiteral(" after the salt") : QString()));
         }
         if (!m_cipher)
             return Outcome<>::failed(Status::NotSalted);
@@ -101,7 +101,7 @@ public:
         case StreamEnd::BadPadding:
             return Outcome<>::failed(Status::BadPadding);
         case StreamEnd::EmptyCiphertext:
-            return Outcome<>::failed(Status::EmptyCiphertext, QStringLiteral("it holds no ciphertext"));
+            return Outcome<>::failed(Status::EmptyCiphertext);
         case StreamEnd::NotWholeBlocks:
             return Outcome<>::failed(Status::NotWholeBlocks);
         }
@@ -229,7 +229,8 @@ Outcome<> decryptInPieces(const DecryptionKey& key, Source& in, Sink& out, const
         }
         for (std::size_t j = i; started && headSize < sizeof head && j < size; ++j)
             head[headSize++] = text[j];
-        if (headSize == sizeof head && textFailure.ok() && !key.fromSalt && hasPassphraseMarker(head, headSize))
+        if (headSize == sizeof head && textFailure.ok() && !key.fromSalt
+            && hasPassphraseMarker(head, headSize))
             textFailure = Outcome<>::failed(Status::PassphraseFormat);
         // Runs of text go to the decoder, runs of white space are held.
         while (i < size && textFailure.ok()) {

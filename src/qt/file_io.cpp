@@ -32,12 +32,13 @@ Outcome<> unreadable(const QString& path, const QFile& file)
     using Result = Outcome<>;
     if (QFileInfo(path).isDir())
         return Result::inputFailed(Status::InputIsFolder, QStringLiteral("it is a folder"));
-    if (const std::optional<int> error = lookupError(path)) {
-        const Status status = *error == EACCES ? Status::InputNotPermitted
-            : *error == ENOENT || *error == ENAMETOOLONG || *error == ENOTDIR || *error == ELOOP
+    if (const std::optional<LookupError> lookup = lookupError(path)) {
+        const int error = lookup->error;
+        const Status status = error == EACCES ? Status::InputNotPermitted
+            : error == ENOENT || error == ENAMETOOLONG || error == ENOTDIR || error == ELOOP
             ? Status::InputNotFound
             : Status::InputReadError;
-        return Result::inputFailed(status, systemReason(*error));
+        return Result::inputFailed(status, lookup->reason);
     }
     if (!QFileInfo(path).isReadable())
         return Result::inputFailed(Status::InputNotPermitted, file.errorString());
@@ -74,7 +75,8 @@ mode_t currentUmask(int newFile)
         const qsizetype at = contents.indexOf("\nUmask:");
         if (at >= 0) {
             bool ok = false;
-            const uint mask = contents.mid(at + 7, contents.indexOf('\n', at + 1) - at - 7).trimmed().toUInt(&ok, 8);
+            const uint mask
+                = contents.mid(at + 7, contents.indexOf('\n', at + 1) - at - 7).trimmed().toUInt(&ok, 8);
             if (ok)
                 return static_cast<mode_t>(mask & 0777);
         }
@@ -161,7 +163,8 @@ Outcome<> FileWriter::open()
     if (isDanglingLink(m_path))
         return Outcome<>::outputFailed(
             Status::DanglingLink,
-            QStringLiteral("not writing through a symbolic link to %1, which does not exist").arg(info.symLinkTarget()));
+            QStringLiteral("not writing through a symbolic link to %1, which does not exist")
+                .arg(info.symLinkTarget()));
     if (info.isDir())
         return failed(QStringLiteral("it is a folder"));
     if (info.exists() && !info.isFile()) {
@@ -184,12 +187,11 @@ Outcome<> FileWriter::open()
         const QString qtReason = m_saveFile->errorString();
         m_saveFile.reset();
         if (const std::optional<QString> folder = refusingFolder(m_path))
-            return failed(QStringLiteral("%1: the folder %2 may not be written").arg(systemReason(EACCES), *folder));
-        const std::optional<int> error = lookupError(m_path);
-        if (error && *error != ENOENT)
-            return failed(systemReason(*error));
-        if (const std::optional<int> folderError = lookupError(info.absolutePath()))
-            return failed(systemReason(*folderError));
+            return failed(
+                QStringLiteral("%1: the folder %2 may not be written").arg(systemReason(EACCES), *folder));
+        // Qt says "No such file or directory" for a name too long.
+        if (const std::optional<LookupError> lookup = lookupError(m_path); lookup && lookup->error != ENOENT)
+            return failed(lookup->reason);
         return failed(qtReason);
     }
     takeOwnerAndMode();
@@ -212,9 +214,8 @@ void FileWriter::takeOwnerAndMode()
     }
     if (m_rules.modeOf.isEmpty())
         return;
-    if (const std::optional<unsigned> bits = permissionBits(m_rules.modeOf))
-        [[maybe_unused]] const int moded
-            = ::fchmod(descriptor, static_cast<mode_t>(*bits & 0777) & ~currentUmask(descriptor));
+    if (const std::optional<unsigned> bits = permissionBits(m_rules.modeOf)) [[maybe_unused]]
+        const int moded = ::fchmod(descriptor, static_cast<mode_t>(*bits & 0777) & ~currentUmask(descriptor));
 #endif
 }
 
@@ -251,8 +252,8 @@ Outcome<> FileWriter::commit()
         return {};
     if (!m_saveFile->isOpen())
         return failed(QStringLiteral("it is not open"));
-    // Flushed and synced here, with the reason kept, as QSaveFile's commit
-    // renames without a sync; a failure then leaves the old file.
+    // Synced here, the system's reason kept, before the commit renames:
+    // a failure leaves the old file.
     if (!m_saveFile->flush())
         return failed(m_saveFile->errorString());
 #ifdef Q_OS_WIN
@@ -266,6 +267,18 @@ Outcome<> FileWriter::commit()
     const int synced = ::fsync(m_saveFile->handle());
 #endif
     if (synced != 0)
+        return failed(systemReason(errno));
+#endif
+        // Qt's commit ignores what close() says, and a file system that writes
+        // back at close (NFS) reports its failures there. Each close of a
+        // descriptor runs that flush, so a duplicate's close tells it first.
+#ifdef Q_OS_WIN
+    const int copy = _dup(m_saveFile->handle());
+    if (copy < 0 || _close(copy) != 0)
+        return failed(systemReason(errno));
+#else
+    const int copy = ::dup(m_saveFile->handle());
+    if (copy < 0 || ::close(copy) != 0)
         return failed(systemReason(errno));
 #endif
     if (!m_saveFile->commit())
@@ -331,9 +344,10 @@ Outcome<> MemorySink::write(const char* data, qint64 size)
         return Outcome<>::inputFailed(Status::InputTooLarge, QStringLiteral("too large to hold in memory"));
     if (m_size + size > m_bytes.size()) {
         // Grown by hand, so that the old storage is cleared before it goes.
-        QByteArray grown(static_cast<qsizetype>(std::min<qint64>(
-                             maximumFileSize, std::max<qint64>(m_size + size, 2 * qint64{m_bytes.size()} + 4096))),
-                         Qt::Uninitialized);
+        QByteArray grown(
+            static_cast<qsizetype>(std::min<qint64>(
+                maximumFileSize, std::max<qint64>(m_size + size, 2 * qint64{m_bytes.size()} + 4096))),
+            Qt::Uninitialized);
         std::copy_n(m_bytes.constData(), m_size, grown.data());
         secureZero(m_bytes.data(), static_cast<std::size_t>(m_bytes.size()));
         m_bytes.swap(grown);
@@ -397,8 +411,8 @@ Outcome<> writeWholeFile(const QString& path, const char* data, qint64 size, con
 
 Outcome<> writeWholeFile(const QString& path, const ByteVector& bytes, const WriteRules& rules)
 {
-    return writeWholeFile(path, reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size()),
-                          rules);
+    return writeWholeFile(path, reinterpret_cast<const char*>(bytes.data()),
+                          static_cast<qint64>(bytes.size()), rules);
 }
 
 } // namespace textdes::qtlayer

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -35,9 +36,10 @@ struct Identity {
 // program holds open is still found; a folder needs the backup flag.
 std::optional<Identity> identityOf(const QString& path)
 {
-    const HANDLE handle = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
-                                      FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    const HANDLE handle
+        = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                      FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return std::nullopt;
     BY_HANDLE_FILE_INFORMATION info;
@@ -151,17 +153,23 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-std::optional<int> lookupError(const QString& path)
+std::optional<LookupError> lookupError(const QString& path)
 {
 #ifdef Q_OS_WIN
-    if (QFileInfo::exists(path))
+    const std::wstring name = QDir::toNativeSeparators(path).toStdWString();
+    if (GetFileAttributesW(name.c_str()) != INVALID_FILE_ATTRIBUTES)
         return std::nullopt;
-    return ENOENT;
+    const DWORD error = GetLastError();
+    const int like = error == ERROR_FILENAME_EXCED_RANGE ? ENAMETOOLONG
+        : error == ERROR_ACCESS_DENIED                   ? EACCES
+                                                         : ENOENT;
+    return LookupError{like, qt_error_string(static_cast<int>(error))};
 #else
     struct stat status;
     if (::stat(QFile::encodeName(path).constData(), &status) == 0)
         return std::nullopt;
-    return errno;
+    const int error = errno;
+    return LookupError{error, systemReason(error)};
 #endif
 }
 

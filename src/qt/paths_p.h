@@ -44,11 +44,18 @@ std::optional<unsigned> permissionBits(const QString& path);
 // The system's words for an errno value, as strerror gives them.
 QString systemReason(int error);
 
-// The errno value with which the system fails to look `path` up
-// (ENOENT, ENAMETOOLONG, EACCES, ELOOP), nothing when it finds the file.
+// Why the system fails to look a path up: the errno value the failure
+// stands for (ENOENT, ENAMETOOLONG, EACCES, ENOTDIR, ELOOP; Windows' errors
+// are mapped to those), and the system's own words for it.
+struct LookupError {
+    int error;
+    QString reason;
+};
+
+// How the system fails to look `path` up, nothing when it finds the file.
 // Qt's messages lose the reason of some of these ("no such file" for a name
 // too long).
-std::optional<int> lookupError(const QString& path);
+std::optional<LookupError> lookupError(const QString& path);
 
 // The folder of `path` when that folder exists and refuses this process a
 // new file in it (EACCES, EROFS); nothing otherwise and on Windows.

@@ -383,7 +383,7 @@ Outcome<ByteVector> decipherChecked(const ByteVector& key, const ByteVector& iv,
     case StreamEnd::BadPadding:
         return Result::failed(Status::BadPadding);
     case StreamEnd::EmptyCiphertext:
-        return Result::failed(Status::EmptyCiphertext, QStringLiteral("it holds no ciphertext"));
+        return Result::failed(Status::EmptyCiphertext);
     case StreamEnd::NotWholeBlocks:
         return Result::failed(wholeBlocks(ciphertext.size()));
     }
