@@ -15,7 +15,8 @@ install(TARGETS textdes EXPORT ${TEXTDES_PACKAGE_NAME}Targets
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development
 )
 install(FILES "${PROJECT_SOURCE_DIR}/include/textdes/des.h" "${PROJECT_SOURCE_DIR}/include/textdes/textdes.h"
-  "${PROJECT_SOURCE_DIR}/include/textdes/status.h" "${PROJECT_BINARY_DIR}/include/textdes/textdes_export.h"
+  "${PROJECT_SOURCE_DIR}/include/textdes/status.h" "${PROJECT_SOURCE_DIR}/include/textdes/textdes_c.h"
+  "${PROJECT_BINARY_DIR}/include/textdes/textdes_export.h"
   DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/textdes" COMPONENT development
 )
 
@@ -31,12 +32,21 @@ install(TARGETS textdes_tool RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPO
 # install and its zip run as they are.
 if(WIN32)
   install(FILES "$<TARGET_FILE:${TEXTDES_QT_CORE}>" DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime)
+  get_target_property(msvc_import_library textdes TEXTDES_MSVC_IMPORT_LIBRARY)
+  install(FILES "${msvc_import_library}" DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development)
   set(CPACK_PACKAGE_NAME textdes${TEXTDES_NAME_SUFFIX})
   set(CPACK_SYSTEM_NAME win64)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_VENDOR textdes)
   set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
-  install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_SOURCE_DIR}/README.md" DESTINATION . COMPONENT runtime)
+  # A Windows user's README, with Windows' line ends, rather than the Linux one.
+  get_filename_component(TEXTDES_QT_DLL "${qt_core_dll}" NAME)
+  set(TEXTDES_TOOL_NAME textdes${TEXTDES_NAME_SUFFIX})
+  set(TEXTDES_DLL_NAME textdes${TEXTDES_NAME_SUFFIX})
+  configure_file(cmake/windows/README-Windows.txt.in "${PROJECT_BINARY_DIR}/package/README-Windows.txt" @ONLY
+    NEWLINE_STYLE CRLF)
+  install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_BINARY_DIR}/package/README-Windows.txt" DESTINATION .
+    COMPONENT runtime)
   include(CPack)
 endif()
 
@@ -59,7 +69,11 @@ install(FILES
   COMPONENT development
 )
 
-# pkg-config: the prefix is found from the .pc file's own folder.
+# pkg-config: the prefix is found from the .pc file's own folder. Not on
+# Windows, where Qt ships no .pc file for it to require.
+if(WIN32)
+  return()
+endif()
 set(pc_dir "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
 if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
   set(pc_prefix "${CMAKE_INSTALL_PREFIX}")

@@ -12,7 +12,7 @@ set -euo pipefail
 
 declare -A sets
 sets[core]="cmake g++ make qtbase5-dev openssl"       # and the openssl command for the demo
-sets[test]="${sets[core]} qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libgcrypt20-dev libbotan-2-dev pkg-config strace time default-jdk-headless"
+sets[test]="${sets[core]} qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libgcrypt20-dev libbotan-2-dev pkg-config strace time default-jdk-headless python3 mono-mcs"
 # qt6-base-dev: the Qt 6 build; libgtest-dev, libgmock-dev: the tests;
 # libbenchmark-dev: the benchmarks, built with the tests; libssl-dev: OpenSSL's
 # libcrypto, the tests' independent oracle and a benchmark peer;
@@ -20,13 +20,16 @@ sets[test]="${sets[core]} qt6-base-dev libgtest-dev libgmock-dev libbenchmark-de
 # test of the installed .pc file and the peers' flags; strace: the tool's test
 # of the files one run opens; time: GNU time, the tool's peak memory in make
 # bench; default-jdk-headless: Java's own DES ciphers as a peer of the
-# reporting API's modes.
+# reporting API's modes; python3 (ctypes) and mono-mcs (the C# compiler,
+# which brings mono-runtime): consumers of the C interface.
 sets[fuzz]="${sets[core]} clang libclang-rt-14-dev"   # libFuzzer
-sets[windows]="cmake make g++-mingw-w64-x86-64 wine64 googletest dpkg-dev xz-utils perl ninja-build qt6-base-dev"
+sets[windows]="cmake make g++-mingw-w64-x86-64 wine64 googletest dpkg-dev xz-utils perl ninja-build qt6-base-dev clang lld llvm openssl"
 # The cross compiler, Wine and GoogleTest's sources; dpkg-dev: apt-get source
 # of Qt and OpenSSL, built for Windows by cmake/windows-deps.sh (perl for
 # their configure scripts, ninja for Qt 6's build); qt6-base-dev: the host's
-# moc and rcc of the same version for the Qt 6 build.
+# moc and rcc of the same version for the Qt 6 build; clang, lld and llvm
+# (llvm-dlltool, llvm-readobj): textdes.lib and the MSVC-ABI consumer;
+# openssl: the host's command, the C consumers' oracle.
 sets[format]="clang-format"                           # clang-format 14, as .clang-format is written for
 sets[instructions]="${sets[test]} valgrind"          # callgrind
 sets[bare]="debootstrap git"                          # a minimal Debian root file system, and a clone for it
@@ -70,7 +73,22 @@ echo "Installing ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT
-if ! { apt-get update -q && apt-get install -y -q --no-install-recommends "${missing[@]}"; } >"$log" 2>&1; then
+# Another apt (an unattended upgrade, a second make target) may hold the
+# dpkg lock: apt waits for it, and this says so once while it does.
+wait_for_lock=(-o DPkg::Lock::Timeout=900)
+{ apt-get "${wait_for_lock[@]}" update -q && \
+  apt-get "${wait_for_lock[@]}" install -y -q --no-install-recommends "${missing[@]}"; } >"$log" 2>&1 &
+apt=$!
+told=""
+while kill -0 "$apt" 2>/dev/null; do
+  if [[ -z $told ]] && grep -q "Waiting for cache lock" "$log"; then
+    holder=$(grep -o "held by process [0-9]* ([^)]*)" "$log" | tail -n 1)
+    echo "Waiting for the dpkg lock${holder:+, $holder}: another apt is at work (up to 15 minutes)"
+    told=1
+  fi
+  sleep 1
+done
+if ! wait "$apt"; then
   cat "$log" >&2
   exit 1
 fi

@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: MIT
 #
 # Checks the built shared library from outside: it exports the DES class's own
-# symbols and the reporting API's, no others, and all of the API's; and it
+# symbols, the reporting API's and the C interface's, no others, and all of
+# the API's and the C interface's; and it
 # does not depend on OpenSSL, which only the tests use. Run as:
 #   cmake -DLIBRARY=<path> -DNM=<nm> -DOBJDUMP=<objdump> -P library_interface.cmake
 # For a Windows DLL, the export table that objdump -p prints is read instead,
@@ -66,6 +67,14 @@ set(api_functions
   "textdes::decryptStream(textdes::Key const&, QIODevice&, QIODevice&, textdes::Options const&, textdes::FileOptions const&)"
 )
 
+# The C interface's functions, plain C names on every platform.
+set(c_functions
+  textdes_key_from_bytes textdes_key_from_text textdes_key_from_passphrase textdes_key_free
+  textdes_encrypt_bytes textdes_encrypt_text textdes_decrypt_bytes textdes_decrypt_text
+  textdes_encrypt_file textdes_decrypt_file textdes_free textdes_status_text textdes_version
+)
+list(APPEND api_functions ${c_functions})
+
 string(REPLACE "\n" ";" lines "${symbols}")
 set(own 0)
 set(api_found "")
@@ -80,7 +89,7 @@ foreach(line IN LISTS lines)
   elseif(name IN_LIST api_functions)
     list(APPEND api_found "${name}")
   else()
-    message(SEND_ERROR "exported but neither the DES class nor the reporting API: ${name}")
+    message(SEND_ERROR "exported but neither the DES class, the reporting API nor the C interface: ${name}")
   endif()
 endforeach()
 if(own EQUAL 0)
@@ -88,11 +97,11 @@ if(own EQUAL 0)
 endif()
 foreach(function IN LISTS api_functions)
   if(NOT function IN_LIST api_found)
-    message(SEND_ERROR "the reporting API's ${function} is not exported")
+    message(SEND_ERROR "${function} is not exported")
   endif()
 endforeach()
 list(LENGTH api_found api_count)
-message(STATUS "${own} symbols of the DES class and ${api_count} of the reporting API exported, no others")
+message(STATUS "${own} symbols of the DES class and ${api_count} of the reporting API and the C interface exported, no others")
 if(CXXFILT)
   return()
 endif()

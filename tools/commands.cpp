@@ -6,6 +6,7 @@
 #include "progress.h"
 #include "standard_streams.h"
 
+#include <QBuffer>
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
@@ -240,7 +241,19 @@ void encryptText(const Invocation& invocation)
         return;
     }
     StandardInput standardInput;
-    TextInput in(standardInput);
+    // Text in another encoding is read whole and made UTF-8 first: a
+    // code page's character may be two bytes, which pieces would cut.
+    QBuffer converted;
+    if (invocation.inputEncoding != InputEncoding::Utf8) {
+        const std::optional<QByteArray> text
+            = utf8FromInput(standardInput.readAll(), invocation.inputEncoding);
+        if (!text)
+            fail(QStringLiteral("cannot read standard input: it is not text in that encoding"));
+        converted.setData(*text);
+        converted.open(QIODevice::ReadOnly);
+    }
+    TextInput in(invocation.inputEncoding == InputEncoding::Utf8 ? static_cast<QIODevice&>(standardInput)
+                                                                 : converted);
     HeldBackOutput out(standardOutputName, heldBack);
     textdes::FileResult result;
     {

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "command_line.h"
+#include "console.h"
 
 namespace tool {
 
@@ -20,8 +21,9 @@ struct Invocation {
     textdes::Options options;
     const CommandLine& line;
     QStringList arguments;
-    bool progress;     // a progress display wanted
-    bool replaceLinks; // an OUT with other names replaced all the same
+    bool progress;               // a progress display wanted
+    bool replaceLinks;           // an OUT with other names replaced all the same
+    InputEncoding inputEncoding; // of text on standard input
 };
 
 struct Command {

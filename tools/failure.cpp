@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "failure.h"
 
+#include "console.h"
+
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -54,10 +56,14 @@ QString oneLine(const QString& message)
     return line;
 }
 
+// UTF-8 into a file or a pipe, as standard output is; text onto a console.
 void printError(const QString& message)
 {
-    std::fprintf(stderr, "%s: %s\n", programName().toLocal8Bit().constData(),
-                 oneLine(message).toLocal8Bit().constData());
+    const QByteArray line
+        = (programName() + QLatin1String(": ") + oneLine(message) + QLatin1Char('\n')).toUtf8();
+    const auto size = static_cast<std::size_t>(line.size());
+    if (writeConsole(stderr, line.constData(), size) == Console::None)
+        std::fwrite(line.constData(), 1, size, stderr);
 }
 
 void warn(const QString& message)

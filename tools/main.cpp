@@ -26,6 +26,17 @@
 namespace tool {
 namespace {
 
+InputEncoding inputEncodingOf(const QString& name)
+{
+    if (name.isEmpty() || name == QLatin1String("utf-8") || name == QLatin1String("utf8"))
+        return InputEncoding::Utf8;
+    if (name == QLatin1String("console"))
+        return InputEncoding::Console;
+    if (name == QLatin1String("ansi"))
+        return InputEncoding::Ansi;
+    usageError(QStringLiteral("unknown encoding \"%1\": utf-8, console or ansi").arg(oneLine(name)));
+}
+
 int run(const CommandLine& line)
 {
     QCommandLineParser parser;
@@ -44,12 +55,18 @@ int run(const CommandLine& line)
         QStringLiteral("replace-links"),
         QStringLiteral("Replaces an OUT (or a file encrypted in place) that has other names, hard links, "
                        "which keep the old contents."));
+    const QCommandLineOption inputEncodingOption(
+        QStringLiteral("encoding"),
+        QStringLiteral("The encoding of text on standard input: utf-8 (the default), console (the console's "
+                       "code page, as cmd pipes it) or ansi (Windows' ANSI code page); on other systems "
+                       "console and ansi are the locale's encoding."),
+        QStringLiteral("NAME"));
     const KeyOptions keys = keyOptions();
     const ModeOptions modes = modeOptions();
     parser.addOptions({helpOption, versionOption});
     parser.addOptions({keys.key.text, keys.key.file, keys.key.hex, keys.iv.text, keys.iv.file, keys.iv.hex});
     parser.addOptions(modes.all());
-    parser.addOptions({noProgressOption, replaceLinksOption});
+    parser.addOptions({noProgressOption, replaceLinksOption, inputEncodingOption});
     parser.addOptions({keys.passphrase.text, keys.passphrase.file, keys.passphrase.pbkdf2,
                        keys.passphrase.iterations, keys.passphrase.digest});
     parser.addPositionalArgument(QStringLiteral("command"),
@@ -59,14 +76,14 @@ int run(const CommandLine& line)
     parse(parser, line);
 
     if (parser.isSet(helpOption)) {
-        writeStandardOutput(helpText(parser, line.arguments.value(0)).toLocal8Bit());
+        writeStandardOutput(helpText(parser, line.arguments.value(0)).toUtf8());
         return Success;
     }
     if (parser.isSet(versionOption)) {
         writeStandardOutput(
             QStringLiteral("%1 %2 (Qt %3)\n")
                 .arg(programName(), QCoreApplication::applicationVersion(), QString::fromLatin1(qVersion()))
-                .toLocal8Bit());
+                .toUtf8());
         return Success;
     }
 
@@ -77,9 +94,10 @@ int run(const CommandLine& line)
     const Command& command = commandFor(name, arguments.size());
     const Choice choice = choiceOf(parser, modes);
     const bool encrypting = name.startsWith(QLatin1String("encrypt"));
+    const InputEncoding inputEncoding = inputEncodingOf(parser.value(inputEncodingOption));
     const GivenKey given = givenKey(parser, line, keys, choice, encrypting);
     command.run({given.key, given.fromPassphrase, given.badDecryptNote, choice.options, line, arguments,
-                 !parser.isSet(noProgressOption), parser.isSet(replaceLinksOption)});
+                 !parser.isSet(noProgressOption), parser.isSet(replaceLinksOption), inputEncoding});
     return Success;
 }
 

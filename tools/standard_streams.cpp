@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "standard_streams.h"
 
+#include "console.h"
 #include "failure.h"
 
 #include <cerrno>
@@ -30,6 +31,15 @@ bool putStandardOutput(const char* data, qint64 size, QString& reason)
     if (closedAtStart[1]) {
         reason = systemReason(EBADF);
         return false;
+    }
+    switch (writeConsole(stdout, data, static_cast<std::size_t>(size))) {
+    case Console::Written:
+        return true;
+    case Console::Failed:
+        reason = systemReason(EIO);
+        return false;
+    case Console::None:
+        break;
     }
     errno = 0;
     if (std::fwrite(data, 1, static_cast<std::size_t>(size), stdout) == static_cast<std::size_t>(size)

@@ -498,6 +498,10 @@ const std::vector<Invocation> invocations = {
         .with({"--padding", "pkcs7", "encrypt", "Hello"})
         .says(usage("--padding takes pkcs5|zero|bit|none, not \"pkcs7\""))
         .exits(2),
+    row("UnknownInputEncoding")
+        .with({"--encoding", "latin9", "encrypt"})
+        .says(usage("unknown encoding \"latin9\": utf-8, console or ansi"))
+        .exits(2),
     row("UnknownCipher")
         .with({"--cipher", "aes-128-cbc", "encrypt", "Hello"})
         .says(usage("unknown cipher \"aes-128-cbc\": textdes knows des-cbc, des-ecb, des-ede-cbc, des-ede, "
@@ -638,10 +642,9 @@ TEST_P(ToolTest, GivesItsOutputStatusAndFiles)
 }
 
 // The rows as this system has them. Windows has no /dev/stdin or
-// /dev/stdout to name, so those rows are Unix's; its text key "clé-1234" is
-// the ANSI code page's bytes 63 6C E9 2D 31 32 33 34 (UTF-8's are
-// 63 6C C3 A9 2D 31 32 33), which openssl enc -K encrypts so; and a missing
-// file or folder is told in Windows' own words.
+// /dev/stdout to name, so those rows are Unix's; the text key "clé-1234" is
+// its UTF-8 bytes there too, as the tool's manifest makes UTF-8 its ANSI
+// code page; and a missing file or folder is told in Windows' own words.
 std::vector<Invocation> invocationsHere()
 {
     std::vector<Invocation> here;
@@ -652,8 +655,6 @@ std::vector<Invocation> invocationsHere()
 #ifdef Q_OS_WIN
         if (namesADevice)
             continue;
-        if (invocation.name == "KeyOutsideAsciiWarns")
-            invocation.out = "usO9snULwfo=\n";
         // A missing folder on the way is another error there than a missing file.
         const std::string unix = ": No such file or directory\n";
         const std::size_t at = invocation.err.find(unix);
@@ -745,6 +746,60 @@ TEST(ToolOutputTest, HelpAndVersionNameTheProgram)
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.toStdString(), name + " " TEXTDES_VERSION " (Qt " + qVersion() + ")\n");
 }
+
+// A message names a file as it is, outside every ANSI code page, in UTF-8
+// whether standard error is a pipe or a file.
+TEST(ToolTextTest, MessagesAreUtf8InAPipeAndInAFile)
+{
+    const QString missing = QStringLiteral("\u6587\u4ef6-caf\u00e9.txt");
+    const QByteArray expected = QByteArray::fromStdString(name) + ": cannot read " + missing.toUtf8() + ": ";
+    const Result piped = runTool({QStringLiteral("decrypt-file"), missing}, keyAndIv);
+    EXPECT_EQ(piped.status, 1);
+    EXPECT_TRUE(piped.err.startsWith(expected)) << piped.err.toStdString();
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QProcess process;
+    process.setProcessEnvironment(environmentWith(keyAndIv));
+    process.setStandardErrorFile(dir.filePath(QStringLiteral("errors.txt")));
+    process.start(tool, {QStringLiteral("decrypt-file"), missing});
+    const Result filed = finished(process);
+    QFile errors(dir.filePath(QStringLiteral("errors.txt")));
+    ASSERT_TRUE(errors.open(QIODevice::ReadOnly));
+    EXPECT_EQ(filed.status, 1);
+    EXPECT_EQ(errors.readAll(), piped.err);
+}
+
+#ifdef Q_OS_WIN
+// cmd pipes text in the console's code page, and a file saved as "ANSI" is
+// in the system's ANSI code page: --encoding names either, and the
+// ciphertext is that of the text's UTF-8 bytes. Without it, those bytes are
+// not UTF-8 and are refused.
+TEST(ToolTextTest, TextInTheConsolesOrTheAnsiCodePage)
+{
+    // printf 'h\xc3\xa9llo\n' | openssl enc -des-cbc -K 38627974656b6579 -iv 696e697476656374 -a -A
+    const QByteArray ciphertext = "MwZZq1pBAwI=\n";
+    const std::wstring text = L"h\u00e9llo\n";
+    // Without a console, the tool takes the OEM code page for the console's.
+    const UINT console = GetConsoleCP() != 0 ? GetConsoleCP() : GetOEMCP();
+    const struct {
+        const char* encoding;
+        UINT codePage;
+    } rows[] = {{"console", console}, {"ansi", GetACP()}};
+    for (const auto& row : rows) {
+        QByteArray bytes(16, '\0');
+        bytes.resize(WideCharToMultiByte(row.codePage, 0, text.data(), static_cast<int>(text.size()),
+                                         bytes.data(), bytes.size(), nullptr, nullptr));
+        ASSERT_EQ(bytes.size(), 6) << row.encoding;
+        const Result named = runTool(
+            {QStringLiteral("--encoding"), QString::fromLatin1(row.encoding), QStringLiteral("encrypt")},
+            keyAndIv, bytes);
+        EXPECT_EQ(named.out, ciphertext) << row.encoding << ": " << named.err.toStdString();
+        const Result unnamed = runTool({QStringLiteral("encrypt")}, keyAndIv, bytes);
+        EXPECT_EQ(unnamed.status, 1) << row.encoding;
+    }
+}
+#endif
 
 #ifdef Q_OS_UNIX
 // What the tool does with FIFOs, devices and signals, in a folder of its own

@@ -1,0 +1,235 @@
+/* SPDX-License-Identifier: MIT */
+
+#ifndef TEXTDES_TEXTDES_C_H
+#define TEXTDES_TEXTDES_C_H
+
+/// @file textdes_c.h
+/// @brief The reporting API as plain C99, for every other compiler and
+/// language: MSVC, C#, Python, Delphi, Rust.
+///
+/// The same ciphertexts as textdes.h, from the same library. Texts are UTF-8;
+/// byte buffers and texts come with their sizes in bytes; paths are UTF-8 and
+/// end with a zero byte. Every function returns a textdes_status and never
+/// lets an exception out. A result is a buffer that the library allocates,
+/// with a zero byte after its last one, and that the caller hands back to
+/// textdes_free(). Every function may be called from any thread; one key may
+/// serve several threads at once.
+///
+/// The padding check is not authentication: see textdes.h.
+
+#include <textdes/textdes_export.h>
+
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/// @brief What kept an operation from its result. The values from 0 up are
+/// those of textdes::Status; the negative ones are this interface's own.
+typedef enum textdes_status {
+    TEXTDES_OK = 0,                          ///< no error
+    TEXTDES_NOT_BASE64 = 1,                  ///< the ciphertext is not Base64
+    TEXTDES_PASSPHRASE_FORMAT = 2,           ///< OpenSSL's "Salted__" format, for a key and IV
+    TEXTDES_NOT_WHOLE_BLOCKS = 3,            ///< the ciphertext is no whole number of blocks
+    TEXTDES_BAD_PADDING = 4,                 ///< a wrong key or IV, or a damaged ciphertext
+    TEXTDES_NOT_UTF8 = 5,                    ///< a plaintext taken or asked for as text is not UTF-8
+    TEXTDES_KEY_LENGTH = 6,                  ///< a key is not 8, 16 or 24 bytes long
+    TEXTDES_IV_LENGTH = 7,                   ///< an IV is not 8 bytes long
+    TEXTDES_INPUT_NOT_FOUND = 8,             ///< the input file does not exist
+    TEXTDES_INPUT_IS_FOLDER = 9,             ///< the input is a folder
+    TEXTDES_INPUT_NOT_PERMITTED = 10,        ///< the input may not be read
+    TEXTDES_INPUT_TOO_LARGE = 11,            ///< past what the library can hold or encode
+    TEXTDES_INPUT_READ_ERROR = 12,           ///< the input could not be read
+    TEXTDES_OUTPUT_NOT_WRITABLE = 13,        ///< the output could not be written
+    TEXTDES_OUTPUT_IS_INPUT = 14,            ///< the output path names the input file
+    TEXTDES_PLAINTEXT_NOT_WHOLE_BLOCKS = 15, ///< without padding, a plaintext must be whole blocks
+    TEXTDES_NOT_SALTED = 16,                 ///< a passphrase's ciphertext lacks "Salted__" and a salt
+    TEXTDES_ITERATION_COUNT = 17,            ///< PBKDF2 takes 1 iteration or more
+    TEXTDES_CANCELLED = 18,                  ///< stopped (never by this interface, which has no callback)
+    TEXTDES_MULTIPLE_LINKS = 19,             ///< the output has other names, which would keep the old bytes
+    TEXTDES_EMPTY_CIPHERTEXT = 20,           ///< no ciphertext at all, where padding always adds a block
+    TEXTDES_DANGLING_LINK = 21,              ///< the output is a symbolic link to nothing
+    TEXTDES_INVALID_ARGUMENT = -1,           ///< a null pointer, an unknown option, a path not UTF-8
+    TEXTDES_OUT_OF_MEMORY = -2,              ///< the library could not allocate what it needed
+    TEXTDES_INTERNAL_ERROR = -3              ///< anything else that went wrong inside
+} textdes_status;
+
+/// @brief The chaining mode: CBC (the default) or ECB, which never reads the IV.
+typedef enum textdes_mode { TEXTDES_CBC = 0, TEXTDES_ECB = 1 } textdes_mode;
+
+/// @brief The padding: PKCS#5 (the default), zero bytes, 0x80 then zero
+/// bytes, or none (a plaintext of whole 8-byte blocks). Only PKCS#5 and bit
+/// padding can be checked, so only they give TEXTDES_BAD_PADDING.
+typedef enum textdes_padding {
+    TEXTDES_PKCS5 = 0,
+    TEXTDES_ZERO_PADDING = 1,
+    TEXTDES_BIT_PADDING = 2,
+    TEXTDES_NO_PADDING = 3
+} textdes_padding;
+
+/// @brief The mode and the padding of an operation. A null pointer in its
+/// place means CBC with PKCS#5 padding, as the DES class has them.
+typedef struct textdes_options {
+    int mode;    ///< a textdes_mode
+    int padding; ///< a textdes_padding
+} textdes_options;
+
+/// @brief How `openssl enc` derives a key and IV from a passphrase.
+typedef enum textdes_derivation { TEXTDES_PBKDF2 = 0, TEXTDES_BYTES_TO_KEY = 1 } textdes_derivation;
+
+/// @brief The hash of the derivation: SHA-256 (OpenSSL's default) or MD5.
+typedef enum textdes_digest { TEXTDES_SHA256 = 0, TEXTDES_MD5 = 1 } textdes_digest;
+
+/// @brief A passphrase's derivation. A null pointer in its place means PBKDF2
+/// with SHA-256 and 10000 iterations, as `openssl enc -pbkdf2` has it.
+typedef struct textdes_passphrase_options {
+    int derivation; ///< a textdes_derivation
+    int digest;     ///< a textdes_digest
+    int iterations; ///< PBKDF2's, 1 or more
+} textdes_passphrase_options;
+
+/// @brief A key and an IV, made by a textdes_key_from_ function and released
+/// by textdes_key_free(), which clears its bytes.
+typedef struct textdes_key textdes_key;
+
+/// @brief A key of raw bytes, as `openssl enc -K ... -iv ...` takes them in
+/// hex: 8 (DES), 16 (two-key) or 24 bytes (three-key Triple-DES), and an IV
+/// of 8.
+/// @param key the key's bytes
+/// @param key_size their number
+/// @param iv the IV's bytes
+/// @param iv_size their number
+/// @param[out] made the key, or a null pointer when the status is not TEXTDES_OK
+/// @return TEXTDES_KEY_LENGTH or TEXTDES_IV_LENGTH for other sizes
+TEXTDES_EXPORT textdes_status textdes_key_from_bytes(const void* key, size_t key_size, const void* iv,
+                                                     size_t iv_size, textdes_key** made);
+
+/// @brief A key as the DES class takes its texts: each text's local 8-bit
+/// form, as many bytes as it has UTF-16 code units, zero bytes after them up
+/// to 8; 16 or more units make two-key, 24 or more three-key Triple-DES.
+/// @param key the key text, UTF-8
+/// @param key_size its size in bytes
+/// @param iv the IV text, UTF-8
+/// @param iv_size its size in bytes
+/// @param[out] made the key, or a null pointer when the status is not TEXTDES_OK
+/// @return TEXTDES_INVALID_ARGUMENT for a text that is not UTF-8
+TEXTDES_EXPORT textdes_status textdes_key_from_text(const char* key, size_t key_size, const char* iv,
+                                                    size_t iv_size, textdes_key** made);
+
+/// @brief A passphrase, for OpenSSL's format: "Salted__", an 8-byte salt,
+/// then the ciphertext, with the key and IV derived from the passphrase and
+/// the salt as `openssl enc` derives them. Encryption draws a fresh salt each
+/// time. PBKDF2 with 10000 iterations costs some milliseconds a call.
+/// @param passphrase the passphrase's bytes
+/// @param passphrase_size their number
+/// @param key_size 8 (des), 16 (des-ede) or 24 (des-ede3)
+/// @param options the derivation, or a null pointer for the default
+/// @param[out] made the key, or a null pointer when the status is not TEXTDES_OK
+/// @return TEXTDES_KEY_LENGTH for another key_size, TEXTDES_ITERATION_COUNT
+/// for fewer than 1 PBKDF2 iteration
+TEXTDES_EXPORT textdes_status textdes_key_from_passphrase(const void* passphrase, size_t passphrase_size,
+                                                          int key_size,
+                                                          const textdes_passphrase_options* options,
+                                                          textdes_key** made);
+
+/// @brief Clears and releases a key; a null pointer is ignored.
+/// @param key the key
+TEXTDES_EXPORT void textdes_key_free(textdes_key* key);
+
+/// @brief The Base64 ciphertext (one line, "=" padding) of bytes. No bytes
+/// give the one block of padding that OpenSSL writes for them.
+/// @param key the key
+/// @param options the mode and padding, or a null pointer for CBC and PKCS#5
+/// @param plaintext the bytes (may be null when plaintext_size is 0)
+/// @param plaintext_size their number
+/// @param[out] ciphertext the Base64 text, for textdes_free()
+/// @param[out] ciphertext_size its size in bytes, or a null pointer
+/// @return TEXTDES_PLAINTEXT_NOT_WHOLE_BLOCKS without padding and whole blocks
+TEXTDES_EXPORT textdes_status textdes_encrypt_bytes(const textdes_key* key, const textdes_options* options,
+                                                    const void* plaintext, size_t plaintext_size,
+                                                    char** ciphertext, size_t* ciphertext_size);
+
+/// @brief As textdes_encrypt_bytes(), for a text that must be UTF-8.
+/// @param key the key
+/// @param options the mode and padding, or a null pointer for CBC and PKCS#5
+/// @param plaintext the text, UTF-8
+/// @param plaintext_size its size in bytes
+/// @param[out] ciphertext the Base64 text, for textdes_free()
+/// @param[out] ciphertext_size its size in bytes, or a null pointer
+/// @return TEXTDES_NOT_UTF8 for a plaintext that is not UTF-8
+TEXTDES_EXPORT textdes_status textdes_encrypt_text(const textdes_key* key, const textdes_options* options,
+                                                   const char* plaintext, size_t plaintext_size,
+                                                   char** ciphertext, size_t* ciphertext_size);
+
+/// @brief The plaintext bytes of a Base64 ciphertext, read strictly: white
+/// space around it and line breaks inside are ignored, nothing else outside
+/// the alphabet is. An empty ciphertext gives TEXTDES_EMPTY_CIPHERTEXT under
+/// a padding that adds bytes, no bytes without padding.
+/// @param key the key
+/// @param options the mode and padding, or a null pointer for CBC and PKCS#5
+/// @param ciphertext the Base64 text
+/// @param ciphertext_size its size in bytes
+/// @param[out] plaintext the bytes, for textdes_free(), which clears them
+/// @param[out] plaintext_size their number, or a null pointer
+/// @return TEXTDES_BAD_PADDING for a wrong key (about one wrong key in 256
+/// gives TEXTDES_OK and other bytes)
+TEXTDES_EXPORT textdes_status textdes_decrypt_bytes(const textdes_key* key, const textdes_options* options,
+                                                    const char* ciphertext, size_t ciphertext_size,
+                                                    unsigned char** plaintext, size_t* plaintext_size);
+
+/// @brief As textdes_decrypt_bytes(), for a plaintext that must be UTF-8.
+/// @param key the key
+/// @param options the mode and padding, or a null pointer for CBC and PKCS#5
+/// @param ciphertext the Base64 text
+/// @param ciphertext_size its size in bytes
+/// @param[out] plaintext the text, UTF-8, for textdes_free(), which clears it
+/// @param[out] plaintext_size its size in bytes, or a null pointer
+/// @return TEXTDES_NOT_UTF8 for a plaintext that is not UTF-8
+TEXTDES_EXPORT textdes_status textdes_decrypt_text(const textdes_key* key, const textdes_options* options,
+                                                   const char* ciphertext, size_t ciphertext_size,
+                                                   char** plaintext, size_t* plaintext_size);
+
+/// @brief Writes the Base64 ciphertext of a file's bytes, with no line break.
+/// The output is replaced only once written whole; the same file twice gives
+/// TEXTDES_OUTPUT_IS_INPUT.
+/// @param key the key
+/// @param options the mode and padding, or a null pointer for CBC and PKCS#5
+/// @param input_path the plaintext file, UTF-8
+/// @param output_path the ciphertext file, UTF-8, or a null pointer to
+/// encrypt the input in place
+/// @return the input's or the output's status when either fails
+TEXTDES_EXPORT textdes_status textdes_encrypt_file(const textdes_key* key, const textdes_options* options,
+                                                   const char* input_path, const char* output_path);
+
+/// @brief Writes the plaintext bytes of a Base64 ciphertext file (white
+/// space and a UTF-8 byte-order mark allowed; with a passphrase key also
+/// OpenSSL's binary form). The output is replaced only once written whole.
+/// @param key the key
+/// @param options the mode and padding, or a null pointer for CBC and PKCS#5
+/// @param input_path the ciphertext file, UTF-8
+/// @param output_path the plaintext file, UTF-8
+/// @return the input's or the output's status when either fails
+TEXTDES_EXPORT textdes_status textdes_decrypt_file(const textdes_key* key, const textdes_options* options,
+                                                   const char* input_path, const char* output_path);
+
+/// @brief Clears and releases a result of this interface; a null pointer is
+/// ignored.
+/// @param result the buffer
+TEXTDES_EXPORT void textdes_free(void* result);
+
+/// @brief A status in a few words, UTF-8, owned by the library and never
+/// released: "no error" for TEXTDES_OK.
+/// @param status the status
+/// @return the text
+TEXTDES_EXPORT const char* textdes_status_text(textdes_status status);
+
+/// @brief The library's version, "major.minor.patch".
+/// @return the text, owned by the library
+TEXTDES_EXPORT const char* textdes_version(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TEXTDES_TEXTDES_C_H */

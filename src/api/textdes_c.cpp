@@ -1,0 +1,389 @@
+// SPDX-License-Identifier: MIT
+
+#include <textdes/textdes.h>
+#include <textdes/textdes_c.h>
+
+#include "core/memory/secure_zero.h"
+#include "qt/text_steps_p.h"
+
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+// A handle is the reporting API's key itself.
+struct textdes_key {
+    textdes::Key key;
+};
+
+namespace {
+
+constexpr int lastStatus = static_cast<int>(textdes::Status::DanglingLink);
+
+static_assert(TEXTDES_DANGLING_LINK == lastStatus, "the C statuses follow textdes::Status");
+static_assert(TEXTDES_BAD_PADDING == static_cast<int>(textdes::Status::BadPadding));
+static_assert(TEXTDES_OUTPUT_IS_INPUT == static_cast<int>(textdes::Status::OutputIsInput));
+
+textdes_status cStatus(textdes::Status status)
+{
+    return static_cast<textdes_status>(status);
+}
+
+// Every entry point runs its body here, so that nothing thrown inside, by
+// Qt's allocations or the standard library's, reaches a C caller.
+template <typename Body>
+textdes_status guarded(Body&& body) noexcept
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc&) {
+        return TEXTDES_OUT_OF_MEMORY;
+    } catch (const std::length_error&) {
+        return TEXTDES_OUT_OF_MEMORY;
+    } catch (...) {
+        return TEXTDES_INTERNAL_ERROR;
+    }
+}
+
+// A result's buffer: its size stored before it, so that textdes_free can
+// clear it whole. The header keeps the bytes as aligned as malloc's.
+struct alignas(std::max_align_t) ResultHeader {
+    std::size_t size;
+};
+
+template <typename Char>
+textdes_status handOut(const char* bytes, std::size_t size, Char** result, std::size_t* resultSize)
+{
+    auto* block = static_cast<unsigned char*>(std::malloc(sizeof(ResultHeader) + size + 1));
+    if (block == nullptr)
+        return TEXTDES_OUT_OF_MEMORY;
+    reinterpret_cast<ResultHeader*>(block)->size = size + 1;
+    unsigned char* data = block + sizeof(ResultHeader);
+    if (size != 0)
+        std::memcpy(data, bytes, size);
+    data[size] = 0;
+    *result = reinterpret_cast<Char*>(data);
+    if (resultSize != nullptr)
+        *resultSize = size;
+    return TEXTDES_OK;
+}
+
+std::optional<textdes::Options> optionsOf(const textdes_options* options)
+{
+    textdes::Options chosen;
+    if (options == nullptr)
+        return chosen;
+    if (options->mode != TEXTDES_CBC && options->mode != TEXTDES_ECB)
+        return std::nullopt;
+    if (options->padding < TEXTDES_PKCS5 || options->padding > TEXTDES_NO_PADDING)
+        return std::nullopt;
+    chosen.mode = options->mode == TEXTDES_ECB ? textdes::Mode::ECB : textdes::Mode::CBC;
+    constexpr std::array<textdes::Padding, 4> paddings
+        = {textdes::Padding::PKCS5, textdes::Padding::Zero, textdes::Padding::Bit, textdes::Padding::None};
+    chosen.padding = paddings[static_cast<std::size_t>(options->padding)];
+    return chosen;
+}
+
+// Qt 5 sizes its containers with int.
+bool fits(std::size_t size)
+{
+    return size <= static_cast<std::size_t>(INT_MAX);
+}
+
+bool readable(const void* data, std::size_t size)
+{
+    return data != nullptr || size == 0;
+}
+
+// The bytes without a copy; the caller's buffer outlives the array.
+QByteArray viewOf(const void* data, std::size_t size)
+{
+    return size == 0 ? QByteArray()
+                     : QByteArray::fromRawData(static_cast<const char*>(data), static_cast<int>(size));
+}
+
+std::optional<QString> utf8Text(const char* text, std::size_t size)
+{
+    if (size == 0)
+        return QString();
+    return textdes::qtlayer::strictTextOfUtf8(text, size);
+}
+
+std::optional<QString> pathOf(const char* path)
+{
+    if (path == nullptr)
+        return std::nullopt;
+    return utf8Text(path, std::strlen(path));
+}
+
+textdes_status madeKey(textdes::Key key, textdes_key** made)
+{
+    if (key.status() != textdes::Status::Ok)
+        return cStatus(key.status());
+    *made = new textdes_key{std::move(key)};
+    return TEXTDES_OK;
+}
+
+textdes_status encrypted(const textdes_key* key, const textdes_options* options, const void* plaintext,
+                         std::size_t plaintextSize, char** ciphertext, std::size_t* ciphertextSize)
+{
+    if (ciphertext == nullptr)
+        return TEXTDES_INVALID_ARGUMENT;
+    *ciphertext = nullptr;
+    const std::optional<textdes::Options> chosen = optionsOf(options);
+    if (key == nullptr || !chosen || !readable(plaintext, plaintextSize))
+        return TEXTDES_INVALID_ARGUMENT;
+    if (!fits(plaintextSize))
+        return TEXTDES_INPUT_TOO_LARGE;
+    const textdes::TextResult result
+        = textdes::encryptBytes(key->key, viewOf(plaintext, plaintextSize), *chosen);
+    if (!result)
+        return cStatus(result.status);
+    const QByteArray text = result.text.toLatin1();
+    return handOut(text.constData(), static_cast<std::size_t>(text.size()), ciphertext, ciphertextSize);
+}
+
+template <typename Char, typename Operation>
+textdes_status decrypted(const textdes_key* key, const textdes_options* options, const char* ciphertext,
+                         std::size_t ciphertextSize, Char** plaintext, std::size_t* plaintextSize,
+                         Operation&& operation)
+{
+    if (plaintext == nullptr)
+        return TEXTDES_INVALID_ARGUMENT;
+    *plaintext = nullptr;
+    const std::optional<textdes::Options> chosen = optionsOf(options);
+    if (key == nullptr || !chosen || !readable(ciphertext, ciphertextSize))
+        return TEXTDES_INVALID_ARGUMENT;
+    if (!fits(ciphertextSize))
+        return TEXTDES_INPUT_TOO_LARGE;
+    // Latin-1 keeps every byte as one character, so a byte outside the
+    // Base64 alphabet is refused where it stands.
+    const QString text
+        = ciphertextSize == 0 ? QString() : QString::fromLatin1(ciphertext, static_cast<int>(ciphertextSize));
+    QByteArray bytes;
+    const textdes_status status = operation(key->key, text, *chosen, bytes);
+    if (status != TEXTDES_OK)
+        return status;
+    const textdes_status handed
+        = handOut(bytes.constData(), static_cast<std::size_t>(bytes.size()), plaintext, plaintextSize);
+    textdes::secureZero(bytes.data(), static_cast<std::size_t>(bytes.size()));
+    return handed;
+}
+
+template <typename Operation>
+textdes_status onFiles(const textdes_key* key, const textdes_options* options, const char* inputPath,
+                       const char* outputPath, bool outputNeeded, Operation&& operation)
+{
+    const std::optional<textdes::Options> chosen = optionsOf(options);
+    const std::optional<QString> input = pathOf(inputPath);
+    const std::optional<QString> output = outputPath == nullptr ? std::nullopt : pathOf(outputPath);
+    if (key == nullptr || !chosen || !input || (outputPath != nullptr && !output)
+        || (outputNeeded && outputPath == nullptr))
+        return TEXTDES_INVALID_ARGUMENT;
+    return cStatus(operation(key->key, *input, output, *chosen).status);
+}
+
+// The status texts as UTF-8, made once and kept for the program's life.
+const std::array<std::string, lastStatus + 1>& statusTexts()
+{
+    static const std::array<std::string, lastStatus + 1> texts = [] {
+        std::array<std::string, lastStatus + 1> made;
+        for (int status = 0; status <= lastStatus; ++status)
+            made[static_cast<std::size_t>(status)]
+                = textdes::statusText(static_cast<textdes::Status>(status)).toUtf8().toStdString();
+        return made;
+    }();
+    return texts;
+}
+
+} // namespace
+
+extern "C" {
+
+textdes_status textdes_key_from_bytes(const void* key, size_t key_size, const void* iv, size_t iv_size,
+                                      textdes_key** made)
+{
+    return guarded([&] {
+        if (made == nullptr)
+            return TEXTDES_INVALID_ARGUMENT;
+        *made = nullptr;
+        if (!readable(key, key_size) || !readable(iv, iv_size))
+            return TEXTDES_INVALID_ARGUMENT;
+        if (key_size != 8 && key_size != 16 && key_size != 24)
+            return TEXTDES_KEY_LENGTH;
+        if (iv_size != 8)
+            return TEXTDES_IV_LENGTH;
+        return madeKey(textdes::Key::fromBytes(viewOf(key, key_size), viewOf(iv, iv_size)), made);
+    });
+}
+
+textdes_status textdes_key_from_text(const char* key, size_t key_size, const char* iv, size_t iv_size,
+                                     textdes_key** made)
+{
+    return guarded([&] {
+        if (made == nullptr)
+            return TEXTDES_INVALID_ARGUMENT;
+        *made = nullptr;
+        if (!readable(key, key_size) || !readable(iv, iv_size))
+            return TEXTDES_INVALID_ARGUMENT;
+        if (!fits(key_size) || !fits(iv_size))
+            return TEXTDES_INPUT_TOO_LARGE;
+        const std::optional<QString> keyText = utf8Text(key, key_size);
+        const std::optional<QString> ivText = utf8Text(iv, iv_size);
+        if (!keyText || !ivText)
+            return TEXTDES_INVALID_ARGUMENT;
+        return madeKey(textdes::Key::fromText(*keyText, *ivText), made);
+    });
+}
+
+textdes_status textdes_key_from_passphrase(const void* passphrase, size_t passphrase_size, int key_size,
+                                           const textdes_passphrase_options* options, textdes_key** made)
+{
+    return guarded([&] {
+        if (made == nullptr)
+            return TEXTDES_INVALID_ARGUMENT;
+        *made = nullptr;
+        if (!readable(passphrase, passphrase_size))
+            return TEXTDES_INVALID_ARGUMENT;
+        if (!fits(passphrase_size))
+            return TEXTDES_INPUT_TOO_LARGE;
+        textdes::PassphraseOptions chosen;
+        if (options != nullptr) {
+            if ((options->derivation != TEXTDES_PBKDF2 && options->derivation != TEXTDES_BYTES_TO_KEY)
+                || (options->digest != TEXTDES_SHA256 && options->digest != TEXTDES_MD5))
+                return TEXTDES_INVALID_ARGUMENT;
+            chosen.derivation = options->derivation == TEXTDES_PBKDF2 ? textdes::Derivation::Pbkdf2
+                                                                      : textdes::Derivation::BytesToKey;
+            chosen.digest = options->digest == TEXTDES_MD5 ? textdes::Digest::Md5 : textdes::Digest::Sha256;
+            chosen.iterations = options->iterations;
+        }
+        // fromPassphrase keeps its own copy, cleared when the key goes.
+        return madeKey(textdes::Key::fromPassphrase(viewOf(passphrase, passphrase_size), key_size, chosen),
+                       made);
+    });
+}
+
+void textdes_key_free(textdes_key* key)
+{
+    delete key;
+}
+
+textdes_status textdes_encrypt_bytes(const textdes_key* key, const textdes_options* options,
+                                     const void* plaintext, size_t plaintext_size, char** ciphertext,
+                                     size_t* ciphertext_size)
+{
+    return guarded(
+        [&] { return encrypted(key, options, plaintext, plaintext_size, ciphertext, ciphertext_size); });
+}
+
+textdes_status textdes_encrypt_text(const textdes_key* key, const textdes_options* options,
+                                    const char* plaintext, size_t plaintext_size, char** ciphertext,
+                                    size_t* ciphertext_size)
+{
+    return guarded([&] {
+        // A UTF-8 text's ciphertext is that of its bytes: checked, then
+        // encrypted as they stand.
+        if (ciphertext != nullptr && plaintext != nullptr && fits(plaintext_size)
+            && !utf8Text(plaintext, plaintext_size)) {
+            *ciphertext = nullptr;
+            return TEXTDES_NOT_UTF8;
+        }
+        return encrypted(key, options, plaintext, plaintext_size, ciphertext, ciphertext_size);
+    });
+}
+
+textdes_status textdes_decrypt_bytes(const textdes_key* key, const textdes_options* options,
+                                     const char* ciphertext, size_t ciphertext_size,
+                                     unsigned char** plaintext, size_t* plaintext_size)
+{
+    return guarded([&] {
+        return decrypted(
+            key, options, ciphertext, ciphertext_size, plaintext, plaintext_size,
+            [](const textdes::Key& k, const QString& text, const textdes::Options& o, QByteArray& bytes) {
+                textdes::BytesResult result = textdes::decryptBytes(k, text, o);
+                bytes.swap(result.bytes);
+                return cStatus(result.status);
+            });
+    });
+}
+
+textdes_status textdes_decrypt_text(const textdes_key* key, const textdes_options* options,
+                                    const char* ciphertext, size_t ciphertext_size, char** plaintext,
+                                    size_t* plaintext_size)
+{
+    return guarded([&] {
+        return decrypted(
+            key, options, ciphertext, ciphertext_size, plaintext, plaintext_size,
+            [](const textdes::Key& k, const QString& text, const textdes::Options& o, QByteArray& bytes) {
+                textdes::TextResult result = textdes::decryptText(k, text, o);
+                if (result)
+                    bytes = result.text.toUtf8();
+                result.text.fill(QChar());
+                return cStatus(result.status);
+            });
+    });
+}
+
+textdes_status textdes_encrypt_file(const textdes_key* key, const textdes_options* options,
+                                    const char* input_path, const char* output_path)
+{
+    return guarded([&] {
+        return onFiles(key, options, input_path, output_path, false,
+                       [](const textdes::Key& k, const QString& in, const std::optional<QString>& out,
+                          const textdes::Options& o) {
+                           return out ? textdes::encryptFile(k, in, *out, o) : textdes::encryptFile(k, in, o);
+                       });
+    });
+}
+
+textdes_status textdes_decrypt_file(const textdes_key* key, const textdes_options* options,
+                                    const char* input_path, const char* output_path)
+{
+    return guarded([&] {
+        return onFiles(key, options, input_path, output_path, true,
+                       [](const textdes::Key& k, const QString& in, const std::optional<QString>& out,
+                          const textdes::Options& o) { return textdes::decryptFile(k, in, *out, o); });
+    });
+}
+
+void textdes_free(void* result)
+{
+    if (result == nullptr)
+        return;
+    unsigned char* block = static_cast<unsigned char*>(result) - sizeof(ResultHeader);
+    textdes::secureZero(block, sizeof(ResultHeader) + reinterpret_cast<ResultHeader*>(block)->size);
+    std::free(block);
+}
+
+const char* textdes_status_text(textdes_status status)
+{
+    switch (status) {
+    case TEXTDES_INVALID_ARGUMENT:
+        return "an invalid argument: a null pointer, an unknown option, or a path or key text that is not "
+               "UTF-8";
+    case TEXTDES_OUT_OF_MEMORY:
+        return "out of memory";
+    case TEXTDES_INTERNAL_ERROR:
+        return "an internal error";
+    default:
+        break;
+    }
+    if (status < 0 || status > lastStatus)
+        return "unknown status";
+    try {
+        return statusTexts()[static_cast<std::size_t>(status)].c_str();
+    } catch (...) {
+        return "out of memory";
+    }
+}
+
+const char* textdes_version(void)
+{
+    return TEXTDES_VERSION;
+}
+
+} // extern "C"

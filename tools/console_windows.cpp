@@ -1,0 +1,99 @@
+// SPDX-License-Identifier: MIT
+#include "console.h"
+
+#include <windows.h>
+
+#include <io.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace tool {
+
+namespace {
+
+HANDLE consoleOf(std::FILE* stream)
+{
+    const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+    DWORD mode = 0;
+    return handle != INVALID_HANDLE_VALUE && GetConsoleMode(handle, &mode) != 0 ? handle : nullptr;
+}
+
+// The bytes up to the last whole UTF-8 sequence: a lead byte whose
+// continuation bytes have not all come yet stays behind, with them.
+std::size_t wholeSequences(const std::string& bytes)
+{
+    std::size_t start = bytes.size();
+    while (start > 0 && bytes.size() - start < 3
+           && (static_cast<unsigned char>(bytes[start - 1]) & 0xC0) == 0x80)
+        --start;
+    if (start == 0)
+        return bytes.size();
+    const auto lead = static_cast<unsigned char>(bytes[start - 1]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return length > bytes.size() - (start - 1) ? start - 1 : bytes.size();
+}
+
+// The ANSI code page of the system, as Notepad's "ANSI" files have it: the
+// manifest makes the program's own GetACP() UTF-8.
+UINT systemAnsiCodePage()
+{
+    DWORD codePage = 0;
+    if (GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+                       reinterpret_cast<LPWSTR>(&codePage), sizeof codePage / sizeof(wchar_t))
+        == 0)
+        return GetACP();
+    return codePage;
+}
+
+} // namespace
+
+Console writeConsole(std::FILE* stream, const char* utf8, std::size_t size)
+{
+    const HANDLE console = consoleOf(stream);
+    if (console == nullptr)
+        return Console::None;
+    static std::string pending[2];
+    std::string& waiting = pending[stream == stderr ? 1 : 0];
+    waiting.append(utf8, size);
+    const std::size_t whole = wholeSequences(waiting);
+    const QString text = QString::fromUtf8(waiting.data(), static_cast<int>(whole));
+    waiting.erase(0, whole);
+    // In pieces, as older consoles refuse one write past 64 KiB; a piece
+    // does not end between the two halves of a surrogate pair.
+    const auto* data = reinterpret_cast<const wchar_t*>(text.utf16());
+    std::size_t left = static_cast<std::size_t>(text.size());
+    while (left > 0) {
+        DWORD piece = static_cast<DWORD>(std::min<std::size_t>(left, 8192));
+        if (piece < left && IS_HIGH_SURROGATE(data[piece - 1]))
+            --piece;
+        DWORD written = 0;
+        if (WriteConsoleW(console, data, piece, &written, nullptr) == 0 || written == 0)
+            return Console::Failed;
+        data += written;
+        left -= written;
+    }
+    return Console::Written;
+}
+
+std::optional<QByteArray> utf8FromInput(const QByteArray& bytes, InputEncoding encoding)
+{
+    if (encoding == InputEncoding::Utf8 || bytes.isEmpty())
+        return bytes;
+    // Without a console of its own (started by a service, say) the program
+    // has no console code page: the OEM one is what cmd would have.
+    UINT codePage = encoding == InputEncoding::Console ? GetConsoleCP() : systemAnsiCodePage();
+    if (codePage == 0)
+        codePage = GetOEMCP();
+    const int wide = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.constData(),
+                                         static_cast<int>(bytes.size()), nullptr, 0);
+    if (wide == 0)
+        return std::nullopt;
+    std::vector<wchar_t> text(static_cast<std::size_t>(wide));
+    MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.constData(), static_cast<int>(bytes.size()),
+                        text.data(), wide);
+    return QString::fromWCharArray(text.data(), wide).toUtf8();
+}
+
+} // namespace tool
