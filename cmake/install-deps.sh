@@ -7,7 +7,7 @@
 #   cmake/install-deps.sh SET...
 # The sets: core (the library and the tool), test (the suite and the
 # benchmarks), fuzz, windows (the cross build), format, instructions, bare
-# (the bare machine test).
+# (the bare machine test), docs (the API reference), abi (the interface check).
 set -euo pipefail
 
 declare -A sets
@@ -29,6 +29,8 @@ sets[windows]="cmake make g++-mingw-w64-x86-64 wine64 googletest dpkg-dev xz-uti
 # moc and rcc of the same version for the Qt 6 build.
 sets[format]="clang-format"                           # clang-format 14, as .clang-format is written for
 sets[instructions]="${sets[test]} valgrind"          # callgrind
+sets[docs]="doxygen"                                  # make docs
+sets[abi]="${sets[core]} qt6-base-dev abigail-tools"  # abidw and abidiff, on both Qt builds of the library
 sets[bare]="debootstrap git"                          # a minimal Debian root file system, and a clone for it
 
 [[ $# -gt 0 ]] || set -- test
