@@ -21,16 +21,6 @@ namespace textdes::bench {
 
 namespace {
 
-// PKCS#5 padding taken off a deciphered buffer, checked as every peer checks it.
-std::size_t unpadded(const std::uint8_t* bytes, std::size_t length)
-{
-    const std::uint8_t n = length == 0 ? 0 : bytes[length - 1];
-    if (n < 1 || n > 8 || n > length
-        || !std::all_of(bytes + length - n, bytes + length, [n](std::uint8_t b) { return b == n; }))
-        throw std::runtime_error("bad padding");
-    return length - n;
-}
-
 EVP_CIPHER* fetch(const char* name)
 {
     textdes::testing::loadOpenSslProviders();
@@ -102,6 +92,16 @@ private:
 };
 
 #ifdef TEXTDES_BENCH_GCRYPT
+// PKCS#5 padding taken off a deciphered buffer, checked as every peer checks it.
+std::size_t unpadded(const std::uint8_t* bytes, std::size_t length)
+{
+    const std::uint8_t n = length == 0 ? 0 : bytes[length - 1];
+    if (n < 1 || n > 8 || n > length
+        || !std::all_of(bytes + length - n, bytes + length, [n](std::uint8_t b) { return b == n; }))
+        throw std::runtime_error("bad padding");
+    return length - n;
+}
+
 // libgcrypt pads nothing: the padding is written and checked here. It has no
 // Base64 of its own, so OpenSSL's stands in.
 class Gcrypt : public PeerCipher {
