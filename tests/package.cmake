@@ -75,8 +75,10 @@ endif()
 # Builds examples/consumer in DIR, configured with the arguments given, runs
 # it and reads what the tool wrote at build time; both must be OpenSSL's.
 function(consumer dir)
+  # PARSE_ARGV keeps the ";" inside an argument (the Windows prefixes).
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "")
   run("${CMAKE_COMMAND}" -S "${CONSUMER}" -B "${dir}" -G "${GENERATOR}" -DCMAKE_CXX_COMPILER=${CXX}
-      "-DCMAKE_CXX_FLAGS=${sanitize_flags}" ${ARGN})
+      "-DCMAKE_CXX_FLAGS=${sanitize_flags}" ${arg_UNPARSED_ARGUMENTS})
   run("${CMAKE_COMMAND}" --build "${dir}" --config "${CONFIG}" --parallel 4)
   run(${launcher} "${dir}/consumer${exe}" EXPECT "${expected_line}")
   if(NOT WINDOWS)
