@@ -8,8 +8,10 @@
 ///
 /// Every result carries a Status and, when it is not Ok, an errorString for
 /// a person (naming the path for a file). Nothing here throws of its own;
-/// std::bad_alloc passes through with every buffer released, and an input
-/// past what the library can hold gives Status::InputTooLarge.
+/// std::bad_alloc passes through with every buffer released. A plaintext
+/// whose Base64 form would pass 2 GiB, where the DES class lets
+/// std::length_error out, gives Status::InputTooLarge here, as does a file
+/// too large to hold for an operation that reads it whole.
 ///
 /// The padding check is not authentication. About one wrong key in 256 gives
 /// well-formed padding by chance (and so other bytes with Status::Ok), and a
