@@ -198,27 +198,26 @@ void saltedHeader(const Key& key, ByteVector& salt, ByteVector& header)
     }
 }
 
-// The Base64 text of a ciphertext.
-Outcome<ByteVector> sealed(const Key& key, ByteVector plaintext, const Options& options)
+// The Base64 text of a ciphertext, checked before the plaintext is copied.
+TextResult encrypted(const Key& key, const QByteArray& plaintext, const Options& options)
 {
+    if (key.status() != Status::Ok)
+        return keyFailure<TextResult>(key);
     const CipherOptions chosen = cipherOptions(options);
+    const std::size_t headerSize = key.isPassphrase() ? steps::saltedMagicSize + steps::saltSize : 0;
+    const Outcome<> fits
+        = steps::strictEncryptionFits(static_cast<std::size_t>(plaintext.size()), chosen, headerSize);
+    if (!fits.ok())
+        return failure<TextResult>(fits);
     ByteVector salt;
     ByteVector header;
     saltedHeader(key, salt, header);
     const KeyAccess access(key, salt, chosen.mode);
-    return steps::encryptStrictly(access.keyBytes, access.ivBytes, std::move(plaintext), chosen, header);
-}
-
-TextResult encrypted(const Key& key, ByteVector plaintext, const Options& options)
-{
-    if (key.status() != Status::Ok)
-        return keyFailure<TextResult>(key);
-    const Outcome<ByteVector> encoded = sealed(key, std::move(plaintext), options);
-    if (!encoded.ok())
-        return failure<TextResult>(encoded);
-    return {QString::fromLatin1(reinterpret_cast<const char*>(encoded.value.data()),
-                                static_cast<int>(encoded.value.size())),
-            Status::Ok, QString()};
+    const ByteVector encoded
+        = steps::encryptStrictly(access.keyBytes, access.ivBytes, steps::bytesOf(plaintext), chosen, header);
+    return {
+        QString::fromLatin1(reinterpret_cast<const char*>(encoded.data()), static_cast<int>(encoded.size())),
+        Status::Ok, QString()};
 }
 
 // A plaintext, or why there is none.
@@ -454,12 +453,12 @@ QString statusText(Status status)
 
 TextResult encryptText(const Key& key, const QString& plaintext, const Options& options)
 {
-    return encrypted(key, steps::bytesOf(plaintext.toUtf8()), options);
+    return encrypted(key, plaintext.toUtf8(), options);
 }
 
 TextResult encryptBytes(const Key& key, const QByteArray& plaintext, const Options& options)
 {
-    return encrypted(key, steps::bytesOf(plaintext), options);
+    return encrypted(key, plaintext, options);
 }
 
 BytesResult decryptBytes(const Key& key, const QString& ciphertext, const Options& options)

@@ -18,6 +18,7 @@
 #endif
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <stdexcept>
 
@@ -261,19 +262,24 @@ ByteVector encryptLeniently(const ByteVector& key, const ByteVector& iv, ByteVec
     return base64Encode(ciphertext);
 }
 
-Outcome<ByteVector> encryptStrictly(const ByteVector& key, const ByteVector& iv, ByteVector plaintext,
-                                    const CipherOptions& options, const ByteVector& header)
+Outcome<> strictEncryptionFits(std::size_t size, const CipherOptions& options, std::size_t headerSize)
 {
     const bool unpadded = options.scheme == PaddingScheme::NoPadding;
-    if (unpadded && plaintext.size() % blockSize != 0)
-        return Outcome<ByteVector>::failed(
-            Status::PlaintextNotWholeBlocks,
-            QStringLiteral("it is %1 bytes long").arg(QString::number(plaintext.size())));
+    if (unpadded && size % blockSize != 0)
+        return Outcome<>::failed(Status::PlaintextNotWholeBlocks,
+                                 QStringLiteral("it is %1 bytes long").arg(QString::number(size)));
     // The encoder's limit on the padded length lies well below the engine's.
-    const std::size_t padded
-        = header.size() + plaintext.size() - plaintext.size() % blockSize + (unpadded ? 0 : blockSize);
+    const std::size_t padded = headerSize + size - size % blockSize + (unpadded ? 0 : blockSize);
     if (base64EncodedSize(padded) < 0)
-        return Outcome<ByteVector>::failed(Status::InputTooLarge);
+        return Outcome<>::failed(Status::InputTooLarge);
+    return {};
+}
+
+ByteVector encryptStrictly(const ByteVector& key, const ByteVector& iv, ByteVector plaintext,
+                           const CipherOptions& options, const ByteVector& header)
+{
+    assert(strictEncryptionFits(plaintext.size(), options, header.size()).ok());
+    const bool unpadded = options.scheme == PaddingScheme::NoPadding;
     ByteVector ciphertext;
     if (!(unpadded && plaintext.empty())) // the engine takes no empty input without padding
         desCipherStrict(CipherDirection::Encrypt, options.mode, options.scheme, iv, plaintext, ciphertext,
@@ -281,7 +287,7 @@ Outcome<ByteVector> encryptStrictly(const ByteVector& key, const ByteVector& iv,
     release(plaintext);
     if (!header.empty())
         ciphertext.insert(ciphertext.begin(), header.begin(), header.end());
-    return Outcome<ByteVector>::made(base64Encode(ciphertext));
+    return base64Encode(ciphertext);
 }
 
 ByteVector decryptLeniently(const ByteVector& key, const ByteVector& iv, ByteVector base64Text)
