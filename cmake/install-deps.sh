@@ -12,7 +12,7 @@ set -euo pipefail
 
 declare -A sets
 sets[core]="cmake g++ make qtbase5-dev openssl"       # and the openssl command for the demo
-sets[test]="${sets[core]} qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libgcrypt20-dev libbotan-2-dev pkg-config strace time default-jdk-headless"
+sets[test]="${sets[core]} qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libgcrypt20-dev libbotan-2-dev pkg-config strace time default-jdk-headless git"
 # qt6-base-dev: the Qt 6 build; libgtest-dev, libgmock-dev: the tests;
 # libbenchmark-dev: the benchmarks, built with the tests; libssl-dev: OpenSSL's
 # libcrypto, the tests' independent oracle and a benchmark peer;
@@ -20,7 +20,8 @@ sets[test]="${sets[core]} qt6-base-dev libgtest-dev libgmock-dev libbenchmark-de
 # test of the installed .pc file and the peers' flags; strace: the tool's test
 # of the files one run opens; time: GNU time, the tool's peak memory in make
 # bench; default-jdk-headless: Java's own DES ciphers as a peer of the
-# reporting API's modes.
+# reporting API's modes; git: the consumer that FetchContent builds from a
+# repository of the tree.
 sets[fuzz]="${sets[core]} clang libclang-rt-14-dev"   # libFuzzer
 sets[windows]="cmake make g++-mingw-w64-x86-64 wine64 googletest dpkg-dev xz-utils perl ninja-build qt6-base-dev"
 # The cross compiler, Wine and GoogleTest's sources; dpkg-dev: apt-get source
