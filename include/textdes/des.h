@@ -60,13 +60,13 @@ public:
 /// spelling, a symbolic link) count as the same file.
 class TEXTDES_EXPORT DES : public DESBase {
 public:
-    /// An object with no state of its own: every object works alike.
+    /// An object like any other: the class keeps no state.
     DES();
-    /// A copy, which is any other object.
+    /// A copy, like any other object.
     DES(const DES& other);
     /// Nothing to release.
     ~DES() override;
-    /// Nothing to copy.
+    /// Nothing to copy: the class keeps no state.
     DES& operator=(const DES& other);
 
     /// The process-wide instance, created on first use and never deleted. Never
