@@ -16,6 +16,9 @@ WINDOWS_DIR ?= build-windows
 WINDOWS_QT6_DIR ?= build-windows-qt6
 BARE_DIR ?= build-bare
 DEB_DIR ?= build-deb
+ABI_DIR ?= build-abi
+ABI_QT6_DIR ?= build-abi-qt6
+DOCS_DIR ?= $(BUILD_DIR)/docs
 FUZZ_SECONDS ?= 60
 FUZZERS = base64 transform cipher class
 # Any report ends the program with a failure, so it fails its test.
@@ -23,7 +26,7 @@ SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:st
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: demo demo-build format format-check test test-slow build-qt6 deb test-bare test-windows test-windows-qt6 test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
+.PHONY: demo demo-build format format-check docs abi-check abi-dump test test-slow build-qt6 deb test-bare test-windows test-windows-qt6 test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
 
 QUIETLY = bash cmake/quietly.sh
 RELEASE = -DCMAKE_BUILD_TYPE=Release -DTEXTDES_WARNINGS_AS_ERRORS=ON
@@ -138,6 +141,31 @@ format-check:
 	@$(CXX_SOURCES) | xargs -0 clang-format --dry-run --Werror
 	@echo "format: every C++ file follows .clang-format"
 
+# The API reference of every header in include/textdes/ as HTML, in
+# $(DOCS_DIR)/html/; fails on any Doxygen warning, an undocumented public
+# declaration among them.
+docs:
+	@bash cmake/install-deps.sh docs
+	@rm -rf $(DOCS_DIR) && mkdir -p $(DOCS_DIR)
+	@{ cat Doxyfile; echo "OUTPUT_DIRECTORY = $(DOCS_DIR)"; \
+	  echo "PROJECT_NUMBER = $$(sed -n 's/^#define TEXTDES_VERSION_STRING "\(.*\)"$$/\1/p' include/textdes/version.h)"; } \
+	  | doxygen -
+	@echo "docs: $(DOCS_DIR)/html/index.html"
+
+# The shared library's interface, Qt 5 and Qt 6, against the last release's
+# dump in abi/ (cmake/abi.sh): abi-check fails on a change that breaks
+# programs built against it while the SONAME stays; abi-dump writes the
+# dumps for the version in include/textdes/version.h, as a release does.
+abi-check:
+	@bash cmake/install-deps.sh abi
+	@bash cmake/abi.sh check 5 $(ABI_DIR) $(JOBS)
+	@bash cmake/abi.sh check 6 $(ABI_QT6_DIR) $(JOBS)
+
+abi-dump:
+	@bash cmake/install-deps.sh abi
+	@bash cmake/abi.sh dump 5 $(ABI_DIR) $(JOBS)
+	@bash cmake/abi.sh dump 6 $(ABI_QT6_DIR) $(JOBS)
+
 # What the suite and the benchmarks need; each target above names its own set.
 setup:
 	@bash cmake/install-deps.sh test
@@ -160,4 +188,4 @@ build-qt6: setup
 # was cut short.
 clean:
 	rm -rf --one-file-system $(BARE_DIR) $(DEB_DIR) $(BUILD_DIR) $(QT6_BUILD_DIR) $(SANITIZE_DIR) $(TSAN_DIR) $(FUZZ_DIR) $(WINDOWS_DIR) \
-	  $(WINDOWS_QT6_DIR)
+	  $(WINDOWS_QT6_DIR) $(ABI_DIR) $(ABI_QT6_DIR)

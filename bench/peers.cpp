@@ -4,9 +4,13 @@
 
 #include "support/openssl_providers.h"
 
+#ifdef TEXTDES_BENCH_BOTAN
 #include <botan/base64.h>
 #include <botan/cipher_mode.h>
+#endif
+#ifdef TEXTDES_BENCH_GCRYPT
 #include <gcrypt.h>
+#endif
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -16,16 +20,6 @@
 namespace textdes::bench {
 
 namespace {
-
-// PKCS#5 padding taken off a deciphered buffer, checked as every peer checks it.
-std::size_t unpadded(const std::uint8_t* bytes, std::size_t length)
-{
-    const std::uint8_t n = length == 0 ? 0 : bytes[length - 1];
-    if (n < 1 || n > 8 || n > length
-        || !std::all_of(bytes + length - n, bytes + length, [n](std::uint8_t b) { return b == n; }))
-        throw std::runtime_error("bad padding");
-    return length - n;
-}
 
 EVP_CIPHER* fetch(const char* name)
 {
@@ -97,6 +91,17 @@ private:
     EVP_CIPHER* m_ciphers[3] = {};
 };
 
+#ifdef TEXTDES_BENCH_GCRYPT
+// PKCS#5 padding taken off a deciphered buffer, checked as every peer checks it.
+std::size_t unpadded(const std::uint8_t* bytes, std::size_t length)
+{
+    const std::uint8_t n = length == 0 ? 0 : bytes[length - 1];
+    if (n < 1 || n > 8 || n > length
+        || !std::all_of(bytes + length - n, bytes + length, [n](std::uint8_t b) { return b == n; }))
+        throw std::runtime_error("bad padding");
+    return length - n;
+}
+
 // libgcrypt pads nothing: the padding is written and checked here. It has no
 // Base64 of its own, so OpenSSL's stands in.
 class Gcrypt : public PeerCipher {
@@ -163,6 +168,9 @@ private:
     gcry_cipher_hd_t m_tripleDes = nullptr;
 };
 
+#endif
+
+#ifdef TEXTDES_BENCH_BOTAN
 // Botan's modes pad as PKCS#7, which for 8-byte blocks is PKCS#5.
 class BotanPeer : public PeerCipher {
 public:
@@ -201,8 +209,36 @@ private:
     std::unique_ptr<Botan::Cipher_Mode> m_modes[2][2];
     Botan::secure_vector<std::uint8_t> m_buffer;
 };
+#endif
 
 } // namespace
+
+const std::vector<Library>& libraries()
+{
+    static const std::vector<Library> built = {
+        Library::OpenSsl,
+#ifdef TEXTDES_BENCH_GCRYPT
+        Library::Gcrypt,
+#endif
+#ifdef TEXTDES_BENCH_BOTAN
+        Library::Botan,
+#endif
+    };
+    return built;
+}
+
+const std::vector<Library>& missingLibraries()
+{
+    static const std::vector<Library> missing = {
+#ifndef TEXTDES_BENCH_GCRYPT
+        Library::Gcrypt,
+#endif
+#ifndef TEXTDES_BENCH_BOTAN
+        Library::Botan,
+#endif
+    };
+    return missing;
+}
 
 std::unique_ptr<PeerCipher> makePeer(Library library)
 {
@@ -210,11 +246,19 @@ std::unique_ptr<PeerCipher> makePeer(Library library)
     case Library::OpenSsl:
         return std::make_unique<OpenSsl>();
     case Library::Gcrypt:
+#ifdef TEXTDES_BENCH_GCRYPT
         return std::make_unique<Gcrypt>();
-    case Library::Botan:
+#else
         break;
+#endif
+    case Library::Botan:
+#ifdef TEXTDES_BENCH_BOTAN
+        return std::make_unique<BotanPeer>();
+#else
+        break;
+#endif
     }
-    return std::make_unique<BotanPeer>();
+    throw std::logic_error("this build has no " + peerName(library, false));
 }
 
 std::string peerName(Library library, bool withBase64)

@@ -5,7 +5,8 @@
 // The peers of the benchmarks: DES-CBC with PKCS#5 padding and Base64 from
 // OpenSSL 3 (legacy provider), libgcrypt and Botan 2, each used as a program
 // that cares for speed uses it: its context made once, the key set up on
-// every call, as textdes sets up its own.
+// every call, as textdes sets up its own. OpenSSL is always there; libgcrypt
+// and Botan only where the build found them.
 
 #include "core/memory/byte_vector.h"
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace textdes::bench {
 
@@ -33,7 +35,9 @@ public:
 
 enum class Library { OpenSsl, Gcrypt, Botan };
 
-inline constexpr Library libraries[] = {Library::OpenSsl, Library::Gcrypt, Library::Botan};
+// The peers this build has, OpenSSL first, and those it was built without.
+const std::vector<Library>& libraries();
+const std::vector<Library>& missingLibraries();
 
 std::unique_ptr<PeerCipher> makePeer(Library library);
 

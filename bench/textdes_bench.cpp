@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <random>
 #include <string>
@@ -128,7 +129,7 @@ Comparison engineRow(bool encrypt, int keys, double mark)
               },
               [=] { return stringOf(engineCall(encrypt, *input, key)); }};
     std::vector<Side> peers;
-    for (const Library library : textdes::bench::libraries) {
+    for (const Library library : textdes::bench::libraries()) {
         const auto run = [=](textdes::bench::PeerCipher& peer, ByteVector& output) {
             return peer.crypt(encrypt, key, iv8.data(), input->data(), input->size(), output.data());
         };
@@ -224,7 +225,7 @@ Comparison classRow(bool encrypt, std::shared_ptr<const TextSamples> samples, do
                   return resultBytes.toStdString();
               }};
     std::vector<Side> peers;
-    for (const Library library : textdes::bench::libraries) {
+    for (const Library library : textdes::bench::libraries()) {
         const auto input = [=](std::size_t i) -> const QByteArray& {
             return encrypt ? samples->textBytes[i] : samples->ciphertextBytes[i];
         };
@@ -278,7 +279,9 @@ Comparison codecRow(bool encode)
                   return stringOf(result);
               }};
     std::vector<Side> peers;
-    for (const Library library : {Library::OpenSsl, Library::Botan}) {
+    for (const Library library : textdes::bench::libraries()) {
+        if (library == Library::Gcrypt) // no Base64 of its own
+            continue;
         const auto peerCall = [=](textdes::bench::PeerCipher& peer, ByteVector& result) {
             return encode
                 ? peer.encode(bytes->data(), bytes->size(), reinterpret_cast<char*>(result.data()))
@@ -374,5 +377,14 @@ int main(int argc, char** argv)
         codecRow(false),
         referenceRow(),
     };
+    // Without a peer the ratios are to the fastest of those left, which may
+    // be slower: a table that lacks one says so first.
+    const auto& missing = textdes::bench::missingLibraries();
+    if (!missing.empty()) {
+        std::string names;
+        for (const Library library : missing)
+            names += (names.empty() ? "" : ", ") + textdes::bench::peerName(library, false);
+        std::printf("peers left out, not found when this was built: %s\n", names.c_str());
+    }
     return textdes::bench::runComparisons(argc, argv, rows);
 }

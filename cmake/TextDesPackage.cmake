@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: MIT
 #
-# Installs the library, its headers, the tool, a CMake package and a
-# pkg-config file. Every installed path is relative to the prefix, so an
+# Installs the library, its headers, the tool, a CMake package, a pkg-config
+# file and a qmake module. Every installed path is relative to the prefix, so an
 # install into any folder works from wherever it lands. The package is
 # TextDes for Qt 5 and TextDesQt6 for Qt 6, each with its own files, so both
 # install into one prefix; the headers are the same for both.
@@ -14,9 +14,8 @@ install(TARGETS textdes EXPORT ${TEXTDES_PACKAGE_NAME}Targets
   LIBRARY DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT runtime NAMELINK_COMPONENT development
   ARCHIVE DESTINATION "${CMAKE_INSTALL_LIBDIR}" COMPONENT development
 )
-install(FILES "${PROJECT_SOURCE_DIR}/include/textdes/des.h" "${PROJECT_SOURCE_DIR}/include/textdes/textdes.h"
-  "${PROJECT_SOURCE_DIR}/include/textdes/status.h" "${PROJECT_SOURCE_DIR}/include/textdes/textdes_c.h"
-  "${PROJECT_BINARY_DIR}/include/textdes/textdes_export.h"
+file(GLOB public_headers CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/include/textdes/*.h")
+install(FILES ${public_headers} "${PROJECT_BINARY_DIR}/include/textdes/textdes_export.h"
   DESTINATION "${CMAKE_INSTALL_INCLUDEDIR}/textdes" COMPONENT development
 )
 
@@ -25,7 +24,11 @@ if(NOT APPLE AND NOT WIN32)
   file(RELATIVE_PATH tool_to_lib "/${CMAKE_INSTALL_BINDIR}" "/${CMAKE_INSTALL_LIBDIR}")
   set_target_properties(textdes_tool PROPERTIES INSTALL_RPATH "$ORIGIN/${tool_to_lib}")
 endif()
-install(TARGETS textdes_tool RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime)
+# The tool has an export set of its own, TextDes::textdes-tool, which the
+# package loads when the tool is installed: a package of the library alone
+# still works.
+install(TARGETS textdes_tool EXPORT ${TEXTDES_PACKAGE_NAME}ToolTargets
+  RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime)
 
 # Windows finds a program's DLLs beside it: QtCore goes into bin/ with the
 # library and the tool (the MinGW runtime is linked into each), so that the
@@ -54,6 +57,11 @@ install(EXPORT ${TEXTDES_PACKAGE_NAME}Targets
   NAMESPACE TextDes::
   DESTINATION "${TEXTDES_PACKAGE_DIR}"
   COMPONENT development
+)
+install(EXPORT ${TEXTDES_PACKAGE_NAME}ToolTargets
+  NAMESPACE TextDes::
+  DESTINATION "${TEXTDES_PACKAGE_DIR}"
+  COMPONENT runtime
 )
 configure_package_config_file(cmake/TextDesConfig.cmake.in
   "${PROJECT_BINARY_DIR}/package/${TEXTDES_PACKAGE_NAME}Config.cmake"
@@ -97,5 +105,33 @@ set(pc_cflags "")
 if(TEXTDES_QT_MAJOR STREQUAL "5")
   set(pc_cflags " -fPIC")
 endif()
+if(NOT TEXTDES_SHARED)
+  string(APPEND pc_cflags " -DTEXTDES_STATIC_DEFINE")
+endif()
 configure_file(cmake/textdes.pc.in "${PROJECT_BINARY_DIR}/package/${pc_name}.pc" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/package/${pc_name}.pc" DESTINATION "${pc_dir}" COMPONENT development)
+
+# qmake: a Qt module file, so that a .pro says `QT += textdes`, as for Qt's
+# own modules and KDE's. It lies where the Qt of the build looks for modules
+# when the prefix is Debian's /usr (lib/<triplet>/qt5/mkspecs/modules); with
+# another prefix, QMAKEPATH=<prefix>/<libdir>/qt5 (qt6) finds it. Its paths
+# are relative to the file, as the CMake package's are.
+set(TEXTDES_QMAKE_MODULE_DIR "${CMAKE_INSTALL_LIBDIR}/qt${TEXTDES_QT_MAJOR}/mkspecs/modules")
+foreach(dir LIBDIR INCLUDEDIR)
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+    set(pri_${dir} "${CMAKE_INSTALL_${dir}}")
+  else()
+    file(RELATIVE_PATH pri_to_prefix "/${TEXTDES_QMAKE_MODULE_DIR}" "/")
+    set(pri_${dir} "$$clean_path($$PWD/${pri_to_prefix}${CMAKE_INSTALL_${dir}})")
+  endif()
+endforeach()
+set(pri_library textdes${TEXTDES_NAME_SUFFIX})
+set(pri_defines "")
+set(pri_module_config v2)
+if(NOT TEXTDES_SHARED)
+  set(pri_defines TEXTDES_STATIC_DEFINE)
+  set(pri_module_config "v2 staticlib")
+endif()
+configure_file(cmake/qt_textdes.pri.in "${PROJECT_BINARY_DIR}/package/qt_textdes.pri" @ONLY)
+install(FILES "${PROJECT_BINARY_DIR}/package/qt_textdes.pri" DESTINATION "${TEXTDES_QMAKE_MODULE_DIR}"
+  COMPONENT development)

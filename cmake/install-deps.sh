@@ -7,12 +7,13 @@
 #   cmake/install-deps.sh SET...
 # The sets: core (the library and the tool), test (the suite and the
 # benchmarks), fuzz, windows (the cross build), format, instructions, bare
-# (the bare machine test), deb (the Debian packages).
+# (the bare machine test), deb (the Debian packages), docs (the API reference),
+# abi (the interface check).
 set -euo pipefail
 
 declare -A sets
 sets[core]="cmake g++ make qtbase5-dev openssl"       # and the openssl command for the demo
-sets[test]="${sets[core]} qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libgcrypt20-dev libbotan-2-dev pkg-config strace time default-jdk-headless python3 mono-mcs"
+sets[test]="${sets[core]} qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libgcrypt20-dev libbotan-2-dev pkg-config strace time default-jdk-headless python3 mono-mcs git"
 # qt6-base-dev: the Qt 6 build; libgtest-dev, libgmock-dev: the tests;
 # libbenchmark-dev: the benchmarks, built with the tests; libssl-dev: OpenSSL's
 # libcrypto, the tests' independent oracle and a benchmark peer;
@@ -21,7 +22,8 @@ sets[test]="${sets[core]} qt6-base-dev libgtest-dev libgmock-dev libbenchmark-de
 # of the files one run opens; time: GNU time, the tool's peak memory in make
 # bench; default-jdk-headless: Java's own DES ciphers as a peer of the
 # reporting API's modes; python3 (ctypes) and mono-mcs (the C# compiler,
-# which brings mono-runtime): consumers of the C interface.
+# which brings mono-runtime): consumers of the C interface; git: the consumer
+# that FetchContent builds from a repository of the tree.
 sets[fuzz]="${sets[core]} clang libclang-rt-14-dev"   # libFuzzer
 sets[windows]="cmake make g++-mingw-w64-x86-64 wine64 googletest dpkg-dev xz-utils perl ninja-build qt6-base-dev clang lld llvm openssl"
 # The cross compiler, Wine and GoogleTest's sources; dpkg-dev: apt-get source
@@ -32,6 +34,8 @@ sets[windows]="cmake make g++-mingw-w64-x86-64 wine64 googletest dpkg-dev xz-uti
 # openssl: the host's command, the C consumers' oracle.
 sets[format]="clang-format"                           # clang-format 14, as .clang-format is written for
 sets[instructions]="${sets[test]} valgrind"          # callgrind
+sets[docs]="doxygen"                                  # make docs
+sets[abi]="${sets[core]} qt6-base-dev abigail-tools"  # abidw and abidiff, on both Qt builds of the library
 sets[bare]="debootstrap git"                          # a minimal Debian root file system, and a clone for it
 sets[deb]="cmake g++ make qtbase5-dev qt6-base-dev build-essential debhelper dpkg-dev lintian git"
 # The packages' build dependencies (debian/control; dpkg-buildpackage also

@@ -47,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(des.DESDecrypt(key, iv, !flag, ciphertext) == text);
 
     const textdes::Key apiKey = textdes::Key::fromText(key, iv);
-    textdes::decryptBytes(apiKey, latin1);
+    // Any text gives a result, and a failure says why.
+    const textdes::BytesResult anyText = textdes::decryptBytes(apiKey, latin1);
+    FUZZ_CHECK(anyText || !anyText.errorString.isEmpty());
     const textdes::TextResult sealed = textdes::encryptText(apiKey, text);
     FUZZ_CHECK(sealed && (text.isEmpty() || sealed.text == ciphertext));
     FUZZ_CHECK(textdes::decryptText(apiKey, sealed.text).text == text);

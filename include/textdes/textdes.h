@@ -2,19 +2,23 @@
 
 #pragma once
 
-// The reporting API: the DES class's operations, byte for byte the same
-// ciphertexts, with results that say what went wrong.
-//
-// Every result carries a Status and, when it is not Ok, an errorString for
-// a person (naming the path for a file). Nothing here throws of its own;
-// std::bad_alloc passes through with every buffer released.
-//
-// The padding check is not authentication. About one wrong key in 256 gives
-// well-formed padding by chance (and so other bytes with Status::Ok), and a
-// program that tells a remote party whether padding was bad hands it a
-// padding oracle: CBC without a MAC then lets it decrypt the text block by
-// block. Statuses are for local callers and logs, never for the other side
-// of a connection.
+/// @file
+/// The reporting API: the DES class's operations, byte for byte the same
+/// ciphertexts, with results that say what went wrong.
+///
+/// Every result carries a Status and, when it is not Ok, an errorString for
+/// a person (naming the path for a file). Nothing here throws of its own;
+/// std::bad_alloc passes through with every buffer released. A plaintext
+/// whose Base64 form would pass 2 GiB, where the DES class lets
+/// std::length_error out, gives Status::InputTooLarge here, as does a file
+/// too large to hold for an operation that reads it whole.
+///
+/// The padding check is not authentication. About one wrong key in 256 gives
+/// well-formed padding by chance (and so other bytes with Status::Ok), and a
+/// program that tells a remote party whether padding was bad hands it a
+/// padding oracle: CBC without a MAC then lets it decrypt the text block by
+/// block. Statuses are for local callers and logs, never for the other side
+/// of a connection.
 
 #include <textdes/status.h>
 #include <textdes/textdes_export.h>
@@ -25,108 +29,144 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QIODevice;
 
+/// The reporting API: keys, options, results and the operations on them.
 namespace textdes {
 
 struct KeyAccess;
-struct PassphraseKey;
+struct KeyData;
 
-// The chaining mode and the padding of an operation; CBC with PKCS#5
-// padding, as the DES class has them, unless asked otherwise. ECB enciphers
-// every block alone and never reads the IV (Java's "DES" is DES/ECB/PKCS5Padding).
-// Bit padding is 0x80 then zero bytes (ISO/IEC 7816-4, OpenSSL's and Botan's
-// "OneAndZeroes"); zero padding is 1 to 8 zero bytes, and takes off every
-// trailing zero byte of the last block, a plaintext's own among them. With
-// Padding::None a plaintext must be whole 8-byte blocks
-// (PlaintextNotWholeBlocks otherwise): nothing is added or removed. Zero and
-// no padding cannot be checked, so their decryption never gives BadPadding.
-enum class Mode { CBC, ECB };
-enum class Padding { PKCS5, Zero, Bit, None };
+/// The chaining mode of an operation (see Options).
+enum class Mode {
+    CBC, ///< cipher block chaining, starting from the IV
+    ECB, ///< every block alone; the IV is never read
+};
+/// The padding of an operation (see Options).
+enum class Padding {
+    PKCS5, ///< PKCS#5: n bytes of value n, 1 to 8
+    Zero,  ///< 1 to 8 zero bytes
+    Bit,   ///< 0x80 then zero bytes
+    None,  ///< nothing: the plaintext must be whole 8-byte blocks
+};
+/// The chaining mode and the padding of an operation; CBC with PKCS#5
+/// padding, as the DES class has them, unless asked otherwise. ECB enciphers
+/// every block alone and never reads the IV (Java's "DES" is DES/ECB/PKCS5Padding).
+/// Bit padding is 0x80 then zero bytes (ISO/IEC 7816-4, OpenSSL's and Botan's
+/// "OneAndZeroes"); zero padding is 1 to 8 zero bytes, and takes off every
+/// trailing zero byte of the last block, a plaintext's own among them. With
+/// Padding::None a plaintext must be whole 8-byte blocks
+/// (PlaintextNotWholeBlocks otherwise): nothing is added or removed. Zero and
+/// no padding cannot be checked, so their decryption never gives BadPadding.
 struct Options {
-    Mode mode = Mode::CBC;
-    Padding padding = Padding::PKCS5;
+    Mode mode = Mode::CBC;            ///< the chaining mode
+    Padding padding = Padding::PKCS5; ///< the padding
 };
 
-// How `openssl enc` makes a key and IV of a passphrase and a salt: PBKDF2
-// with HMAC (`-pbkdf2`, `-iter N`, 10000 by default), or for files of
-// older versions EVP_BytesToKey, one hash (SHA-256 by default since
-// OpenSSL 1.1.0, `-md md5` before).
-enum class Derivation { Pbkdf2, BytesToKey };
-enum class Digest { Sha256, Md5 };
+/// How a passphrase and a salt give a key and an IV (see PassphraseOptions).
+enum class Derivation {
+    Pbkdf2,     ///< PBKDF2 with HMAC (`openssl enc -pbkdf2`)
+    BytesToKey, ///< OpenSSL's older EVP_BytesToKey, one hash
+};
+/// The hash of a derivation (see PassphraseOptions).
+enum class Digest {
+    Sha256, ///< SHA-256, OpenSSL's default since 1.1.0
+    Md5,    ///< MD5 (`-md md5`), OpenSSL's default before
+};
+/// How `openssl enc` makes a key and IV of a passphrase and a salt: PBKDF2
+/// with HMAC (`-pbkdf2`, `-iter N`, 10000 by default), or for files of
+/// older versions EVP_BytesToKey, one hash (SHA-256 by default since
+/// OpenSSL 1.1.0, `-md md5` before).
 struct PassphraseOptions {
-    Derivation derivation = Derivation::Pbkdf2;
-    Digest digest = Digest::Sha256;
-    int iterations = 10000; // PBKDF2's
+    Derivation derivation = Derivation::Pbkdf2; ///< PBKDF2 or EVP_BytesToKey
+    Digest digest = Digest::Sha256;             ///< the hash of either
+    int iterations = 10000;                     ///< PBKDF2's iteration count, 1 or more
 };
 
-// A key and an IV. Their bytes are cleared when the object goes.
+/// A key and an IV. Their bytes are cleared when the last copy goes.
+///
+/// A key's data lies behind one private pointer and is never changed once
+/// made, so copies share it; fields can be added to it without changing the
+/// class's size or layout.
 class TEXTDES_EXPORT Key {
 public:
-    // As the DES class takes them: the local 8-bit form of each text, as many
-    // bytes as it has UTF-16 code units, zero bytes after them up to 8. A key
-    // of 8 to 15 units is single DES on its first 8 bytes, 16 to 23 two-key
-    // Triple-DES, 24 or more three-key Triple-DES; the IV's first 8 bytes
-    // start the chain. Always usable.
-    static Key fromText(const QString& key, const QString& iv);
+    /// As the DES class takes them: the local 8-bit form of each text, as many
+    /// bytes as it has UTF-16 code units, zero bytes after them up to 8. A key
+    /// of 8 to 15 units is single DES on its first 8 bytes, 16 to 23 two-key
+    /// Triple-DES, 24 or more three-key Triple-DES; the IV's first 8 bytes
+    /// start the chain. Always usable.
+    [[nodiscard]] static Key fromText(const QString& key, const QString& iv);
 
-    // Raw bytes, the way `openssl enc -K ... -iv ...` takes them in hex: a key
-    // of 8 (DES), 16 (two-key) or 24 bytes (three-key Triple-DES) and an IV of
-    // 8. Other lengths give a key whose status() is KeyLength or IvLength,
-    // which every operation then reports.
-    static Key fromBytes(const QByteArray& key, const QByteArray& iv);
+    /// Raw bytes, the way `openssl enc -K ... -iv ...` takes them in hex: a key
+    /// of 8 (DES), 16 (two-key) or 24 bytes (three-key Triple-DES) and an IV of
+    /// 8. Other lengths give a key whose status() is KeyLength or IvLength,
+    /// which every operation then reports.
+    [[nodiscard]] static Key fromBytes(const QByteArray& key, const QByteArray& iv);
 
-    // A passphrase's bytes, for OpenSSL's passphrase format: "Salted__", an
-    // 8-byte salt, then the ciphertext, with the key (8, 16 or 24 bytes:
-    // des, des-ede or des-ede3) and the IV derived from the passphrase and
-    // the salt as `openssl enc` derives them. Encryption draws a fresh salt
-    // from the system's random source each time; decryption takes the salt
-    // from the ciphertext (NotSalted without one), and a wrong passphrase
-    // gives BadPadding as a wrong key does. Another keySize gives KeyLength,
-    // PBKDF2 with fewer than 1 iteration IterationCount. PBKDF2 with 10000
-    // iterations costs some milliseconds a call.
-    static Key fromPassphrase(const QByteArray& passphrase, int keySize = 8,
-                              const PassphraseOptions& options = PassphraseOptions());
+    /// A passphrase's bytes, for OpenSSL's passphrase format: "Salted__", an
+    /// 8-byte salt, then the ciphertext, with the key (8, 16 or 24 bytes:
+    /// des, des-ede or des-ede3) and the IV derived from the passphrase and
+    /// the salt as `openssl enc` derives them. Encryption draws a fresh salt
+    /// from the system's random source each time; decryption takes the salt
+    /// from the ciphertext (NotSalted without one), and a wrong passphrase
+    /// gives BadPadding as a wrong key does. Another keySize gives KeyLength,
+    /// PBKDF2 with fewer than 1 iteration IterationCount. PBKDF2 with 10000
+    /// iterations costs some milliseconds a call.
+    [[nodiscard]] static Key fromPassphrase(const QByteArray& passphrase, int keySize = 8,
+                                            const PassphraseOptions& options = PassphraseOptions());
 
-    Key(const Key& other) = default;
-    Key& operator=(const Key& other) = default;
+    /// A copy, which shares the other's bytes.
+    Key(const Key& other) noexcept;
+    /// Makes this key a copy of `other`; the bytes it held are cleared if no
+    /// other copy holds them.
+    Key& operator=(const Key& other) noexcept;
+    /// Clears the key's bytes when no other copy holds them.
     ~Key();
 
-    Status status() const noexcept { return m_status; }
-    bool isPassphrase() const noexcept { return m_passphrase != nullptr; }
+    /// Ok, or why every operation with this key fails: KeyLength, IvLength
+    /// or IterationCount.
+    [[nodiscard]] Status status() const noexcept;
+    /// Whether the key was made of a passphrase (fromPassphrase).
+    [[nodiscard]] bool isPassphrase() const noexcept;
 
 private:
-    Key() = default;
+    // Inline, so that the library exports it neither on ELF nor in a DLL.
+    explicit Key(std::shared_ptr<const KeyData> data) noexcept
+        : d(std::move(data))
+    {
+    }
     friend struct KeyAccess;
 
-    unsigned char m_key[24] = {};
-    unsigned char m_iv[8] = {};
-    int m_keySize = 8; // 8, 16 or 24
-    Status m_status = Status::Ok;
-    std::shared_ptr<const PassphraseKey> m_passphrase; // cleared when the last copy goes
+    std::shared_ptr<const KeyData> d; // never null, never changed; shared by copies
 };
 
-// In the manner of QByteArray::FromBase64Result: the value, the status and a
-// test for success.
+/// The result of an operation that gives text, in the manner of
+/// QByteArray::FromBase64Result: the value, the status and a test for success.
 struct TextResult {
-    QString text;
-    Status status = Status::Ok;
-    QString errorString;
+    QString text;               ///< the ciphertext or the plaintext; empty unless Ok
+    Status status = Status::Ok; ///< Ok, or what kept the operation from its result
+    QString errorString;        ///< for a person, when the status is not Ok
+    /// Whether the status is Ok.
     explicit operator bool() const noexcept { return status == Status::Ok; }
 };
 
+/// The result of an operation that gives bytes, as TextResult.
 struct BytesResult {
-    QByteArray bytes;
-    Status status = Status::Ok;
-    QString errorString;
+    QByteArray bytes;           ///< the plaintext's bytes; empty unless Ok
+    Status status = Status::Ok; ///< Ok, or what kept the operation from its result
+    QString errorString;        ///< for a person, naming the path for a file
+    /// Whether the status is Ok.
     explicit operator bool() const noexcept { return status == Status::Ok; }
 };
 
+/// The result of an operation that writes a file, as TextResult.
 struct FileResult {
-    Status status = Status::Ok;
-    QString errorString;
-    Side side = Side::None;
+    Status status = Status::Ok; ///< Ok, or what kept the operation from its result
+    QString errorString;        ///< for a person, naming the path
+    Side side = Side::None;     ///< which file failed, if a file did
+    /// Whether the status is Ok.
     explicit operator bool() const noexcept { return status == Status::Ok; }
 };
 
@@ -140,41 +180,51 @@ using Progress = std::function<bool(qint64 done, qint64 total)>;
 /// What to do with an output that is a regular file with more than one
 /// name (a hard link), or an input encrypted in place that has one: the
 /// operation writes a new file under the one name, so the other names would
-/// keep the old bytes (a plaintext, say). Refuse gives MultipleLinks and
-/// writes nothing; Replace writes it all the same.
-enum class Links { Refuse, Replace };
+/// keep the old bytes (a plaintext, say).
+enum class Links {
+    Refuse,  ///< give MultipleLinks and write nothing
+    Replace, ///< write the new file all the same
+};
 
 /// What the file and stream operations take beside Options.
 struct FileOptions {
-    Progress progress;
-    Links links = Links::Refuse;
+    Progress progress;            ///< called after each piece; may stop the operation
+    Links links = Links::Refuse;  ///< a regular output with more than one name
 };
 
-// The Base64 ciphertext (one line, "=" padding) of the text's UTF-8 bytes,
-// or of the bytes. The empty plaintext gives the one block of padding that
-// OpenSSL and Java write for it, unlike DES::DESEncrypt.
-//
-// Every operation takes the mode and the padding last (see Options).
-TEXTDES_EXPORT TextResult encryptText(const Key& key, const QString& plaintext, const Options& options = {});
-TEXTDES_EXPORT TextResult encryptBytes(const Key& key, const QByteArray& plaintext,
-                                       const Options& options = {});
+/// The Base64 ciphertext (one line, "=" padding) of the text's UTF-8 bytes.
+/// The empty plaintext gives the one block of padding that OpenSSL and Java
+/// write for it, unlike DES::DESEncrypt.
+///
+/// Every operation takes the mode and the padding last (see Options).
+[[nodiscard]] TEXTDES_EXPORT TextResult encryptText(const Key& key, const QString& plaintext,
+                                                    const Options& options = {});
+/// The Base64 ciphertext of the bytes, as encryptText makes it of a text's.
+[[nodiscard]] TEXTDES_EXPORT TextResult encryptBytes(const Key& key, const QByteArray& plaintext,
+                                                     const Options& options = {});
 
-// The plaintext of a Base64 ciphertext, read strictly: white space around it
-// is ignored and line breaks between its characters are (as `openssl enc -a`
-// and MIME wrap lines), but nothing else outside the alphabet, "=" only
-// closing the text, and no bits set past the data. An empty or blank
-// ciphertext gives EmptyCiphertext under a padding that adds bytes (no
-// encryption makes it), the empty plaintext without padding. decryptText also requires the plaintext to be
-// UTF-8 (NotUtf8 otherwise); a leading U+FEFF is kept as a character.
-TEXTDES_EXPORT BytesResult decryptBytes(const Key& key, const QString& ciphertext,
-                                        const Options& options = {});
-TEXTDES_EXPORT TextResult decryptText(const Key& key, const QString& ciphertext, const Options& options = {});
+/// The plaintext of a Base64 ciphertext, read strictly: white space around it
+/// is ignored and line breaks between its characters are (as `openssl enc -a`
+/// and MIME wrap lines), but nothing else outside the alphabet, "=" only
+/// closing the text, and no bits set past the data. An empty or blank
+/// ciphertext gives EmptyCiphertext under a padding that adds bytes (no
+/// encryption makes it), the empty plaintext without padding.
+[[nodiscard]] TEXTDES_EXPORT BytesResult decryptBytes(const Key& key, const QString& ciphertext,
+                                                      const Options& options = {});
+/// The plaintext as decryptBytes reads it, which must be UTF-8 (NotUtf8
+/// otherwise); a leading U+FEFF is kept as a character.
+[[nodiscard]] TEXTDES_EXPORT TextResult decryptText(const Key& key, const QString& ciphertext,
+                                                    const Options& options = {});
 
+/// Writes the Base64 ciphertext of the bytes of the file at `inPath` to
+/// `outPath`, with no line break.
+///
 /// The file operations carry bytes: encryptFile writes the Base64
 /// ciphertext of the input's bytes with no line break, decryptFile reads such
 /// a file (line breaks and white space as for decryptBytes, a UTF-8
 /// byte-order mark allowed) and writes or returns the plaintext's bytes.
-/// Both go in pieces, in memory that does not grow with the file.
+/// Both go in pieces, in memory that does not grow with the file, but for
+/// the forms that hold the plaintext (see below).
 ///
 /// An input that is not a regular file (a pipe, a FIFO, a device) is read
 /// once to its end. An output that is a regular file, or new, is replaced
@@ -212,35 +262,51 @@ TEXTDES_EXPORT TextResult decryptText(const Key& key, const QString& ciphertext,
 /// Messages name the path and give the system's reason ("No space left on
 /// device", "File name too long", "Bad file descriptor"; for a folder that
 /// may not be written, the folder).
-TEXTDES_EXPORT FileResult encryptFile(const Key& key, const QString& inPath, const QString& outPath,
-                                      const Options& options = {}, const FileOptions& fileOptions = {});
-TEXTDES_EXPORT FileResult encryptFile(const Key& key, const QString& path, const Options& options = {},
-                                      const FileOptions& fileOptions = {});
-TEXTDES_EXPORT FileResult decryptFile(const Key& key, const QString& inPath, const QString& outPath,
-                                      const Options& options = {}, const FileOptions& fileOptions = {});
-/// Writes nothing: the plaintext's bytes in memory. FileOptions::links is
-/// not read.
-TEXTDES_EXPORT BytesResult decryptFile(const Key& key, const QString& inPath, const Options& options = {},
-                                       const FileOptions& fileOptions = {});
+[[nodiscard]] TEXTDES_EXPORT FileResult encryptFile(const Key& key, const QString& inPath,
+                                                    const QString& outPath, const Options& options = {},
+                                                    const FileOptions& fileOptions = {});
+/// Encrypts the file at `path` in place, replacing it as encryptFile
+/// replaces an output.
+[[nodiscard]] TEXTDES_EXPORT FileResult encryptFile(const Key& key, const QString& path,
+                                                    const Options& options = {},
+                                                    const FileOptions& fileOptions = {});
+/// Writes the plaintext of the ciphertext file at `inPath` to `outPath` (see
+/// encryptFile for how both are read and written).
+[[nodiscard]] TEXTDES_EXPORT FileResult decryptFile(const Key& key, const QString& inPath,
+                                                    const QString& outPath, const Options& options = {},
+                                                    const FileOptions& fileOptions = {});
+/// Writes nothing: the plaintext's bytes of the ciphertext file at `inPath`
+/// in memory. FileOptions::links is not read.
+[[nodiscard]] TEXTDES_EXPORT BytesResult decryptFile(const Key& key, const QString& inPath,
+                                                     const Options& options = {},
+                                                     const FileOptions& fileOptions = {});
 
-/// The file operations on devices the caller opened: `in` readable, `out`
-/// writable (a QFile on standard input and output, a socket, a QBuffer).
-/// `in` is read to its end, in pieces, in memory that does not grow with
-/// it; what was read goes to `out` as it is made. encryptStream writes the
-/// Base64 text as encryptFile does, decryptStream reads it as decryptFile
-/// does (a passphrase's binary form included) and writes the plaintext.
+/// Encrypts what the open device `in` holds into the open device `out`, as
+/// encryptFile encrypts a file.
+///
+/// The stream operations are the file operations on devices the caller
+/// opened: `in` readable, `out` writable (a QFile on standard input and
+/// output, a socket, a QBuffer). `in` is read to its end, in pieces, in
+/// memory that does not grow with it; what was read goes to `out` as it is
+/// made. encryptStream writes the Base64 text as encryptFile does,
+/// decryptStream reads it as decryptFile does (a passphrase's binary form
+/// included) and writes the plaintext.
+///
+/// Neither function closes or seeks the devices; a QFileDevice `out` is
+/// flushed at the end and its failure reported. FileOptions::links is not
+/// read; the progress callback's total is in->size() for a device that is
+/// not sequential, -1 otherwise.
+[[nodiscard]] TEXTDES_EXPORT FileResult encryptStream(const Key& key, QIODevice& in, QIODevice& out,
+                                                      const Options& options = {},
+                                                      const FileOptions& fileOptions = {});
+/// Decrypts what the open device `in` holds into `out` (see encryptStream).
 ///
 /// decryptStream writes the plaintext before it has read the last block,
 /// as `openssl enc -d` does: a failure reported at the end (BadPadding,
 /// NotBase64, NotWholeBlocks, EmptyCiphertext) means that what `out`
-/// received is to be discarded. Only the last block is held back. Neither
-/// function closes, seeks or flushes the devices beyond their own write();
-/// on a QFile the caller flushes. FileOptions::links is not read; the
-/// progress callback's total is in->size() for a device that is not
-/// sequential, -1 otherwise.
-TEXTDES_EXPORT FileResult encryptStream(const Key& key, QIODevice& in, QIODevice& out,
-                                        const Options& options = {}, const FileOptions& fileOptions = {});
-TEXTDES_EXPORT FileResult decryptStream(const Key& key, QIODevice& in, QIODevice& out,
-                                        const Options& options = {}, const FileOptions& fileOptions = {});
+/// received is to be discarded. Only the last block is held back.
+[[nodiscard]] TEXTDES_EXPORT FileResult decryptStream(const Key& key, QIODevice& in, QIODevice& out,
+                                                      const Options& options = {},
+                                                      const FileOptions& fileOptions = {});
 
 } // namespace textdes

@@ -15,7 +15,7 @@
 #include <QIODevice>
 #include <algorithm>
 #include <cstring>
-
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -43,19 +43,38 @@ struct PassphraseKey {
     int iterations;
 };
 
+// What a Key holds, made once and shared by its copies; the bytes are
+// cleared when the last copy goes.
+struct KeyData {
+    KeyData() = default;
+    KeyData(const KeyData&) = delete;
+    KeyData& operator=(const KeyData&) = delete;
+    ~KeyData()
+    {
+        secureZero(key, sizeof key);
+        secureZero(iv, sizeof iv);
+    }
+
+    unsigned char key[24] = {};
+    unsigned char iv[8] = {};
+    int keySize = 8; // 8, 16 or 24
+    Status status = Status::Ok;
+    std::unique_ptr<const PassphraseKey> passphrase;
+};
+
 // The key's bytes as the steps take them, cleared when they go. A passphrase
 // key's are derived with the salt, as many bytes as `openssl enc` derives
 // for the cipher: the key's, and the IV's in CBC (ECB has none; its IV here
 // is never read).
 struct KeyAccess {
     explicit KeyAccess(const Key& key, const ByteVector& salt = {}, ChainMode mode = ChainMode::CBC)
-        : keyBytes(key.m_key, key.m_key + key.m_keySize)
-        , ivBytes(key.m_iv, key.m_iv + sizeof key.m_iv)
+        : keyBytes(key.d->key, key.d->key + key.d->keySize)
+        , ivBytes(key.d->iv, key.d->iv + sizeof key.d->iv)
     {
-        if (!key.m_passphrase)
+        if (!key.d->passphrase)
             return;
-        const PassphraseKey& passphrase = *key.m_passphrase;
-        const auto keySize = static_cast<std::size_t>(key.m_keySize);
+        const PassphraseKey& passphrase = *key.d->passphrase;
+        const auto keySize = static_cast<std::size_t>(key.d->keySize);
         const std::size_t size = keySize + (mode == ChainMode::CBC ? ivBytes.size() : 0);
         ByteVector derived = passphrase.derivation == Derivation::Pbkdf2
             ? qtlayer::pbkdf2(passphrase.digest, passphrase.passphrase, salt, passphrase.iterations, size)
@@ -74,17 +93,19 @@ struct KeyAccess {
 
     static Key make(const ByteVector& key, const ByteVector& iv, Status status)
     {
-        Key made;
-        made.m_status = status;
-        if (status != Status::Ok)
-            return made;
-        // A longer key text counts as its first 24 bytes, as in the engine.
-        const std::size_t keySize = std::min<std::size_t>(key.size() / 8, 3) * 8;
-        std::copy_n(key.begin(), keySize, made.m_key);
-        std::copy_n(iv.begin(), sizeof made.m_iv, made.m_iv);
-        made.m_keySize = static_cast<int>(keySize);
-        return made;
+        auto made = std::make_shared<KeyData>();
+        made->status = status;
+        if (status == Status::Ok) {
+            // A longer key text counts as its first 24 bytes, as in the engine.
+            const std::size_t keySize = std::min<std::size_t>(key.size() / 8, 3) * 8;
+            std::copy_n(key.begin(), keySize, made->key);
+            std::copy_n(iv.begin(), sizeof made->iv, made->iv);
+            made->keySize = static_cast<int>(keySize);
+        }
+        return Key(std::move(made));
     }
+
+    static Key make(std::shared_ptr<const KeyData> data) { return Key(std::move(data)); }
 };
 
 namespace {
@@ -209,27 +230,26 @@ void saltedHeader(const Key& key, ByteVector& salt, ByteVector& header)
     }
 }
 
-// The Base64 text of a ciphertext.
-Outcome<ByteVector> sealed(const Key& key, ByteVector plaintext, const Options& options)
+// The Base64 text of a ciphertext, checked before the plaintext is copied.
+TextResult encrypted(const Key& key, const QByteArray& plaintext, const Options& options)
 {
+    if (key.status() != Status::Ok)
+        return keyFailure<TextResult>(key);
     const CipherOptions chosen = cipherOptions(options);
+    const std::size_t headerSize = key.isPassphrase() ? qtlayer::saltedMagicSize + qtlayer::saltSize : 0;
+    const Outcome<> fits
+        = qtlayer::checkedEncryptionFits(static_cast<std::size_t>(plaintext.size()), chosen, headerSize);
+    if (!fits.ok())
+        return failure<TextResult>(fits);
     ByteVector salt;
     ByteVector header;
     saltedHeader(key, salt, header);
     const KeyAccess access(key, salt, chosen.mode);
-    return qtlayer::encryptChecked(access.keyBytes, access.ivBytes, std::move(plaintext), chosen, header);
-}
-
-TextResult encrypted(const Key& key, ByteVector plaintext, const Options& options)
-{
-    if (key.status() != Status::Ok)
-        return keyFailure<TextResult>(key);
-    const Outcome<ByteVector> encoded = sealed(key, std::move(plaintext), options);
-    if (!encoded.ok())
-        return failure<TextResult>(encoded);
-    return {QString::fromLatin1(reinterpret_cast<const char*>(encoded.value.data()),
-                                static_cast<int>(encoded.value.size())),
-            Status::Ok, QString()};
+    const ByteVector encoded = qtlayer::encryptChecked(access.keyBytes, access.ivBytes,
+                                                       qtlayer::bytesOf(plaintext), chosen, header);
+    return {
+        QString::fromLatin1(reinterpret_cast<const char*>(encoded.data()), static_cast<int>(encoded.size())),
+        Status::Ok, QString()};
 }
 
 // A plaintext, or why there is none.
@@ -415,21 +435,29 @@ Key Key::fromBytes(const QByteArray& key, const QByteArray& iv)
 
 Key Key::fromPassphrase(const QByteArray& passphrase, int keySize, const PassphraseOptions& options)
 {
-    Key made;
-    made.m_status = keySize != 8 && keySize != 16 && keySize != 24           ? Status::KeyLength
+    auto made = std::make_shared<KeyData>();
+    made->status = keySize != 8 && keySize != 16 && keySize != 24            ? Status::KeyLength
         : options.derivation == Derivation::Pbkdf2 && options.iterations < 1 ? Status::IterationCount
                                                                              : Status::Ok;
-    if (made.m_status != Status::Ok)
-        return made;
-    made.m_keySize = keySize;
-    made.m_passphrase = std::make_shared<PassphraseKey>(qtlayer::bytesOf(passphrase), options);
-    return made;
+    if (made->status == Status::Ok) {
+        made->keySize = keySize;
+        made->passphrase = std::make_unique<const PassphraseKey>(qtlayer::bytesOf(passphrase), options);
+    }
+    return KeyAccess::make(std::move(made));
 }
 
-Key::~Key()
+Key::Key(const Key& other) noexcept = default;
+Key& Key::operator=(const Key& other) noexcept = default;
+Key::~Key() = default;
+
+Status Key::status() const noexcept
 {
-    secureZero(m_key, sizeof m_key);
-    secureZero(m_iv, sizeof m_iv);
+    return d->status;
+}
+
+bool Key::isPassphrase() const noexcept
+{
+    return d->passphrase != nullptr;
 }
 
 QString statusText(Status status)
@@ -487,12 +515,12 @@ QString statusText(Status status)
 
 TextResult encryptText(const Key& key, const QString& plaintext, const Options& options)
 {
-    return encrypted(key, qtlayer::bytesOf(plaintext.toUtf8()), options);
+    return encrypted(key, plaintext.toUtf8(), options);
 }
 
 TextResult encryptBytes(const Key& key, const QByteArray& plaintext, const Options& options)
 {
-    return encrypted(key, qtlayer::bytesOf(plaintext), options);
+    return encrypted(key, plaintext, options);
 }
 
 BytesResult decryptBytes(const Key& key, const QString& ciphertext, const Options& options)

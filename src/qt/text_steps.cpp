@@ -18,6 +18,7 @@
 #endif
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
@@ -264,19 +265,23 @@ ByteVector encryptByClassRule(const ByteVector& key, const ByteVector& iv, ByteV
     return base64Encode(working);
 }
 
-Outcome<ByteVector> encryptChecked(const ByteVector& key, const ByteVector& iv, ByteVector plaintext,
-                                   const CipherOptions& options, const ByteVector& header)
+Outcome<> checkedEncryptionFits(std::size_t size, const CipherOptions& options, std::size_t headerSize)
 {
     const bool unpadded = options.scheme == PaddingScheme::NoPadding;
-    if (unpadded && plaintext.size() % blockSize != 0)
-        return Outcome<ByteVector>::failed(
-            Status::PlaintextNotWholeBlocks,
-            QStringLiteral("it is %1 bytes long").arg(QString::number(plaintext.size())));
+    if (unpadded && size % blockSize != 0)
+        return Outcome<>::failed(Status::PlaintextNotWholeBlocks,
+                                 QStringLiteral("it is %1 bytes long").arg(QString::number(size)));
     // The encoder's limit on the padded length lies well below the engine's.
-    const std::size_t padded
-        = header.size() + plaintext.size() - plaintext.size() % blockSize + (unpadded ? 0 : blockSize);
+    const std::size_t padded = headerSize + size - size % blockSize + (unpadded ? 0 : blockSize);
     if (base64EncodedSize(padded) < 0)
-        return Outcome<ByteVector>::failed(Status::InputTooLarge);
+        return Outcome<>::failed(Status::InputTooLarge);
+    return {};
+}
+
+ByteVector encryptChecked(const ByteVector& key, const ByteVector& iv, ByteVector plaintext,
+                          const CipherOptions& options, const ByteVector& header)
+{
+    assert(checkedEncryptionFits(plaintext.size(), options, header.size()).ok());
     // One buffer, worked on in place behind the header.
     std::size_t length = plaintext.size();
     ByteVector working(header.size() + length + blockSize);
@@ -288,7 +293,7 @@ Outcome<ByteVector> encryptChecked(const ByteVector& key, const ByteVector& iv, 
                         iv.data());
     cipher.finish(working.data() + header.size(), length);
     working.resize(header.size() + length);
-    return Outcome<ByteVector>::made(base64Encode(working));
+    return base64Encode(working);
 }
 
 ByteVector decryptByClassRule(const ByteVector& key, const ByteVector& iv, ByteVector base64Text)

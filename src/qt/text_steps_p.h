@@ -69,13 +69,19 @@ void release(ByteVector& buffer);
 // empty for no bytes.
 ByteVector encryptByClassRule(const ByteVector& key, const ByteVector& iv, ByteVector plaintext);
 
-// The same as the reporting API has it, in any mode and padding: no bytes
-// give one block of padding (none without padding); InputTooLarge when the
-// Base64 text would pass 2 GiB, PlaintextNotWholeBlocks for a plaintext of
-// no whole blocks without padding. `header` goes before the ciphertext
-// (OpenSSL's "Salted__" and salt).
-Outcome<ByteVector> encryptChecked(const ByteVector& key, const ByteVector& iv, ByteVector plaintext,
-                                   const CipherOptions& options = {}, const ByteVector& header = {});
+// Whether encryptChecked takes a plaintext of `size` bytes behind a header
+// of `headerSize`: InputTooLarge when the Base64 text would pass 2 GiB,
+// PlaintextNotWholeBlocks for a plaintext of no whole blocks without
+// padding. Asked before the plaintext is copied, so that a refused one
+// costs nothing.
+Outcome<> checkedEncryptionFits(std::size_t size, const CipherOptions& options, std::size_t headerSize = 0);
+
+// The same as the reporting API has it, in any mode and padding, for a
+// plaintext that checkedEncryptionFits: no bytes give one block of padding
+// (none without padding). `header` goes before the ciphertext (OpenSSL's
+// "Salted__" and salt).
+ByteVector encryptChecked(const ByteVector& key, const ByteVector& iv, ByteVector plaintext,
+                          const CipherOptions& options = {}, const ByteVector& header = {});
 
 // The plaintext of Base64 text, as the class reads it: any text decodes (see
 // base64Decode), and malformed padding loses the trailing bytes 0x00..0x08.

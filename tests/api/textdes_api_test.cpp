@@ -242,6 +242,24 @@ TEST(StatusTextTest, NamesEveryStatus)
     }
 }
 
+// A plaintext whose Base64 text would pass 2 GiB is refused before anything
+// is copied, where the class lets std::length_error out: the largest with
+// PKCS#5 padding that fits is 1610612727 bytes (8 * 201326591 padded, whose
+// Base64 text is 2147483640 characters), 16 less behind a passphrase's
+// "Salted__" and salt. The plaintext is allocated and never touched, so no
+// memory is used.
+TEST(TextdesApiLimitTest, TooLargeForBase64)
+{
+    const QByteArray justPast(1610612728, Qt::Uninitialized);
+    const textdes::TextResult plain = textdes::encryptBytes(key, justPast);
+    EXPECT_EQ(plain.status, Status::InputTooLarge);
+    EXPECT_EQ(plain.errorString, QStringLiteral("the input is too large"));
+
+    const QByteArray pastWithSalt(1610612712, Qt::Uninitialized);
+    EXPECT_EQ(textdes::encryptBytes(Key::fromPassphrase("secret"), pastWithSalt).status,
+              Status::InputTooLarge);
+}
+
 // Raw keys of each length and text keys, against OpenSSL's ciphertexts on
 // random plaintexts, both ways, with OpenSSL's Base64 on one line and in lines.
 TEST(TextdesApiRoundTripTest, MatchesOpenSsl)
