@@ -188,8 +188,8 @@ enum class Links {
 
 /// What the file and stream operations take beside Options.
 struct FileOptions {
-    Progress progress;            ///< called after each piece; may stop the operation
-    Links links = Links::Refuse;  ///< a regular output with more than one name
+    Progress progress;           ///< called after each piece; may stop the operation
+    Links links = Links::Refuse; ///< a regular output with more than one name
 };
 
 /// The Base64 ciphertext (one line, "=" padding) of the text's UTF-8 bytes.
