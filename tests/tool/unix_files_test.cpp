@@ -201,8 +201,7 @@ TEST_P(UnixFilesTest, GivesItsStatusMessagesAndFiles)
 const std::string hello
     = "8SoGNgjKSVI="; // "Hello" under 8bytekey and initvect, as openssl enc -a -A writes it
 const std::string secret = "lp/oKH8xiZg="; // "secret"
-const std::string emptyCiphertext
-    = said("the ciphertext is empty: no encryption with padding makes that: it holds no ciphertext");
+const std::string emptyCiphertext = said("the ciphertext is empty: no encryption with padding makes that");
 const std::string linkedFile = ": it has 2 names (hard links), which would go on holding what it holds now; "
                                "--replace-links replaces it all the same";
 const std::string badDecrypt = "bad decrypt: wrong key or IV, or damaged ciphertext";
