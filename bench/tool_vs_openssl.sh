@@ -6,13 +6,17 @@
 # encrypt-file against `openssl enc -e` and decrypt-file against
 # `openssl enc -d`, both with -des-cbc -a -A and the legacy provider, taken
 # alternately RUNS times each so that both see the same drift of a shared
-# machine; medians. Fails when textdes is slower than openssl or needs more
-# than 4 times the file in memory, after printing every row.
-#   bench/tool_vs_openssl.sh TOOL [SIZE] [RUNS]
+# machine; medians. Then the peak memory of each command through standard
+# input or to standard output on STREAM MB of text, beside openssl's.
+# Fails when encrypt-file is not 1.3 times as fast as openssl, decrypt-file
+# not 4 times, a file command needs more than 4 times the file in memory or
+# a stream more than 64 MiB, after printing every row.
+#   bench/tool_vs_openssl.sh TOOL [SIZE] [RUNS] [STREAM]
 set -euo pipefail
 tool=$(realpath "$1")
 size=${2:-100}
 runs=${3:-5}
+stream=${4:-300}
 folder=$(mktemp -d)
 trap 'rm -rf "$folder"' EXIT
 cd "$folder"
@@ -46,12 +50,14 @@ medians() {
 }
 status=0
 printf '%-40s %8s %8s %7s %5s\n' "$size MB file, median of $runs, seconds" textdes openssl ratio mark
+declare -A speedMark=([encrypt]=1.3 [decrypt]=4.0)
 for step in encrypt decrypt; do
   medians "$step" 1
+  mark=${speedMark[$step]}
   ratio=$(awk -v a="$theirs" -v b="$ours" 'BEGIN { printf "%.2f", (b > 0) ? a / b : 99 }')
-  verdict=$(awk -v r="$ratio" 'BEGIN { print (r >= 1.0) ? "" : "  << below the mark" }')
+  verdict=$(awk -v r="$ratio" -v m="$mark" 'BEGIN { print (r >= m) ? "" : "  << below the mark" }')
   [[ -z $verdict ]] || status=1
-  printf '%-40s %8.2f %8.2f %7s %5s%s\n' "textdes $step-file vs openssl enc" "$ours" "$theirs" "$ratio" 1.0 "$verdict"
+  printf '%-40s %8.2f %8.2f %7s %5s%s\n' "textdes $step-file vs openssl enc" "$ours" "$theirs" "$ratio" "$mark" "$verdict"
 done
 printf '%-40s %8s %8s %7s %5s\n' "peak memory, MB" textdes openssl "x file" mark
 for step in encrypt decrypt; do
@@ -62,4 +68,36 @@ for step in encrypt decrypt; do
   printf '%-40s %8.0f %8.0f %7s %5s%s\n' "textdes $step-file" "$((ours / 1024))" "$((theirs / 1024))" "$times" 4.0 \
     "$verdict"
 done
+
+# Streams: the peak in MiB of one run of a command whose standard input and
+# output are the files named first.
+peak() {
+  local in=$1 out=$2
+  shift 2
+  /usr/bin/time -f '%M' -o time.out "$@" <"$in" >"$out"
+  echo $(($(cat time.out) / 1024))
+}
+rm -f plain ours.* theirs.*
+head -c "$((stream * 1000000 * 3 / 4))" /dev/urandom | base64 -w 76 >text
+"${openssl[@]}" -e -in text -out text.enc
+ours=(--key-hex "$key" --iv-hex "$iv")
+printf '%-40s %8s %8s %7s\n' "$stream MB through a stream, peak MiB" textdes openssl mark
+streamRow() {
+  local name=$1 in=$2 ourCommand=$3 theirCommand=$4
+  local a b
+  # shellcheck disable=SC2086
+  a=$(peak "$in" out.ours "$tool" "${ours[@]}" $ourCommand)
+  # shellcheck disable=SC2086
+  b=$(peak "$in" out.theirs "${openssl[@]}" $theirCommand)
+  # encrypt ends its line, which openssl -a -A does not.
+  [[ $ourCommand != encrypt ]] || echo >>out.theirs
+  cmp -s out.ours out.theirs || { echo "$name: the outputs differ" >&2; status=1; }
+  local verdict=""
+  ((a <= 64)) || { verdict="  << above the mark"; status=1; }
+  printf '%-40s %8s %8s %7s%s\n' "$name" "$a" "$b" 64 "$verdict"
+}
+streamRow "textdes encrypt < text" text "encrypt" "-e"
+streamRow "textdes decrypt < text.enc" text.enc "decrypt" "-d"
+streamRow "textdes encrypt-file text -" /dev/null "encrypt-file text -" "-e -in text"
+streamRow "textdes decrypt-file text.enc" /dev/null "decrypt-file text.enc" "-d -in text.enc"
 exit $status

@@ -29,8 +29,9 @@ QString whatOf(SecretKind kind)
     return kind == SecretKind::Key ? QStringLiteral("key") : QStringLiteral("IV");
 }
 
-// A file's first line without its "\n", or all of it when it has no line break.
-QByteArray firstLine(const QString& path, const QString& what)
+// A file's first line without its "\n", or all of it when it has no line
+// break (then broken is false).
+QByteArray firstLine(const QString& path, const QString& what, bool* broken = nullptr)
 {
     QFile file(path);
     const auto cannotRead = [&](const QString& reason) {
@@ -49,6 +50,8 @@ QByteArray firstLine(const QString& path, const QString& what)
         if (line.size() > longestKeyFile)
             cannotRead(QStringLiteral("its first line is longer than %1 bytes").arg(longestKeyFile));
     }
+    if (broken != nullptr)
+        *broken = line.contains('\n');
     line.truncate(line.indexOf('\n') >= 0 ? line.indexOf('\n') : line.size());
     return line;
 }
@@ -67,10 +70,16 @@ QByteArray keyLine(const QString& path, const QString& what)
 
 // A passphrase file's line as `openssl enc -pass file:` reads it (BIO_gets,
 // then the string up to its "\n"): a "\r" and a byte-order mark are kept,
-// and a zero byte ends it.
+// and a zero byte ends it. On Windows openssl reads the file in text mode,
+// which drops the "\r" of a "\r\n".
 QByteArray passphraseLine(const QString& path)
 {
-    QByteArray line = firstLine(path, QStringLiteral("passphrase"));
+    bool broken = false;
+    QByteArray line = firstLine(path, QStringLiteral("passphrase"), &broken);
+#ifdef Q_OS_WIN
+    if (broken && line.endsWith('\r'))
+        line.chop(1);
+#endif
     if (line.indexOf('\0') >= 0)
         line.truncate(line.indexOf('\0'));
     return line;

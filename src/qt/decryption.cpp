@@ -119,14 +119,12 @@ private:
             return;
         }
         const ByteVector salt(header + saltedMagicSize, header + m_headerSize);
-        ByteVector key;
         ByteVector iv;
-        const WipedOnExit wipeKey(key);
         const WipedOnExit wipeIv(iv);
-        m_key.fromSalt(salt, key, iv);
+        m_key.fromSalt(salt, m_derivedKey, iv);
         iv.resize(blockSize);
-        m_cipher.emplace(CipherDirection::Decrypt, m_options, PaddingRule::Checked, key.data(), key.size(),
-                         iv.data());
+        m_cipher.emplace(CipherDirection::Decrypt, m_options, PaddingRule::Checked, m_derivedKey.data(),
+                         m_derivedKey.size(), iv.data());
     }
 
     void write(const std::uint8_t* data, std::size_t size)
@@ -140,6 +138,8 @@ private:
     Sink& m_out;
     WipedBuffer m_buffer;
     std::size_t m_headerSize;
+    ByteVector m_derivedKey; // a passphrase's, which the cipher reads
+    WipedOnExit<ByteVector> m_wipeDerivedKey{m_derivedKey};
     std::optional<CipherStream> m_cipher;
     bool m_notSalted = false;
     std::size_t m_carried = 0;

@@ -958,9 +958,10 @@ TEST_P(ToolSignalTest, WaitingOnAStreamEndsAtOnce)
     EXPECT_EQ(entries(), entriesBut(QStringLiteral("in.fifo")));
 }
 
-// A signal while a regular file is decrypted into a regular one: the tool
-// finishes OUT first (or, before the operation began, leaves it alone) and
-// ends by that signal; either way nothing but OUT, whole or as it was.
+// A signal while a regular file is decrypted into a regular one: the
+// operation stops at its next piece, discards its save file and the tool
+// ends by that signal. One that comes after the last piece, while OUT is
+// synced and replaced, finds it whole. Either way nothing else is left.
 TEST_P(ToolSignalTest, DecryptingAFileEndsWithTheOutputWholeOrAsItWas)
 {
     const QByteArray plaintext = randomBytes(24 << 20);
@@ -1281,6 +1282,63 @@ TEST_F(OpensslRoundTripTest, FilesOfRandomBytesAndTheEmptyFile)
             = runTool({QStringLiteral("decrypt-file"), path(QStringLiteral("theirs.enc"))}, keyAndIv);
         EXPECT_EQ(back.status, 0) << back.err.toStdString();
         EXPECT_EQ(back.out, bytes);
+    }
+}
+
+// A passphrase file's line as openssl enc -pass file: reads it: a "\r" and a
+// byte-order mark are part of the passphrase, both ways; a bad decrypt with
+// such a file says so, as the passphrase typed without them is another.
+TEST_F(OpensslRoundTripTest, PassphraseFilesWithACarriageReturnOrAByteOrderMark)
+{
+    const QByteArray plaintext = randomBytes(100);
+    write(QStringLiteral("plain"), plaintext);
+    const QString pass = path(QStringLiteral("pass"));
+    const QStringList theirs = words("-des-cbc -pbkdf2 -a -A")
+        + QStringList{QStringLiteral("-pass"), QStringLiteral("file:") + pass};
+    for (const QByteArray& line : {QByteArray("pw\r\n"), QByteArray("\xEF\xBB\xBFpw\n")}) {
+        SCOPED_TRACE(line.toHex().toStdString());
+        write(QStringLiteral("pass"), line);
+        write(QStringLiteral("theirs.enc"),
+              opensslEnc(QStringList{QStringLiteral("-e")} + theirs, plaintext));
+        const Result opened = runTool({QStringLiteral("--pass-file"), pass, QStringLiteral("decrypt-file"),
+                                       path(QStringLiteral("theirs.enc"))},
+                                      {});
+        EXPECT_EQ(opened.status, 0) << opened.err.toStdString();
+        EXPECT_EQ(opened.out, plaintext);
+
+        const Result sealed = runTool({QStringLiteral("--pass-file"), pass, QStringLiteral("encrypt-file"),
+                                       path(QStringLiteral("plain")), path(QStringLiteral("ours.enc"))},
+                                      {});
+        ASSERT_EQ(sealed.status, 0) << sealed.err.toStdString();
+        EXPECT_EQ(opensslEnc(QStringList{QStringLiteral("-d")} + theirs, read(QStringLiteral("ours.enc"))),
+                  plaintext);
+    }
+
+    // Made with "pw" alone, opened with a file whose line holds more. (On
+    // Windows openssl and the tool drop the "\r" of a "\r\n", as text mode does.)
+    struct Wrong {
+        QByteArray line;
+        const char* held;
+    };
+    const Wrong wrongs[] = {
+        {"\xEF\xBB\xBFpw\n", "a byte-order mark"},
+#ifndef Q_OS_WIN
+        {"pw\r\n", "a \"\\r\""},
+#endif
+    };
+    write(QStringLiteral("theirs.enc"),
+          opensslEnc(words("-e -des-cbc -pbkdf2 -a -A -pass pass:pw"), plaintext));
+    for (const Wrong& wrong : wrongs) {
+        write(QStringLiteral("pass"), wrong.line);
+        const Result opened = runTool({QStringLiteral("--pass-file"), pass, QStringLiteral("decrypt-file"),
+                                       path(QStringLiteral("theirs.enc"))},
+                                      {});
+        EXPECT_EQ(opened.status, 1);
+        EXPECT_EQ(opened.err.toStdString(),
+                  said("bad decrypt: wrong passphrase, --pbkdf2, --iter or --md other than when it was made, "
+                       "or damaged ciphertext; the passphrase file's line holds "
+                       + std::string(wrong.held)
+                       + ", part of the passphrase as openssl enc -pass file: reads it too"));
     }
 }
 

@@ -4,7 +4,7 @@
 
 #include "core/cipher/engine.h"
 #include "core/cipher/padding.h"
-#include "core/memory/secure_zero.h"
+#include "core/memory/secure_zero.h" // a bad padding's bytes
 
 #include <algorithm>
 #include <optional>
@@ -16,17 +16,11 @@ CipherStream::CipherStream(CipherDirection direction, const CipherOptions& optio
     : m_direction(direction)
     , m_options(options)
     , m_rule(rule)
-    , m_keySize(std::min(keySize, sizeof m_key)) // the engine reads no byte past the 24th
+    , m_key(key)
+    , m_keySize(keySize)
 {
-    std::copy_n(key, m_keySize, m_key);
     if (options.mode != ChainMode::ECB)
         std::copy_n(iv, blockSize, m_chain);
-}
-
-CipherStream::~CipherStream()
-{
-    secureZero(m_key, sizeof m_key);
-    secureZero(m_chain, sizeof m_chain);
 }
 
 void CipherStream::update(std::uint8_t* data, std::size_t count)

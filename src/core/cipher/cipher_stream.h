@@ -39,12 +39,13 @@ public:
     static constexpr std::size_t blockSize = 8;
 
     // `key` as desCipherInPlace reads it (8 bytes or more; 16 and 24 for
-    // Triple-DES); `iv` 8 bytes, not read in ECB. Both are copied.
+    // Triple-DES), read where it is, so it outlives the stream; `iv` 8
+    // bytes, copied, not read in ECB. The stream holds no secret of its
+    // own: the chain is the last ciphertext block.
     CipherStream(CipherDirection direction, const CipherOptions& options, PaddingRule rule,
                  const std::uint8_t* key, std::size_t keySize, const std::uint8_t* iv);
     CipherStream(const CipherStream&) = delete;
     CipherStream& operator=(const CipherStream&) = delete;
-    ~CipherStream(); // clears the key and the chain
 
     // `count` whole blocks at `data`, in place.
     void update(std::uint8_t* data, std::size_t count);
@@ -64,7 +65,7 @@ private:
     CipherDirection m_direction;
     CipherOptions m_options;
     PaddingRule m_rule;
-    std::uint8_t m_key[24] = {};
+    const std::uint8_t* m_key;
     std::size_t m_keySize;
     std::uint8_t m_chain[blockSize] = {};
     std::uint64_t m_taken = 0;
