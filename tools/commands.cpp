@@ -385,9 +385,12 @@ key and IV are derived by PBKDF2-HMAC-SHA256 with 10000 iterations (--iter
 N); --md sha256 or --md md5 without --pbkdf2 reads files made without
 -pbkdf2 (OpenSSL's older EVP_BytesToKey).
 
-An interrupt while encrypt-file or decrypt-file turns a regular file into
-OUT takes effect once OUT is written whole; a second one ends the program at
-once. Anywhere else it acts at once.
+"-" is standard input as IN or TEXT, standard output as OUT. A regular OUT
+is replaced only once written whole; a plaintext to a stream is written as it
+comes, and a failure at the end says to discard it. An interrupt while
+encrypt-file or decrypt-file turns a regular file into OUT stops it at the
+next piece and leaves OUT as it was; anywhere else it acts at once. On a
+terminal, long work shows its progress on standard error.
 
 Exit status: 0 on success, 1 on a failure (an unreadable input, an unwritable
 output, a ciphertext that is not Base64, a bad decrypt), 2 on a usage error.)";
