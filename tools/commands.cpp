@@ -294,12 +294,12 @@ QString inputPath(const Invocation& invocation)
 void encryptFile(const Invocation& invocation)
 {
     const bool inPlace = invocation.arguments.size() == 1;
-    const QString out = inPlace ? path(invocation, 0) : path(invocation, 1);
-    if (!inPlace && isStandardOutput(out)) {
-        streamOut(invocation, path(invocation, 0), out, textdes::encryptStream);
+    if (!inPlace && isStandardOutput(path(invocation, 1))) {
+        streamOut(invocation, path(invocation, 0), path(invocation, 1), textdes::encryptStream);
         return;
     }
-    const QString in = inPlace ? out : inputPath(invocation);
+    const QString in = inputPath(invocation);
+    const QString out = inPlace ? in : path(invocation, 1);
     const qint64 names = invocation.replaceLinks ? otherNames(out) : 0;
     textdes::FileResult result;
     {

@@ -303,7 +303,9 @@ const Case cases[] = {
     row("SyncFailure")
         .needs("strace -f -qq -o /dev/null true")
         .given("printf Hello > p; printf old > o")
-        .runs("strace -f -qq -o /dev/null -e inject=fdatasync:error=EIO \"$T\" encrypt-file p o")
+        // LeakSanitizer, in a sanitizer build, cannot work under ptrace.
+        .runs("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -o /dev/null "
+              "-e inject=fdatasync:error=EIO \"$T\" encrypt-file p o")
         .exits(1)
         .says(said("cannot write o: Input/output error"))
         .leaves({{"p", "Hello"}, {"o", "old"}}),
