@@ -303,7 +303,9 @@ const Case cases[] = {
     row("SyncFailure")
         .needs("strace -f -qq -o /dev/null true")
         .given("printf Hello > p; printf old > o")
-        .runs("strace -f -qq -o /dev/null -e inject=fdatasync:error=EIO \"$T\" encrypt-file p o")
+        // LeakSanitizer, in a sanitizer build, cannot work under ptrace.
+        .runs("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -o /dev/null "
+              "-e inject=fdatasync:error=EIO \"$T\" encrypt-file p o")
         .exits(1)
         .says(said("cannot write o: Input/output error"))
         .leaves({{"p", "Hello"}, {"o", "old"}}),
@@ -329,8 +331,8 @@ const Case cases[] = {
         .exits(1)
         .says(said("cannot read " + std::string(300, 'x') + ": File name too long")),
     row("FolderNotWritable")
-        .needs("command -v setpriv")
-        .given("chmod 755 .; printf Hello > p; chmod 644 p; mkdir ro; printf old > ro/out; chmod 666 ro/out; "
+        .needs("command -v setpriv && chmod 755 . && " + asAnotherUser + " test -x \"$PWD\"")
+        .given("printf Hello > p; chmod 644 p; mkdir ro; printf old > ro/out; chmod 666 ro/out; "
                "chmod 555 ro")
         .runs(asAnotherUser + " \"$T\" encrypt-file p ro/out")
         .exits(1)
