@@ -302,7 +302,12 @@ elseif(STEP STREQUAL "zip")
         -o "${app}/consumer.obj")
     run("${LLD_LINK}" /nologo /nodefaultlib /entry:mainCRTStartup /subsystem:console "/out:${app}/app.exe"
         "${app}/consumer.obj" "${top}/${LIBDIR}/textdes${SUFFIX}.lib" "${app}/kernel32.lib")
-    run(bash "${CHECK_CONSUMER}" msvc-from-zip "${app}/run" "${EMULATOR}" "${app}/app.exe")
+    execute_process(COMMAND bash "${CHECK_CONSUMER}" msvc-from-zip "${app}/run" "${EMULATOR}" "${app}/app.exe"
+                    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT status EQUAL 0)
+      message(FATAL_ERROR "the MSVC-ABI program on the zip's textdes.lib failed:\n${out}${err}")
+    endif()
+    message(STATUS "${out}")
   endif()
   execute_process(COMMAND "${EMULATOR}" wineboot --shutdown)
   get_filename_component(wine_dir "${EMULATOR}" DIRECTORY)

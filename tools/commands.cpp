@@ -307,12 +307,12 @@ QString inputPath(const Invocation& invocation)
 void encryptFile(const Invocation& invocation)
 {
     const bool inPlace = invocation.arguments.size() == 1;
-    const QString out = inPlace ? path(invocation, 0) : path(invocation, 1);
-    if (!inPlace && isStandardOutput(out)) {
-        streamOut(invocation, path(invocation, 0), out, textdes::encryptStream);
+    if (!inPlace && isStandardOutput(path(invocation, 1))) {
+        streamOut(invocation, path(invocation, 0), path(invocation, 1), textdes::encryptStream);
         return;
     }
-    const QString in = inPlace ? out : inputPath(invocation);
+    const QString in = inputPath(invocation);
+    const QString out = inPlace ? in : path(invocation, 1);
     const qint64 names = invocation.replaceLinks ? otherNames(out) : 0;
     textdes::FileResult result;
     {
@@ -398,9 +398,12 @@ key and IV are derived by PBKDF2-HMAC-SHA256 with 10000 iterations (--iter
 N); --md sha256 or --md md5 without --pbkdf2 reads files made without
 -pbkdf2 (OpenSSL's older EVP_BytesToKey).
 
-An interrupt while encrypt-file or decrypt-file turns a regular file into
-OUT takes effect once OUT is written whole; a second one ends the program at
-once. Anywhere else it acts at once.
+"-" is standard input as IN or TEXT, standard output as OUT. A regular OUT
+is replaced only once written whole; a plaintext to a stream is written as it
+comes, and a failure at the end says to discard it. An interrupt while
+encrypt-file or decrypt-file turns a regular file into OUT stops it at the
+next piece and leaves OUT as it was; anywhere else it acts at once. On a
+terminal, long work shows its progress on standard error.
 
 Exit status: 0 on success, 1 on a failure (an unreadable input, an unwritable
 output, a ciphertext that is not Base64, a bad decrypt), 2 on a usage error.)";

@@ -37,6 +37,40 @@ InputEncoding inputEncodingOf(const QString& name)
     usageError(QStringLiteral("unknown encoding \"%1\": utf-8, console or ansi").arg(oneLine(name)));
 }
 
+// Every option, in the order --help lists them.
+struct ToolOptions {
+    QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
+                            QStringLiteral("Displays this help.")};
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+                               QStringLiteral("Displays the version.")};
+    KeyOptions keys = keyOptions();
+    ModeOptions modes = modeOptions();
+    QCommandLineOption noProgress{
+        QStringLiteral("no-progress"),
+        QStringLiteral("Shows no progress on standard error (shown only on a terminal, for long work).")};
+    QCommandLineOption replaceLinks{
+        QStringLiteral("replace-links"),
+        QStringLiteral("Replaces an OUT (or a file encrypted in place) that has other names, hard links, "
+                       "which keep the old contents.")};
+    QCommandLineOption encoding{
+        QStringLiteral("encoding"),
+        QStringLiteral("The encoding of text on standard input: utf-8 (the default), console (the console's "
+                       "code page, as cmd pipes it) or ansi (Windows' ANSI code page); on other systems "
+                       "console and ansi are the locale's encoding."),
+        QStringLiteral("NAME")};
+
+    void addTo(QCommandLineParser& parser) const
+    {
+        parser.addOptions({help, version});
+        parser.addOptions(
+            {keys.key.text, keys.key.file, keys.key.hex, keys.iv.text, keys.iv.file, keys.iv.hex});
+        parser.addOptions(modes.all());
+        parser.addOptions({noProgress, replaceLinks, encoding});
+        parser.addOptions({keys.passphrase.text, keys.passphrase.file, keys.passphrase.pbkdf2,
+                           keys.passphrase.iterations, keys.passphrase.digest});
+    }
+};
+
 int run(const CommandLine& line)
 {
     QCommandLineParser parser;
@@ -44,42 +78,19 @@ int run(const CommandLine& line)
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsOptions);
     // "-hello" is one unknown option, as openssl's single-dash options are, not -h -e -l -l -o.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption helpOption({QStringLiteral("h"), QStringLiteral("help")},
-                                        QStringLiteral("Displays this help."));
-    const QCommandLineOption versionOption({QStringLiteral("v"), QStringLiteral("version")},
-                                           QStringLiteral("Displays the version."));
-    const QCommandLineOption noProgressOption(
-        QStringLiteral("no-progress"),
-        QStringLiteral("Shows no progress on standard error (shown only on a terminal, for long work)."));
-    const QCommandLineOption replaceLinksOption(
-        QStringLiteral("replace-links"),
-        QStringLiteral("Replaces an OUT (or a file encrypted in place) that has other names, hard links, "
-                       "which keep the old contents."));
-    const QCommandLineOption inputEncodingOption(
-        QStringLiteral("encoding"),
-        QStringLiteral("The encoding of text on standard input: utf-8 (the default), console (the console's "
-                       "code page, as cmd pipes it) or ansi (Windows' ANSI code page); on other systems "
-                       "console and ansi are the locale's encoding."),
-        QStringLiteral("NAME"));
-    const KeyOptions keys = keyOptions();
-    const ModeOptions modes = modeOptions();
-    parser.addOptions({helpOption, versionOption});
-    parser.addOptions({keys.key.text, keys.key.file, keys.key.hex, keys.iv.text, keys.iv.file, keys.iv.hex});
-    parser.addOptions(modes.all());
-    parser.addOptions({noProgressOption, replaceLinksOption, inputEncodingOption});
-    parser.addOptions({keys.passphrase.text, keys.passphrase.file, keys.passphrase.pbkdf2,
-                       keys.passphrase.iterations, keys.passphrase.digest});
+    const ToolOptions options;
+    options.addTo(parser);
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("encrypt, decrypt, encrypt-file or decrypt-file."));
     parser.addPositionalArgument(QStringLiteral("arguments"), QStringLiteral("The command's arguments."),
                                  QStringLiteral("[arguments...]"));
     parse(parser, line);
 
-    if (parser.isSet(helpOption)) {
+    if (parser.isSet(options.help)) {
         writeStandardOutput(helpText(parser, line.arguments.value(0)).toUtf8());
         return Success;
     }
-    if (parser.isSet(versionOption)) {
+    if (parser.isSet(options.version)) {
         writeStandardOutput(
             QStringLiteral("%1 %2 (Qt %3)\n")
                 .arg(programName(), QCoreApplication::applicationVersion(), QString::fromLatin1(qVersion()))
@@ -92,12 +103,12 @@ int run(const CommandLine& line)
         usageError(QStringLiteral("no command given"));
     const QString name = arguments.takeFirst();
     const Command& command = commandFor(name, arguments.size());
-    const Choice choice = choiceOf(parser, modes);
+    const Choice choice = choiceOf(parser, options.modes);
     const bool encrypting = name.startsWith(QLatin1String("encrypt"));
-    const InputEncoding inputEncoding = inputEncodingOf(parser.value(inputEncodingOption));
-    const GivenKey given = givenKey(parser, line, keys, choice, encrypting);
+    const InputEncoding inputEncoding = inputEncodingOf(parser.value(options.encoding));
+    const GivenKey given = givenKey(parser, line, options.keys, choice, encrypting);
     command.run({given.key, given.fromPassphrase, given.badDecryptNote, choice.options, line, arguments,
-                 !parser.isSet(noProgressOption), parser.isSet(replaceLinksOption), inputEncoding});
+                 !parser.isSet(options.noProgress), parser.isSet(options.replaceLinks), inputEncoding});
     return Success;
 }
 

@@ -351,7 +351,8 @@ KeyOptions keyOptions()
               QStringLiteral("The passphrase. Other users of this machine can read it in the process list; "
                              "prefer --pass-file or TEXTDES_PASS."),
               QStringLiteral("TEXT")},
-             {QStringLiteral("pass-file"), QStringLiteral("The passphrase: the file's first line."),
+             {QStringLiteral("pass-file"),
+              QStringLiteral("The passphrase: the file's first line, as openssl enc -pass file: reads it."),
               QStringLiteral("PATH")},
              {QStringLiteral("pbkdf2"),
               QStringLiteral("Derive the key and IV by PBKDF2, as openssl enc -pbkdf2 (the default).")},

@@ -232,11 +232,15 @@ textdes_status textdes_key_from_text(const char* key, size_t key_size, const cha
             return TEXTDES_INVALID_ARGUMENT;
         if (!fits(key_size) || !fits(iv_size))
             return TEXTDES_INPUT_TOO_LARGE;
-        const std::optional<QString> keyText = utf8Text(key, key_size);
-        const std::optional<QString> ivText = utf8Text(iv, iv_size);
+        std::optional<QString> keyText = utf8Text(key, key_size);
+        std::optional<QString> ivText = utf8Text(iv, iv_size);
         if (!keyText || !ivText)
             return TEXTDES_INVALID_ARGUMENT;
-        return madeKey(textdes::Key::fromText(*keyText, *ivText), made);
+        textdes::Key fromText = textdes::Key::fromText(*keyText, *ivText);
+        // The texts are the key's: cleared before their storage goes.
+        keyText->fill(QChar());
+        ivText->fill(QChar());
+        return madeKey(std::move(fromText), made);
     });
 }
 

@@ -46,15 +46,29 @@ while read -r kind rest; do
       read -r mode padding key iv plain ours <<<"$rest"
       options=(-K "$key")
       [[ $mode == ecb ]] || options+=(-iv "$iv")
+      # openssl enc pads with PKCS#5 alone: the others are its -nopad on the
+      # plaintext padded here.
+      padded() {
+        bytes "$plain"
+        local size=$(( ${#plain} / 2 )) i
+        [[ $plain == - ]] && size=0
+        case $padding in
+          zero) for ((i = size % 8; i < 8; i++)); do printf '\0'; done ;;
+          bit) printf '\x80'; for ((i = size % 8 + 1; i < 8; i++)); do printf '\0'; done ;;
+        esac
+      }
       [[ $padding == pkcs5 ]] || options+=(-nopad)
-      theirs=$(bytes "$plain" | openssl enc -e "$(cipher "$key" "$mode")" "${options[@]}" -a -A)
+      theirs=$(padded | openssl enc -e "$(cipher "$key" "$mode")" "${options[@]}" -a -A)
       if [[ $ours == "$theirs" ]]; then agreed=$((agreed + 1)); else problem "$rest: openssl gives $theirs"; fi
       ;;
-    pass)
+    pass | pass-md5)
       read -r size passphrase plain ours <<<"$rest"
       names=([8]=des-cbc [16]=des-ede-cbc [24]=des-ede3-cbc)
-      theirs=$(openssl enc -d "-${names[$size]}" -pbkdf2 -pass "pass:$passphrase" -a -A <<<"$ours" | od -An -v -tx1 |
-               tr -d ' \n')
+      derivation=(-pbkdf2)
+      [[ $kind == pass ]] || derivation=(-md md5)
+      # (EVP_BytesToKey's warning that it is deprecated left out)
+      theirs=$(openssl enc -d "-${names[$size]}" "${derivation[@]}" -pass "pass:$passphrase" -a -A <<<"$ours" 2>/dev/null |
+               od -An -v -tx1 | tr -d ' \n')
       if [[ $theirs == "$plain" ]]; then agreed=$((agreed + 1)); else problem "$rest: openssl decrypts $theirs"; fi
       ;;
     file)

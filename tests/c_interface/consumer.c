@@ -148,7 +148,10 @@ static void roundTrip(textdes_key* key, const unsigned char* keyBytes, size_t ke
     }
     say("enc ");
     say(mode == TEXTDES_ECB ? "ecb " : "cbc ");
-    say(padding == TEXTDES_NO_PADDING ? "none " : "pkcs5 ");
+    say(padding == TEXTDES_NO_PADDING      ? "none "
+        : padding == TEXTDES_ZERO_PADDING  ? "zero "
+        : padding == TEXTDES_BIT_PADDING   ? "bit "
+                                           : "pkcs5 ");
     sayHex(keyBytes, keySize);
     say(" ");
     sayHex(iv, 8);
@@ -197,6 +200,9 @@ static void withKeys(void)
         roundTrip(key, key24, keySizes[k], iv8, TEXTDES_ECB, TEXTDES_PKCS5, plaintext, 13, 0);
         pattern(plaintext, 16);
         roundTrip(key, key24, keySizes[k], iv8, TEXTDES_CBC, TEXTDES_NO_PADDING, plaintext, 16, 0);
+        pattern(plaintext, 13);
+        roundTrip(key, key24, keySizes[k], iv8, TEXTDES_CBC, TEXTDES_ZERO_PADDING, plaintext, 13, 0);
+        roundTrip(key, key24, keySizes[k], iv8, TEXTDES_ECB, TEXTDES_BIT_PADDING, plaintext, 13, 0);
         textdes_key_free(key);
     }
 }
@@ -216,20 +222,23 @@ static void withText(void)
     textdes_key_free(key);
 }
 
-static void withPassphrase(void)
+/* PBKDF2 as `openssl enc -pbkdf2` has it, and OpenSSL's older
+   EVP_BytesToKey with MD5 (`-md md5`). */
+static void withPassphrase(const textdes_passphrase_options* options, const char* line)
 {
     unsigned char plaintext[20];
     textdes_key* key = NULL;
     char* ciphertext = NULL;
     size_t ciphertextSize = 0;
-    textdes_status status = textdes_key_from_passphrase("secret", 6, 24, NULL, &key);
+    textdes_status status = textdes_key_from_passphrase("secret", 6, 24, options, &key);
+    pattern(plaintext, sizeof plaintext);
     if (status == TEXTDES_OK)
-        status = (pattern(plaintext, sizeof plaintext),
-                  textdes_encrypt_bytes(key, NULL, plaintext, sizeof plaintext, &ciphertext, &ciphertextSize));
+        status = textdes_encrypt_bytes(key, NULL, plaintext, sizeof plaintext, &ciphertext, &ciphertextSize);
     if (status != TEXTDES_OK) {
         fail("passphrase", status);
     } else {
-        say("pass 24 secret ");
+        say(line);
+        say(" 24 secret ");
         sayHex(plaintext, sizeof plaintext);
         say(" ");
         out(ciphertext, ciphertextSize);
@@ -306,12 +315,17 @@ static void withErrors(void)
 
 static int run(void)
 {
+    textdes_passphrase_options md5;
+    md5.derivation = TEXTDES_BYTES_TO_KEY;
+    md5.digest = TEXTDES_MD5;
+    md5.iterations = 0;
     say("version ");
     say(textdes_version());
     say("\n");
     withKeys();
     withText();
-    withPassphrase();
+    withPassphrase(NULL, "pass");
+    withPassphrase(&md5, "pass-md5");
     withFiles();
     withErrors();
     return failures == 0 ? 0 : 1;

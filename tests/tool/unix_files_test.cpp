@@ -201,8 +201,7 @@ TEST_P(UnixFilesTest, GivesItsStatusMessagesAndFiles)
 const std::string hello
     = "8SoGNgjKSVI="; // "Hello" under 8bytekey and initvect, as openssl enc -a -A writes it
 const std::string secret = "lp/oKH8xiZg="; // "secret"
-const std::string emptyCiphertext
-    = said("the ciphertext is empty: no encryption with padding makes that: it holds no ciphertext");
+const std::string emptyCiphertext = said("the ciphertext is empty: no encryption with padding makes that");
 const std::string linkedFile = ": it has 2 names (hard links), which would go on holding what it holds now; "
                                "--replace-links replaces it all the same";
 const std::string badDecrypt = "bad decrypt: wrong key or IV, or damaged ciphertext";
@@ -304,7 +303,9 @@ const Case cases[] = {
     row("SyncFailure")
         .needs("strace -f -qq -o /dev/null true")
         .given("printf Hello > p; printf old > o")
-        .runs("strace -f -qq -o /dev/null -e inject=fdatasync:error=EIO \"$T\" encrypt-file p o")
+        // LeakSanitizer, in a sanitizer build, cannot work under ptrace.
+        .runs("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -qq -o /dev/null "
+              "-e inject=fdatasync:error=EIO \"$T\" encrypt-file p o")
         .exits(1)
         .says(said("cannot write o: Input/output error"))
         .leaves({{"p", "Hello"}, {"o", "old"}}),
@@ -330,8 +331,8 @@ const Case cases[] = {
         .exits(1)
         .says(said("cannot read " + std::string(300, 'x') + ": File name too long")),
     row("FolderNotWritable")
-        .needs("command -v setpriv")
-        .given("chmod 755 .; printf Hello > p; chmod 644 p; mkdir ro; printf old > ro/out; chmod 666 ro/out; "
+        .needs("command -v setpriv && chmod 755 . && " + asAnotherUser + " test -x \"$PWD\"")
+        .given("printf Hello > p; chmod 644 p; mkdir ro; printf old > ro/out; chmod 666 ro/out; "
                "chmod 555 ro")
         .runs(asAnotherUser + " \"$T\" encrypt-file p ro/out")
         .exits(1)
