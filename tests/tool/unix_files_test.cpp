@@ -359,6 +359,16 @@ const Case cases[] = {
         .says(said("cannot write standard output: Bad file descriptor"))
         .leaves({{"p.enc", hello}}),
 
+    // A failed allocation: one message and status 1, not an abort. Into a
+    // held descriptor the library keeps the whole plaintext, to check it
+    // before it writes, which 300 MB of it cannot get under the limit.
+    row("OutOfMemoryIsOneMessage")
+        .needs("ulimit -v 150000 && \"$T\" encrypt x > /dev/null")
+        .runs("head -c 400000000 /dev/zero | tr '\\0' A"
+              " | (ulimit -v 150000; \"$T\" --padding none decrypt-file - /dev/fd/3 3> /dev/null)")
+        .exits(1)
+        .says(said("out of memory")),
+
     // Symbolic links.
     row("DanglingLinkRefused")
         .given("printf Hello > p; ln -s nowhere out")
