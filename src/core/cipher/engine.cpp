@@ -4,11 +4,11 @@
 
 #include "core/cipher/bitsliced.h"
 #include "core/cipher/cbc.h"
+#include "core/cipher/cipher_stream.h"
 #include "core/cipher/ecb.h"
 #include "core/cipher/fast_transform.h"
 #include "core/cipher/padding.h"
 #include "core/cipher/triple_des.h"
-#include "core/memory/secure_zero.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -79,32 +79,20 @@ CipherResult run(CipherDirection direction, ChainMode mode, PaddingScheme scheme
         return CipherResult::Refused;
 
     // One buffer, worked on in place: when encrypting it holds the plaintext
-    // until the blocks are enciphered.
+    // until the blocks are enciphered. Bytes behind the last whole block are
+    // never deciphered: they come out as zeros, as from a fresh buffer.
     ByteVector result(*paddedLength);
-    if (emptyPlaintext)
-        writePadding(scheme, result.data(), *paddedLength);
-    else
-        applyPadding(direction, scheme, input.data(), static_cast<std::uint32_t>(input.size()),
-                     result.data());
-
-    const std::uint32_t blockCount = *paddedLength / 8;
-    // Bytes behind the last whole block are never deciphered: they come out
-    // as zeros, as from a fresh buffer.
-    std::fill(result.begin() + 8 * blockCount, result.end(), std::uint8_t{0});
-    std::uint8_t chain[8] = {};
-    if (cbc)
-        std::memcpy(chain, iv.data(), 8);
-    dispatchBlocks<SlicedTransform>(direction, cbc, key.data(), key.size(), chain, result.data(), blockCount);
-
-    if (direction == CipherDirection::Decrypt && strict) {
-        if (!removePaddingStrictly(scheme, result)) {
-            // What a wrong key deciphers may still be most of the plaintext.
-            secureZero(result.data(), result.size());
-            return CipherResult::BadPadding;
-        }
-    } else if (direction == CipherDirection::Decrypt && scheme == PaddingScheme::PKCS5Padding) {
-        removePkcs5Padding(result, blockCount);
-    }
+    const std::size_t taken = direction == CipherDirection::Encrypt ? input.size() : input.size() / 8 * 8;
+    std::copy_n(input.begin(), taken, result.begin());
+    CipherStream stream(direction, {mode, scheme}, strict ? PaddingRule::Checked : PaddingRule::Class,
+                        key.data(), key.size(), iv.data());
+    std::size_t length = taken;
+    if (stream.finish(result.data(), length) == StreamEnd::BadPadding)
+        return CipherResult::BadPadding;
+    // The class's rule takes off PKCS#5 padding alone, and keeps the bytes
+    // of a deciphered text behind its blocks otherwise.
+    if (strict || direction == CipherDirection::Encrypt || scheme == PaddingScheme::PKCS5Padding)
+        result.resize(length);
     output = std::move(result);
     return CipherResult::Done;
 }
