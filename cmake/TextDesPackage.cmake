@@ -79,37 +79,36 @@ install(FILES
 
 # pkg-config: the prefix is found from the .pc file's own folder. Not on
 # Windows, where Qt ships no .pc file for it to require.
-if(WIN32)
-  return()
-endif()
-set(pc_dir "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
-if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
-  set(pc_prefix "${CMAKE_INSTALL_PREFIX}")
-else()
-  file(RELATIVE_PATH pc_dir_to_prefix "/${pc_dir}" "/")
-  string(REGEX REPLACE "/$" "" pc_dir_to_prefix "${pc_dir_to_prefix}")
-  set(pc_prefix "\${pcfiledir}/${pc_dir_to_prefix}")
-endif()
-foreach(dir LIBDIR INCLUDEDIR)
-  if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
-    set(pc_${dir} "${CMAKE_INSTALL_${dir}}")
+if(NOT WIN32)
+  set(pc_dir "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+    set(pc_prefix "${CMAKE_INSTALL_PREFIX}")
   else()
-    set(pc_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+    file(RELATIVE_PATH pc_dir_to_prefix "/${pc_dir}" "/")
+    string(REGEX REPLACE "/$" "" pc_dir_to_prefix "${pc_dir_to_prefix}")
+    set(pc_prefix "\${pcfiledir}/${pc_dir_to_prefix}")
   endif()
-endforeach()
-set(pc_name textdes${TEXTDES_NAME_SUFFIX})
-# Qt 5 is built with -reduce-relocations, and its headers then refuse code
-# built as a position independent executable, GCC's default on Debian; its
-# Qt5Core.pc does not ask for -fPIC. Qt 6's headers take either.
-set(pc_cflags "")
-if(TEXTDES_QT_MAJOR STREQUAL "5")
-  set(pc_cflags " -fPIC")
+  foreach(dir LIBDIR INCLUDEDIR)
+    if(IS_ABSOLUTE "${CMAKE_INSTALL_${dir}}")
+      set(pc_${dir} "${CMAKE_INSTALL_${dir}}")
+    else()
+      set(pc_${dir} "\${prefix}/${CMAKE_INSTALL_${dir}}")
+    endif()
+  endforeach()
+  set(pc_name textdes${TEXTDES_NAME_SUFFIX})
+  # Qt 5 is built with -reduce-relocations, and its headers then refuse code
+  # built as a position independent executable, GCC's default on Debian; its
+  # Qt5Core.pc does not ask for -fPIC. Qt 6's headers take either.
+  set(pc_cflags "")
+  if(TEXTDES_QT_MAJOR STREQUAL "5")
+    set(pc_cflags " -fPIC")
+  endif()
+  if(NOT TEXTDES_SHARED)
+    string(APPEND pc_cflags " -DTEXTDES_STATIC_DEFINE")
+  endif()
+  configure_file(cmake/textdes.pc.in "${PROJECT_BINARY_DIR}/package/${pc_name}.pc" @ONLY)
+  install(FILES "${PROJECT_BINARY_DIR}/package/${pc_name}.pc" DESTINATION "${pc_dir}" COMPONENT development)
 endif()
-if(NOT TEXTDES_SHARED)
-  string(APPEND pc_cflags " -DTEXTDES_STATIC_DEFINE")
-endif()
-configure_file(cmake/textdes.pc.in "${PROJECT_BINARY_DIR}/package/${pc_name}.pc" @ONLY)
-install(FILES "${PROJECT_BINARY_DIR}/package/${pc_name}.pc" DESTINATION "${pc_dir}" COMPONENT development)
 
 # qmake: a Qt module file, so that a .pro says `QT += textdes`, as for Qt's
 # own modules and KDE's. It lies where the Qt of the build looks for modules
