@@ -214,8 +214,10 @@ void FileWriter::takeOwnerAndMode()
     }
     if (m_rules.modeOf.isEmpty())
         return;
-    if (const std::optional<unsigned> bits = permissionBits(m_rules.modeOf)) [[maybe_unused]]
-        const int moded = ::fchmod(descriptor, static_cast<mode_t>(*bits & 0777) & ~currentUmask(descriptor));
+    if (const std::optional<unsigned> bits = permissionBits(m_rules.modeOf)) {
+        const mode_t mode = static_cast<mode_t>(*bits & 0777) & ~currentUmask(descriptor);
+        [[maybe_unused]] const int moded = ::fchmod(descriptor, mode);
+    }
 #endif
 }
 
