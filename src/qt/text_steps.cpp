@@ -443,8 +443,12 @@ std::optional<QString> strictTextOfUtf8(const char* bytes, std::size_t size)
     if (decoder.hasError())
         return std::nullopt;
 #else
+    // Looked up once: codecForName takes Qt's global codec lock on every
+    // call, which threads decrypting at once then wait for. Codecs live as
+    // long as the process.
+    static QTextCodec* const utf8 = QTextCodec::codecForName("UTF-8");
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes, static_cast<int>(size), &state);
+    QString text = utf8->toUnicode(bytes, static_cast<int>(size), &state);
     if (state.invalidChars != 0 || state.remainingChars != 0)
         return std::nullopt;
 #endif
