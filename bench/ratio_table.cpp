@@ -102,12 +102,20 @@ public:
             const auto faults = run.counters.find("faults");
             if (faults != run.counters.end())
                 m_faults[run.run_name.function_name] = faults->second.value;
+            // Per call: the processor time of all threads, and the wall
+            // time over all threads' calls.
+            m_times[run.run_name.function_name] = {run.GetAdjustedCPUTime(), run.GetAdjustedRealTime()};
         }
     }
 
     double median(const std::string& name) const { return find(m_medians, name, 0.0); }
     double allocations(const std::string& name) const { return find(m_allocations, name, -1.0); }
     double faults(const std::string& name) const { return find(m_faults, name, -1.0); }
+    std::pair<double, double> times(const std::string& name) const
+    {
+        const auto found = m_times.find(name);
+        return found == m_times.end() ? std::pair<double, double>{0.0, 0.0} : found->second;
+    }
 
 private:
     static double find(const std::map<std::string, double>& values, const std::string& name, double none)
@@ -119,6 +127,7 @@ private:
     std::map<std::string, double> m_medians;
     std::map<std::string, double> m_allocations;
     std::map<std::string, double> m_faults;
+    std::map<std::string, std::pair<double, double>> m_times;
 };
 
 std::string benchmarkName(const Comparison& c, const Side& side)
@@ -292,9 +301,14 @@ int runComparisons(int argc, char** argv, const Tables& tables)
                     reached ? "" : "  << above the mark");
     }
 
+    // The efficiency on 8 threads is the share of a processor each thread
+    // had (its processor time over its wall time) over what a call cost on a
+    // processor against one thread alone: a thread that waits, or that other
+    // work displaces, lowers the first; caches and memory shared, the second.
     if (!tables.threads.empty())
-        std::printf("\n%-44s %8s %8s %8s %8s %6s %6s %6s  %s\n", "threads at once, MB/s of all together", "1",
-                    "2", "4", "8", "eff 2", "eff 4", "eff 8", "mark");
+        std::printf("\n%-44s %8s %8s %8s %8s %6s %6s %6s %6s %6s %7s  %s\n",
+                    "threads at once, MB/s of all together", "1", "2", "4", "8", "eff 2", "eff 4", "eff 8",
+                    "share", "cost", "faults", "mark");
     for (const ThreadScaling& t : tables.threads) {
         for (const bool pinned : {false, true}) {
             double oursAtEight = -1.0;
@@ -313,10 +327,20 @@ int runComparisons(int argc, char** argv, const Tables& tables)
                     oursAtEight = efficiency[3];
                 else
                     bestPeerAtEight = std::max(bestPeerAtEight, efficiency[3]);
+                const std::string one = threadName(t, side, 1, pinned);
+                const std::string eight = threadName(t, side, 8, pinned);
+                const auto [cpuOne, wallOne] = collector.times(one);
+                const auto [cpuEight, wallEight] = collector.times(eight);
+                const double share = wallEight == 0.0 ? 0.0 : cpuEight / (8 * wallEight);
+                const double cost = cpuOne == 0.0 ? 0.0 : cpuEight / cpuOne;
+                (void)wallOne;
                 const std::string row = t.row + ", " + side.name + (pinned ? ", pinned" : ", unpinned");
-                std::printf("%-44s %8.1f %8.1f %8.1f %8.1f %6.2f %6.2f %6.2f  %s\n", row.c_str(), rates[0],
-                            rates[1], rates[2], rates[3], efficiency[1], efficiency[2], efficiency[3],
-                            ours && t.floor != 0.0 ? std::to_string(t.floor).substr(0, 4).c_str() : "-");
+                char mark[16] = "-";
+                if (ours && t.floor != 0.0)
+                    std::snprintf(mark, sizeof mark, "%.2f", t.floor);
+                std::printf("%-44s %8.1f %8.1f %8.1f %8.1f %6.2f %6.2f %6.2f %6.2f %6.2f %7s  %s\n",
+                            row.c_str(), rates[0], rates[1], rates[2], rates[3], efficiency[1], efficiency[2],
+                            efficiency[3], share, cost, perCall(collector.faults(eight)).c_str(), mark);
             }
             if (oursAtEight < 0.0)
                 continue;

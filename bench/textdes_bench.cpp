@@ -382,6 +382,7 @@ ThreadScaling threadRow(std::shared_ptr<const TextSamples> samples, double floor
                   const auto openssl = textdes::bench::makePeer(Library::OpenSsl);
                   ByteVector binary(2 * bytes + 64);
                   ByteVector text(2 * bytes + 64);
+                  const AllocationCounter counter(state);
                   std::size_t i = static_cast<std::size_t>(state.thread_index()) % count;
                   for (auto _ : state) {
                       peerTextCall(*openssl, false, keyBytes, samples->ciphertextBytes[i], binary, text);
