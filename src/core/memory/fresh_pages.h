@@ -14,6 +14,9 @@ namespace textdes {
 // afresh from the kernel on each allocation; measured on a KVM guest, the
 // faults of 4 KiB pages doubled the time per byte of a 16 MiB DESDecrypt.
 // Changes nothing else, and does nothing elsewhere or for short storage.
+// The kernel may take longer for the first huge pages a system hands out
+// (on that guest a first 512 MiB once took seconds, as memory the host had
+// not yet backed); from then on 36 ms against 255 ms for 4 KiB pages.
 void adviseFreshPages(void* data, std::size_t size) noexcept;
 
 } // namespace textdes
