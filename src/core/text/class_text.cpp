@@ -5,23 +5,16 @@
 #include "core/base64/base64.h"
 #include "core/cipher/engine.h"
 #include "core/cipher/padding.h"
-#include "core/memory/fresh_pages.h"
 #include "core/memory/secure_zero.h"
 
 #include <algorithm>
 #include <cstring>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace textdes {
 
 namespace {
 
 constexpr std::size_t blockSize = 8;
-// Results from here up are written past the caches (see widen).
-constexpr std::size_t streamingSize = std::size_t{16} << 20;
 
 // Loops the compiler turns into vector code.
 bool unitsAreAscii(const char16_t* units, std::size_t count)
@@ -40,32 +33,6 @@ bool bytesAreAscii(const std::uint8_t* bytes, std::size_t count)
     return any < 0x80;
 }
 
-// ASCII bytes as code units. Into storage too long to stay in the caches,
-// which is fresh from the kernel, with stores that bypass them: otherwise
-// each line of the result is first read from memory, as the kernel's zeros,
-// only to be overwritten.
-void widen(const std::uint8_t* bytes, std::size_t count, char16_t* units, bool streaming)
-{
-    std::size_t i = 0;
-#if defined(__SSE2__)
-    if (streaming) {
-        for (; i < count && reinterpret_cast<std::uintptr_t>(units + i) % 16 != 0; ++i)
-            units[i] = bytes[i];
-        for (; i + 16 <= count; i += 16) {
-            const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
-            _mm_stream_si128(reinterpret_cast<__m128i*>(units + i),
-                             _mm_unpacklo_epi8(in, _mm_setzero_si128()));
-            _mm_stream_si128(reinterpret_cast<__m128i*>(units + i + 8),
-                             _mm_unpackhi_epi8(in, _mm_setzero_si128()));
-        }
-        _mm_sfence();
-    }
-#else
-    (void)streaming;
-#endif
-    std::copy_n(bytes + i, count - i, units + i);
-}
-
 } // namespace
 
 Deciphered decipherClassText(const std::uint8_t* key, std::size_t keySize, const std::uint8_t* iv,
@@ -81,8 +48,6 @@ Deciphered decipherClassText(const std::uint8_t* key, std::size_t keySize, const
     if (total == 0)
         return {DecipheredForm::Units, 0};
 
-    adviseFreshPages(storage, total * sizeof(char16_t));
-    const bool streaming = total * sizeof(char16_t) >= streamingSize;
     // The last piece decodes whole groups: up to two bytes past its blocks.
     WipedBuffer piece(std::min(total, classTextPiece) + 2);
     std::uint8_t chain[blockSize];
@@ -116,7 +81,7 @@ Deciphered decipherClassText(const std::uint8_t* key, std::size_t keySize, const
                     --end;
         }
         if (ascii && bytesAreAscii(blocks, keep)) {
-            widen(blocks, keep, storage + start, streaming);
+            std::copy_n(blocks, keep, storage + start);
         } else {
             if (ascii) {
                 for (std::size_t i = 0; i < start; ++i)
@@ -135,7 +100,6 @@ void encipherClassText(const std::uint8_t* key, std::size_t keySize, const std::
                        const char16_t* units, std::size_t count, char16_t* text)
 {
     const std::size_t padded = count - count % blockSize + blockSize;
-    adviseFreshPages(text, (padded + 2) / 3 * 4 * sizeof(char16_t));
     WipedBuffer piece(std::min(padded, classTextPiece));
     std::uint8_t chain[blockSize];
     std::memcpy(chain, iv, blockSize);
