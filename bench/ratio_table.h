@@ -21,6 +21,7 @@ struct Side {
     std::string name;
     Body body;
     std::function<std::string()> sample;
+    int repetitions = 0; // 0: the run's own; fewer for long calls
 };
 
 struct Comparison {
@@ -30,8 +31,9 @@ struct Comparison {
     std::vector<Side> peers;
 };
 
-// Counts the heap allocations of a timed loop, reported per iteration (see
-// allocation_count.h); ours report them in the table.
+// Counts the heap allocations (see allocation_count.h) and the minor page
+// faults of a timed loop's thread, reported per iteration; ours report both
+// in the table.
 class AllocationCounter {
 public:
     explicit AllocationCounter(benchmark::State& state);
@@ -42,6 +44,35 @@ public:
 private:
     benchmark::State& m_state;
     std::size_t m_start;
+    long m_faultsAtStart;
+};
+
+// The cost per byte of a long input against a short one, each its own side
+// run as a comparison's are (their samples are not needed): the short one's
+// throughput over the long one's, which may be at most `ceiling` (0 for
+// none).
+struct Scaling {
+    std::string row;
+    double ceiling;
+    Side small;
+    Side large;
+};
+
+// One side's loop run on 1, 2, 4 and 8 threads at once, each thread with
+// its own state, unpinned and then each pinned to its own processor: the
+// table gives the throughput of all threads together and the efficiency,
+// that over the thread count times one thread's. The first side is ours,
+// whose efficiency on 8 threads must reach `floor` and the peer's.
+struct ThreadScaling {
+    std::string row;
+    double floor;
+    std::vector<Side> sides; // ours first; a sample is not needed
+};
+
+struct Tables {
+    std::vector<Comparison> comparisons;
+    std::vector<Scaling> scalings;
+    std::vector<ThreadScaling> threads;
 };
 
 // Checks every peer's sample against ours, registers all sides, runs them
@@ -50,6 +81,7 @@ private:
 // ratio, the mark, our allocations per call and the fastest peer's name.
 // Returns 0 when every output matched and every ratio reached its mark, 1
 // otherwise.
-int runComparisons(int argc, char** argv, const std::vector<Comparison>& comparisons);
+// Then the scalings' table and the threads' table, likewise.
+int runComparisons(int argc, char** argv, const Tables& tables);
 
 } // namespace textdes::bench

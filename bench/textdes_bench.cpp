@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -33,7 +34,9 @@ using textdes::ByteVector;
 using textdes::bench::AllocationCounter;
 using textdes::bench::Comparison;
 using textdes::bench::Library;
+using textdes::bench::Scaling;
 using textdes::bench::Side;
+using textdes::bench::ThreadScaling;
 
 constexpr std::size_t mebibyte = 1 << 20;
 constexpr std::size_t perCallTexts = 1024;
@@ -161,7 +164,8 @@ struct TextSamples {
     std::size_t textLength;
 };
 
-std::shared_ptr<const TextSamples> textSamples(int keys, std::size_t count, int length, unsigned seed)
+std::shared_ptr<const TextSamples> textSamples(int keys, std::size_t count, int length, unsigned seed,
+                                               bool withBytes = true)
 {
     auto samples = std::make_shared<TextSamples>();
     samples->keys = keys;
@@ -170,11 +174,39 @@ std::shared_ptr<const TextSamples> textSamples(int keys, std::size_t count, int 
         samples->texts.push_back(randomText(length, random));
         samples->ciphertexts.push_back(
             DES::getInstance()->DESEncrypt(keyText(keys), ivText, false, samples->texts.back()));
+        if (!withBytes)
+            continue;
         samples->textBytes.push_back(samples->texts.back().toUtf8());
         samples->ciphertextBytes.push_back(samples->ciphertexts.back().toLatin1());
     }
     samples->textLength = static_cast<std::size_t>(length);
     return samples;
+}
+
+std::string sizeName(std::size_t bytes)
+{
+    return bytes % mebibyte == 0 ? std::to_string(bytes / mebibyte) + " MiB"
+        : bytes % 1024 == 0      ? std::to_string(bytes / 1024) + " KiB"
+                                 : std::to_string(bytes) + "-byte";
+}
+
+// The class's timed loop over the samples, each call on the next text.
+textdes::bench::Body classLoop(bool encrypt, std::shared_ptr<const TextSamples> samples)
+{
+    const QString key = keyText(samples->keys);
+    return [=](benchmark::State& state) {
+        const AllocationCounter counter(state);
+        DES& des = *DES::getInstance();
+        const std::size_t count = samples->texts.size();
+        std::size_t i = static_cast<std::size_t>(state.thread_index()) % count;
+        for (auto _ : state) {
+            const QString result = encrypt ? des.DESEncrypt(key, ivText, false, samples->texts[i])
+                                           : des.DESDecrypt(key, ivText, false, samples->ciphertexts[i]);
+            benchmark::DoNotOptimize(result.constData());
+            i = i + 1 == count ? 0 : i + 1;
+        }
+        setThroughput(state, samples->textLength);
+    };
 }
 
 // One peer call doing the class's work on bytes: DES-CBC, then Base64, or
@@ -198,29 +230,15 @@ Comparison classRow(bool encrypt, std::shared_ptr<const TextSamples> samples, do
     const int keys = samples->keys;
     const std::size_t count = samples->texts.size();
     const std::size_t bytes = samples->textLength;
-    const std::string size = bytes == mebibyte ? "1 MiB" : std::to_string(bytes) + "-byte";
-    const std::string row = std::string(encrypt ? "DESEncrypt, " : "DESDecrypt, ") + size + " text, "
-        + cipherName(keys) + (count > 2 ? ", per call" : "");
-    const QString key = keyText(keys);
+    const std::string row = std::string(encrypt ? "DESEncrypt, " : "DESDecrypt, ") + sizeName(bytes)
+        + " text, " + cipherName(keys) + (count > 2 ? ", per call" : "");
     const ByteVector keyBytes = keyBytesOf(keys);
-    const auto call = [=](std::size_t i) {
-        DES& des = *DES::getInstance();
-        return encrypt ? des.DESEncrypt(key, ivText, false, samples->texts[i])
-                       : des.DESDecrypt(key, ivText, false, samples->ciphertexts[i]);
-    };
-    Side ours{"textdes",
-              [=](benchmark::State& state) {
-                  const AllocationCounter counter(state);
-                  std::size_t i = 0;
-                  for (auto _ : state) {
-                      const QString result = call(i);
-                      benchmark::DoNotOptimize(result.constData());
-                      i = i + 1 == count ? 0 : i + 1;
-                  }
-                  setThroughput(state, bytes);
-              },
-              [=] {
-                  const QString result = call(0);
+    const QString key = keyText(keys);
+    Side ours{"textdes", classLoop(encrypt, samples), [=] {
+                  DES& des = *DES::getInstance();
+                  const QString result = encrypt
+                      ? des.DESEncrypt(key, ivText, false, samples->texts[0])
+                      : des.DESDecrypt(key, ivText, false, samples->ciphertexts[0]);
                   const QByteArray resultBytes = encrypt ? result.toLatin1() : result.toUtf8();
                   return resultBytes.toStdString();
               }};
@@ -253,7 +271,22 @@ Comparison classRow(bool encrypt, std::shared_ptr<const TextSamples> samples, do
     return {row, mark, ours, peers};
 }
 
-Comparison codecRow(bool encode)
+const char* pathName(textdes::Base64Path path)
+{
+    switch (path) {
+    case textdes::Base64Path::Scalar:
+        return "scalar";
+    case textdes::Base64Path::Ssse3:
+        return "SSSE3";
+    case textdes::Base64Path::Avx2:
+        return "AVX2";
+    }
+    return "?";
+}
+
+// The codec on `path`, or on the widest the processor has when `forced` is
+// false; every loop sets its own, as rows run in random order.
+Comparison codecRow(bool encode, textdes::Base64Path path, bool forced, double mark)
 {
     auto bytes = std::make_shared<ByteVector>(randomBytes(mebibyte, 21));
     auto text = std::make_shared<ByteVector>(textdes::base64Encode(*bytes));
@@ -264,6 +297,7 @@ Comparison codecRow(bool encode)
     };
     Side ours{"textdes",
               [=](benchmark::State& state) {
+                  textdes::base64UsePath(path);
                   const AllocationCounter counter(state);
                   for (auto _ : state) {
                       const ByteVector result = ourCall();
@@ -272,10 +306,12 @@ Comparison codecRow(bool encode)
                   setThroughput(state, size);
               },
               [=] {
+                  textdes::base64UsePath(path);
                   // The lenient decoder gives the closing "=" as zero bytes, which peers drop.
                   ByteVector result = ourCall();
                   if (!encode)
                       result.resize(std::min(result.size(), bytes->size()));
+                  textdes::base64UsePath(textdes::base64WidestPath());
                   return stringOf(result);
               }};
     std::vector<Side> peers;
@@ -304,7 +340,64 @@ Comparison codecRow(bool encode)
                              return stringOf(result.data(), peerCall(*peer, result));
                          }});
     }
-    return {encode ? "base64Encode, 1 MiB" : "base64Decode, 1 MiB", 1.0, ours, peers};
+    std::string row = encode ? "base64Encode, 1 MiB" : "base64Decode, 1 MiB";
+    if (forced)
+        row += std::string(", ") + pathName(path);
+    return {row, mark, ours, peers};
+}
+
+// Samples made on first use, so that listing the rows makes none.
+using SampleSource = std::function<std::shared_ptr<const TextSamples>()>;
+
+SampleSource lazySamples(int length, unsigned seed)
+{
+    auto made = std::make_shared<std::shared_ptr<const TextSamples>>();
+    return [=] {
+        if (!*made)
+            *made = textSamples(1, 1, length, seed, false);
+        return *made;
+    };
+}
+
+// DESDecrypt and DESEncrypt of long texts against 1 MiB, per byte.
+Scaling sizeRow(bool encrypt, std::shared_ptr<const TextSamples> small, std::size_t largeSize,
+                const SampleSource& large, double ceiling)
+{
+    const std::string row = std::string(encrypt ? "DESEncrypt, " : "DESDecrypt, ") + sizeName(largeSize)
+        + " / " + sizeName(small->textLength);
+    // A few repetitions of the long calls, which take up to seconds each.
+    const int repetitions = largeSize >= 64 * mebibyte ? 10 : 0;
+    return {row,
+            ceiling,
+            {"short", classLoop(encrypt, small), {}},
+            {"long", [=](benchmark::State& state) { classLoop(encrypt, large())(state); }, {}, repetitions}};
+}
+
+// DESDecrypt on many threads at once, against OpenSSL's Base64 and EVP
+// decryption doing the same on each thread with its own context.
+ThreadScaling threadRow(std::shared_ptr<const TextSamples> samples, double floor)
+{
+    const std::size_t count = samples->texts.size();
+    const ByteVector keyBytes = keyBytesOf(samples->keys);
+    const std::size_t bytes = samples->textLength;
+    Side peer{textdes::bench::peerName(Library::OpenSsl, true),
+              [=](benchmark::State& state) {
+                  const auto openssl = textdes::bench::makePeer(Library::OpenSsl);
+                  ByteVector binary(2 * bytes + 64);
+                  ByteVector text(2 * bytes + 64);
+                  const AllocationCounter counter(state);
+                  std::size_t i = static_cast<std::size_t>(state.thread_index()) % count;
+                  for (auto _ : state) {
+                      peerTextCall(*openssl, false, keyBytes, samples->ciphertextBytes[i], binary, text);
+                      benchmark::DoNotOptimize(text.data());
+                      i = i + 1 == count ? 0 : i + 1;
+                  }
+                  setThroughput(state, bytes);
+              },
+              {}};
+    return {"DESDecrypt, " + sizeName(bytes) + " texts",
+            floor,
+            {{"textdes", classLoop(false, samples), {}, 20}, {peer.name, peer.body, {}, 20}}};
 }
 
 // The bit-array reference against the fast transform, block by block.
@@ -358,13 +451,14 @@ int main(int argc, char** argv)
     const auto shortTwoKeyTexts = textSamples(2, perCallTexts, shortText, 44);
     const auto shortTripleTexts = textSamples(3, perCallTexts, shortText, 45);
 
-    const std::vector<Comparison> rows = {
+    textdes::bench::Tables tables;
+    tables.comparisons = {
         engineRow(true, 1, 1.3),
         engineRow(false, 1, 6.0),
         engineRow(true, 3, 1.2),
         engineRow(false, 3, 4.0),
         classRow(true, longText, 1.5),
-        classRow(false, longText, 5.0),
+        classRow(false, longText, 12.0),
         classRow(true, longTripleText, 0.0),
         classRow(false, longTripleText, 0.0),
         classRow(true, shortTexts, 1.5),
@@ -373,10 +467,32 @@ int main(int argc, char** argv)
         classRow(false, shortTwoKeyTexts, 0.0),
         classRow(true, shortTripleTexts, 1.4),
         classRow(false, shortTripleTexts, 1.6),
-        codecRow(true),
-        codecRow(false),
+        codecRow(true, textdes::base64WidestPath(), false, 4.0),
+        codecRow(false, textdes::base64WidestPath(), false, 3.0),
         referenceRow(),
     };
+    for (const textdes::Base64Path path :
+         {textdes::Base64Path::Scalar, textdes::Base64Path::Ssse3, textdes::Base64Path::Avx2}) {
+        if (static_cast<int>(path) > static_cast<int>(textdes::base64WidestPath()))
+            continue;
+        tables.comparisons.push_back(codecRow(true, path, true, 0.0));
+        tables.comparisons.push_back(codecRow(false, path, true, 0.0));
+    }
+
+    // The long texts without the peers' copies, which only the 1 MiB rows need.
+    const SampleSource sixteen = lazySamples(static_cast<int>(16 * mebibyte), 46);
+    const SampleSource huge = lazySamples(static_cast<int>(256 * mebibyte), 47);
+    tables.scalings = {
+        sizeRow(false, longText, 16 * mebibyte, sixteen, 0.0),
+        sizeRow(false, longText, 256 * mebibyte, huge, 1.2),
+        sizeRow(true, longText, 16 * mebibyte, sixteen, 0.0),
+        sizeRow(true, longText, 256 * mebibyte, huge, 0.0),
+    };
+
+    const auto threadTexts = textSamples(1, 8, static_cast<int>(mebibyte), 48);
+    const auto cachedTexts = textSamples(1, 32, 64 * 1024, 49);
+    tables.threads = {threadRow(threadTexts, 0.85), threadRow(cachedTexts, 0.85)};
+
     // Without a peer the ratios are to the fastest of those left, which may
     // be slower: a table that lacks one says so first.
     const auto& missing = textdes::bench::missingLibraries();
@@ -386,5 +502,5 @@ int main(int argc, char** argv)
             names += (names.empty() ? "" : ", ") + textdes::bench::peerName(library, false);
         std::printf("peers left out, not found when this was built: %s\n", names.c_str());
     }
-    return textdes::bench::runComparisons(argc, argv, rows);
+    return textdes::bench::runComparisons(argc, argv, tables);
 }

@@ -4,11 +4,63 @@
 // size it returns; the strict reading accepts a text only if it is the
 // encoder's text of what it gives, line breaks aside; encoding then decoding
 // gives the bytes back, strictly exactly and leniently with a zero byte for
-// each closing "=".
+// each closing "=". Every vector path the processor has gives what the
+// scalar code gives, on every call.
 #include "core/base64/base64.h"
 #include "fuzz_input.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace textdes;
+
+// What each call of the codec gives on the input, on the path in use: the
+// encoder's text both ways, the lenient reading of the bytes and of them as
+// code units (with its verdict on units outside ASCII), and the strict
+// reading, whole and in two pieces cut where the first byte says.
+std::vector<std::string> everyCall(const std::uint8_t* data, std::size_t size)
+{
+    const auto text = [](const auto& container) { return std::string(container.begin(), container.end()); };
+    const ByteVector bytes(data, data + size);
+    std::vector<std::string> results;
+    results.push_back(text(base64Encode(bytes)));
+    std::u16string wide(static_cast<std::size_t>(base64EncodedSize(size)), u'\0');
+    base64EncodeInto(data, size, wide.data());
+    results.push_back(text(wide));
+
+    std::int32_t decodedSize = 0;
+    results.push_back(text(base64Decode(bytes, decodedSize)));
+    std::u16string units(bytes.begin(), bytes.end());
+    if (size > 0 && data[0] % 2 == 0) // mostly ASCII, which this reading takes
+        for (char16_t& unit : units)
+            unit &= 0x7F;
+    ByteVector fromUnits(static_cast<std::size_t>(base64DecodedSize(size)));
+    const bool ascii = base64DecodeInto(units.data(), size, fromUnits.data());
+    results.push_back(ascii ? text(fromUnits) : "not ASCII");
+
+    const auto verdict = [&](const Base64Decoding& decoding, const std::string& decoded) {
+        return decoding.error == Base64Error::None
+            ? decoded
+            : std::to_string(static_cast<int>(decoding.error)) + "@" + std::to_string(decoding.position);
+    };
+    ByteVector strict;
+    results.push_back(verdict(base64DecodeStrict(data, size, strict), text(strict)));
+    const std::size_t cut = size == 0 ? 0 : data[0] % (size + 1);
+    ByteVector pieces(size / 4 * 3 + 9);
+    Base64StrictDecoder decoder;
+    std::size_t written = decoder.feed(data, cut, pieces.data());
+    written += decoder.feed(data + cut, size - cut, pieces.data() + written);
+    std::size_t closing = 0;
+    const Base64Decoding decoding = decoder.finish(pieces.data() + written, closing);
+    pieces.resize(written + closing);
+    results.push_back(verdict(decoding, text(pieces)));
+    return results;
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -42,5 +94,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(back.size() == static_cast<std::size_t>(backSize));
     FUZZ_CHECK(base64DecodeStrict(text.data(), text.size(), strict).error == Base64Error::None
                && strict == bytes);
+
+    // Long texts reach the vectors' blocks too: the input's encoding, read back.
+    const ByteVector encoded = base64Encode(bytes);
+    const Base64Path widest = base64WidestPath();
+    for (const ByteVector& input : {bytes, encoded}) {
+        base64UsePath(Base64Path::Scalar);
+        const std::vector<std::string> reference = everyCall(input.data(), input.size());
+        for (const Base64Path path : {Base64Path::Ssse3, Base64Path::Avx2})
+            if (base64UsePath(path))
+                FUZZ_CHECK(everyCall(input.data(), input.size()) == reference);
+    }
+    base64UsePath(widest);
     return 0;
 }

@@ -6,6 +6,7 @@
 #include "core/cipher/cipher_stream.h"
 #include "core/cipher/padding.h"
 #include "core/memory/secure_zero.h"
+#include "core/text/class_text.h"
 
 #include <QIODevice>
 #include <QTextStream>
@@ -174,7 +175,10 @@ void writeUtf8(const QString& text, std::uint8_t* target)
 
 QString encryptTextByClassRule(const KeyBytes& key, const KeyBytes& iv, const QString& text)
 {
-    const std::size_t size = utf8Size(text);
+    const char16_t* units = unitsOf(text);
+    const auto count = static_cast<std::size_t>(text.size());
+    const bool ascii = isAscii(units, count);
+    const std::size_t size = ascii ? count : encodeUtf8(units, count, nullptr);
     // What desCipher refuses, the class writes as no text.
     if (size == 0 || size > maximumInputLength)
         return QString();
@@ -182,6 +186,12 @@ QString encryptTextByClassRule(const KeyBytes& key, const KeyBytes& iv, const QS
     const std::int32_t textSize = base64EncodedSize(padded);
     if (textSize < 0)
         throw std::length_error("textdes: byte vector size out of range");
+    if (ascii) { // in pieces, straight into the result
+        QString encoded(textSize, Qt::Uninitialized);
+        encipherClassText(key.data(), key.size(), iv.data(), units, count,
+                          reinterpret_cast<char16_t*>(encoded.data()));
+        return encoded;
+    }
 
     WipedBuffer working(padded);
     writeUtf8(text, working.data());
@@ -206,7 +216,7 @@ QString decryptTextByClassRule(const KeyBytes& key, const KeyBytes& iv, const QS
     const auto count = static_cast<std::size_t>(end - begin);
     // Characters outside ASCII are read as their UTF-8 bytes, each of which
     // counts as a character: that reading keeps its byte array.
-    if (!isAscii(units, count)) {
+    const auto foreignText = [&] {
         ByteVector keyVector(key.data(), key.data() + key.size());
         const WipedOnExit wipeKey(keyVector);
         ByteVector ivVector(iv.data(), iv.data() + iv.size());
@@ -214,23 +224,36 @@ QString decryptTextByClassRule(const KeyBytes& key, const KeyBytes& iv, const QS
         ByteVector plaintext = decryptByClassRule(keyVector, ivVector, bytesOf(text.trimmed().toUtf8()));
         const WipedOnExit wipePlaintext(plaintext);
         return textOfUtf8(plaintext);
-    }
+    };
 
-    const std::int32_t decodedSize = base64DecodedSize(count);
-    if (decodedSize < 0)
+    if (base64DecodedSize(count) < 0)
         throw std::length_error("textdes: byte vector size out of range");
-    const auto decoded = static_cast<std::size_t>(decodedSize);
-    // As decryptByClassRule: the whole blocks of the bytes and one zero byte.
-    const std::size_t deciphered = (decoded + 1) / blockSize * blockSize;
-    if (deciphered == 0)
-        return textOfUtf8(nullptr, 0);
-    WipedBuffer working(decoded + 1);
-    base64DecodeInto(units, count, working.data());
-    working.data()[decoded] = 0;
-    CipherStream cipher(CipherDirection::Decrypt, {}, PaddingRule::Class, key.data(), key.size(), iv.data());
-    std::size_t length = deciphered;
-    cipher.finish(working.data(), length);
-    return textOfUtf8(reinterpret_cast<const char*>(working.data()), length);
+    // The plaintext is deciphered in pieces straight into the result's
+    // storage, where an ASCII one stays.
+    const std::size_t total = classDecipheredSize(count);
+    QString result;
+    if (total != 0)
+        result = QString(static_cast<qsizetype>(total), Qt::Uninitialized);
+    const Deciphered deciphered
+        = decipherClassText(key.data(), key.size(), iv.data(), units, count,
+                            total == 0 ? nullptr : reinterpret_cast<char16_t*>(result.data()));
+    switch (deciphered.form) {
+    case DecipheredForm::Units:
+        if (total == 0)
+            return textOfUtf8(nullptr, 0);
+        result.truncate(static_cast<qsizetype>(deciphered.length));
+        return result;
+    case DecipheredForm::Bytes: {
+        const WipedOnExit wipeResult(result);
+        return textOfUtf8(reinterpret_cast<const char*>(result.constData()), deciphered.length);
+    }
+    case DecipheredForm::ForeignText:
+        break;
+    }
+    if (total != 0)
+        secureZero(result.data(), static_cast<std::size_t>(result.capacity()) * sizeof(QChar));
+    result = QString();
+    return foreignText();
 }
 
 void release(ByteVector& buffer)

@@ -2,7 +2,10 @@
 
 #include "core/base64/base64.h"
 
+#include "core/base64/base64_simd.h"
+
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstring>
 #include <limits>
@@ -68,7 +71,71 @@ constexpr std::int32_t toSize(std::uint64_t size)
     return size > maximumSize ? -1 : static_cast<std::int32_t>(size);
 }
 
+#if defined(TEXTDES_BASE64_SIMD)
+// __builtin_cpu_supports also checks that the system saves the AVX registers.
+Base64Path detectWidestPath()
+{
+    __builtin_cpu_init(); // in case the first call comes from a static constructor
+    if (__builtin_cpu_supports("avx2"))
+        return Base64Path::Avx2;
+    if (__builtin_cpu_supports("ssse3"))
+        return Base64Path::Ssse3;
+    return Base64Path::Scalar;
+}
+#else
+Base64Path detectWidestPath()
+{
+    return Base64Path::Scalar;
+}
+#endif
+
+Base64Path widestPath()
+{
+    static const Base64Path path = detectWidestPath();
+    return path;
+}
+
+std::atomic<Base64Path>& chosenPath()
+{
+    static std::atomic<Base64Path> chosen{widestPath()};
+    return chosen;
+}
+
+// The kernels of the path in use, or none for the scalar code alone.
+const base64simd::Kernels* kernels()
+{
+#if defined(TEXTDES_BASE64_SIMD)
+    switch (chosenPath().load(std::memory_order_relaxed)) {
+    case Base64Path::Avx2:
+        return &base64simd::avx2Kernels();
+    case Base64Path::Ssse3:
+        return &base64simd::ssse3Kernels();
+    case Base64Path::Scalar:
+        break;
+    }
+#endif
+    return nullptr;
+}
+
 } // namespace
+
+Base64Path base64Path()
+{
+    return chosenPath().load(std::memory_order_relaxed);
+}
+
+Base64Path base64WidestPath()
+{
+    return widestPath();
+}
+
+bool base64UsePath(Base64Path path)
+{
+    if (static_cast<int>(path) > static_cast<int>(widestPath()))
+        return false;
+    chosenPath().store(path, std::memory_order_relaxed);
+    return true;
+}
 
 // Both rules work in 64 bits on lengths already known to fit 32, so nothing wraps.
 std::int32_t base64EncodedSize(std::size_t length)
@@ -135,12 +202,16 @@ constexpr std::array<std::uint8_t, 256> makeLenientTable()
 }
 constexpr std::array<std::uint8_t, 256> lenientTable = makeLenientTable();
 
-// The lenient decoder's body, a group's 24 bits at a time; every character
-// is below 256.
+// The lenient decoder's body, a group's 24 bits at a time. Of UTF-16 code
+// units it takes the low byte, and tells in `foreign` whether any was 0x80
+// or above.
 template <typename Char>
-void decodeLenientlyInto(const Char* in, std::size_t groups, std::uint8_t* out)
+void decodeLenientlyInto(const Char* in, std::size_t groups, std::uint8_t* out, bool& foreign)
 {
+    unsigned any = 0;
     for (std::size_t g = 0; g < groups; ++g, in += 4, out += 3) {
+        if constexpr (sizeof(Char) > 1)
+            any |= unsigned{in[0]} | in[1] | in[2] | in[3];
         const std::uint32_t bits = std::uint32_t{lenientTable[static_cast<std::uint8_t>(in[0])]} << 18
             | std::uint32_t{lenientTable[static_cast<std::uint8_t>(in[1])]} << 12
             | std::uint32_t{lenientTable[static_cast<std::uint8_t>(in[2])]} << 6
@@ -149,6 +220,37 @@ void decodeLenientlyInto(const Char* in, std::size_t groups, std::uint8_t* out)
         out[1] = static_cast<std::uint8_t>(bits >> 8);
         out[2] = static_cast<std::uint8_t>(bits);
     }
+    if (any >= 0x80)
+        foreign = true;
+}
+
+// The kernels first where the path has them, the scalar code for the rest.
+template <typename Char>
+void encode(const std::uint8_t* bytes, std::size_t n, Char* out)
+{
+    std::size_t done = 0;
+    if (const base64simd::Kernels* vector = kernels()) {
+        if constexpr (sizeof(Char) == 1)
+            done = vector->encode(bytes, n, out);
+        else
+            done = vector->encodeWide(bytes, n, out);
+    }
+    encodeInto(bytes + done, n - done, out + done / 3 * 4);
+}
+
+template <typename Char>
+bool decodeLeniently(const Char* in, std::size_t groups, std::uint8_t* out)
+{
+    bool foreign = false;
+    std::size_t done = 0;
+    if (const base64simd::Kernels* vector = kernels()) {
+        if constexpr (sizeof(Char) == 1)
+            done = vector->decodeLenient(in, groups, out);
+        else
+            done = vector->decodeLenientWide(in, groups, out, foreign);
+    }
+    decodeLenientlyInto(in + 4 * done, groups - done, out + 3 * done, foreign);
+    return !foreign;
 }
 
 } // namespace
@@ -156,30 +258,30 @@ void decodeLenientlyInto(const Char* in, std::size_t groups, std::uint8_t* out)
 ByteVector base64Encode(const ByteVector& bytes)
 {
     ByteVector text = makeByteVector(base64EncodedSize(bytes));
-    encodeInto(bytes.data(), bytes.size(), text.data());
+    encode(bytes.data(), bytes.size(), text.data());
     return text;
 }
 
 void base64EncodeInto(const std::uint8_t* bytes, std::size_t length, std::uint8_t* text)
 {
-    encodeInto(bytes, length, text);
+    encode(bytes, length, text);
 }
 
 void base64EncodeInto(const std::uint8_t* bytes, std::size_t length, char16_t* text)
 {
-    encodeInto(bytes, length, text);
+    encode(bytes, length, text);
 }
 
-void base64DecodeInto(const char16_t* text, std::size_t length, std::uint8_t* bytes)
+bool base64DecodeInto(const char16_t* text, std::size_t length, std::uint8_t* bytes)
 {
-    decodeLenientlyInto(text, length / 4, bytes);
+    return decodeLeniently(text, length / 4, bytes);
 }
 
 ByteVector base64Decode(const ByteVector& text, std::int32_t& decodedSize)
 {
     decodedSize = base64DecodedSize(text);
     ByteVector bytes = makeByteVector(decodedSize);
-    decodeLenientlyInto(text.data(), text.size() / 4, bytes.data());
+    decodeLeniently(text.data(), text.size() / 4, bytes.data());
     return bytes;
 }
 
@@ -211,6 +313,11 @@ std::size_t Base64StrictDecoder::feed(const std::uint8_t* text, std::size_t leng
         // Whole groups of alphabet characters, the common case. Every entry
         // outside the alphabet is 64, so one test sees any of the four.
         if (m_state == State::Data && m_filled == 0) {
+            if (const base64simd::Kernels* vector = kernels()) {
+                const std::size_t read = vector->decodeStrict(text + i, length - i, target);
+                i += read;
+                target += read / 4 * 3;
+            }
             for (; i + 4 <= length; i += 4) {
                 const unsigned e0 = decodeTable[text[i]];
                 const unsigned e1 = decodeTable[text[i + 1]];

@@ -10,6 +10,21 @@
 namespace textdes {
 
 // Standard Base64 (RFC 4648 section 4, "=" padding, no line breaks).
+//
+// Every call runs on the widest vector code the build and the processor
+// have (AVX2, then SSSE3, chosen on first use), the scalar code doing what
+// is left of a call; the scalar code alone is the reference, and gives the
+// same results.
+
+enum class Base64Path : std::uint8_t { Scalar, Ssse3, Avx2 };
+
+// The path in use, and the widest this build and processor can run.
+Base64Path base64Path();
+Base64Path base64WidestPath();
+// For tests and benchmarks, which run every path on one machine: every
+// later call of any thread uses `path`. False, changing nothing, for a path
+// that cannot run here.
+bool base64UsePath(Base64Path path);
 
 // 4 * ceil(n / 3) for n input bytes: the length of the text. Negative when
 // that does not fit a signed 32-bit size, that is for inputs over
@@ -48,10 +63,11 @@ void base64EncodeInto(const std::uint8_t* bytes, std::size_t length, char16_t* t
 // it carries, zero in a text as the encoder writes it.
 ByteVector base64Decode(const ByteVector& text, std::int32_t& decodedSize);
 
-// The lenient reading of UTF-16 code units, all below 0x80, into `bytes`,
-// which has room for base64DecodedSize(length) bytes: as base64Decode reads
-// the same characters as bytes.
-void base64DecodeInto(const char16_t* text, std::size_t length, std::uint8_t* bytes);
+// The lenient reading of UTF-16 code units into `bytes`, which has room for
+// base64DecodedSize(length) bytes: as base64Decode reads the same characters
+// as bytes. False when a unit it read (the whole groups) is 0x80 or above,
+// which this reading does not take; the bytes are then of no use.
+bool base64DecodeInto(const char16_t* text, std::size_t length, std::uint8_t* bytes);
 
 // What the strict reading found wrong with a text.
 enum class Base64Error : std::uint8_t {
