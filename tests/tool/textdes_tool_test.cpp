@@ -1326,8 +1326,15 @@ TEST_F(OpensslRoundTripTest, PassphraseFilesWithACarriageReturnOrAByteOrderMark)
         {"pw\r\n", "a \"\\r\""},
 #endif
     };
+    // A fixed salt and plaintext: with random ones, one wrong key in 256
+    // gives well-formed padding by chance. Checked to give bad padding here.
+    // OpenSSL 3 writes no "Salted__" header for a salt given by -S: it is
+    // put in front here, as openssl writes it for a salt of its own.
     write(QStringLiteral("theirs.enc"),
-          opensslEnc(words("-e -des-cbc -pbkdf2 -a -A -pass pass:pw"), plaintext));
+          (QByteArray("Salted__") + QByteArray::fromHex("0123456789abcdef")
+           + opensslEnc(words("-e -des-cbc -pbkdf2 -S 0123456789abcdef -pass pass:pw"),
+                        QByteArray("made with the passphrase alone")))
+              .toBase64());
     for (const Wrong& wrong : wrongs) {
         write(QStringLiteral("pass"), wrong.line);
         const Result opened = runTool({QStringLiteral("--pass-file"), pass, QStringLiteral("decrypt-file"),
