@@ -5,8 +5,8 @@
 // Each peer is a small program that reads one case a line (see peer.php,
 // Peer.cs, peer.py); a row runs it once on all its cases: each key size,
 // both modes, plaintexts of 0 to 1000 bytes, encrypted on one side and
-// decrypted on the other, both ways. A peer that is not installed is
-// skipped, and says so.
+// decrypted on the other, both ways, the ciphertexts in hex (or PHP's
+// Base64). A peer that is not installed is skipped, and says so.
 #include <textdes/textdes.h>
 
 #include "support/qt_printing.h"
@@ -27,6 +27,7 @@
 
 namespace {
 
+using textdes::Encoding;
 using textdes::Key;
 using textdes::Mode;
 using textdes::Options;
@@ -39,7 +40,7 @@ struct PeerCase {
     Peer peer;
     const char* peerPadding; ///< the peer's own name for it
     Padding padding;         ///< textdes's
-    bool base64 = false;     ///< PHP's Base64 in and out, not OPENSSL_RAW_DATA
+    bool base64 = false;     ///< PHP's Base64 in and out, not OPENSSL_RAW_DATA and hex
 };
 
 void PrintTo(const PeerCase& row, std::ostream* out)
@@ -125,7 +126,7 @@ struct Case {
     QByteArray iv;
     Mode mode;
     QByteArray plaintext;
-    QString ours; ///< textdes's ciphertext, Base64
+    QString ours; ///< textdes's ciphertext
 
     std::string label() const
     {
@@ -167,10 +168,6 @@ protected:
                 for (int length : lengths) {
                     if (row.padding == Padding::None)
                         length -= length % 8;
-                    // Zero padding of whole blocks: textdes adds a block of
-                    // zeros, .NET adds nothing.
-                    if (row.padding == Padding::Zero && length % 8 == 0)
-                        continue;
                     Case one{bytes(keySize), bytes(8), mode, bytes(length), {}};
                     while (!everyPeerTakes(one.key))
                         one.key = bytes(keySize);
@@ -208,17 +205,6 @@ protected:
                  QString::fromLatin1(one.key.toHex()), iv, input.isEmpty() ? QStringLiteral("-") : input);
     }
 
-    // A ciphertext as the peer writes and reads it: hex, or PHP's Base64.
-    QByteArray toPeer(const QString& base64) const
-    {
-        return GetParam().base64 ? base64.toLatin1() : QByteArray::fromBase64(base64.toLatin1()).toHex();
-    }
-    QString fromPeer(const QByteArray& written) const
-    {
-        return GetParam().base64 ? QString::fromLatin1(written)
-                                 : QString::fromLatin1(QByteArray::fromHex(written).toBase64());
-    }
-
     QList<QByteArray> run(const QString& input) const
     {
         QProcess process;
@@ -242,32 +228,56 @@ protected:
     Program peer;
 };
 
+// ISO 10126's bytes before the count are random: what is checked is the
+// count, the length it gives, and the plaintext before it.
+// Returns the bytes before the count.
+QByteArray expectIso10126Count(const Key& key, const QString& ciphertext, const Options& options,
+                               const Case& one, const char* whose)
+{
+    const QByteArray padded
+        = textdes::decryptBytes(key, ciphertext, {options.mode, Padding::None, options.encoding}).bytes;
+    const int count = 8 - one.plaintext.size() % 8;
+    EXPECT_EQ(padded.size(), one.plaintext.size() + count) << whose << ", " << one.label();
+    EXPECT_EQ(padded.isEmpty() ? 0 : padded.back(), count) << whose << ", " << one.label();
+    EXPECT_TRUE(padded.startsWith(one.plaintext)) << whose << ", " << one.label();
+    return padded.mid(one.plaintext.size()).chopped(1);
+}
+
 TEST_P(PeerTest, ReadsWhatWeWriteAndWritesWhatWeRead)
 {
     const PeerCase& row = GetParam();
+    const Encoding encoding = row.base64 ? Encoding::Base64 : Encoding::Hex;
     std::vector<Case> all = cases();
     QString input;
     for (Case& one : all) {
         const Key key = Key::fromBytes(one.key, one.iv);
-        const textdes::TextResult ours = textdes::encryptBytes(key, one.plaintext, {one.mode, row.padding});
+        const textdes::TextResult ours
+            = textdes::encryptBytes(key, one.plaintext, {one.mode, row.padding, encoding});
         ASSERT_TRUE(ours) << one.label() << ": " << ours.errorString.toStdString();
         one.ours = ours.text;
-        input += line("encrypt", one, one.plaintext.toHex()) + line("decrypt", one, toPeer(one.ours));
+        input += line("encrypt", one, one.plaintext.toHex()) + line("decrypt", one, one.ours.toLatin1());
     }
     const QList<QByteArray> answers = run(input);
     ASSERT_EQ(answers.size(), static_cast<int>(2 * all.size()));
 
+    QByteArray ourFiller;
     for (std::size_t at = 0; at < all.size(); ++at) {
         const Case& one = all[at];
         const Key key = Key::fromBytes(one.key, one.iv);
-        const Options these{one.mode, row.padding};
+        const Options these{one.mode, row.padding, encoding};
         const QByteArray& theirs = answers[static_cast<int>(2 * at)];
         const QByteArray& opened = answers[static_cast<int>(2 * at + 1)];
         ASSERT_FALSE(theirs.startsWith("error")) << one.label() << ": " << theirs.toStdString();
         ASSERT_FALSE(opened.startsWith("error")) << one.label() << ": " << opened.toStdString();
 
-        EXPECT_EQ(QString::fromLatin1(theirs), QString::fromLatin1(toPeer(one.ours))) << one.label();
-        const textdes::BytesResult ourOpening = textdes::decryptBytes(key, fromPeer(theirs), these);
+        if (row.padding == Padding::ISO10126) {
+            ourFiller += expectIso10126Count(key, one.ours, these, one, "ours");
+            expectIso10126Count(key, QString::fromLatin1(theirs), these, one, "theirs");
+        } else {
+            EXPECT_EQ(QString::fromLatin1(theirs), one.ours) << one.label();
+        }
+        const textdes::BytesResult ourOpening
+            = textdes::decryptBytes(key, QString::fromLatin1(theirs), these);
         EXPECT_EQ(ourOpening.bytes.toHex(), one.plaintext.toHex())
             << one.label() << ": " << ourOpening.errorString.toStdString();
         // .NET leaves zero padding in place when it decrypts.
@@ -275,6 +285,10 @@ TEST_P(PeerTest, ReadsWhatWeWriteAndWritesWhatWeRead)
         if (row.peer == Peer::Mono && row.padding == Padding::Zero)
             expected += QByteArray((8 - one.plaintext.size() % 8) % 8 * 2, '0');
         EXPECT_EQ(opened, expected) << one.label();
+    }
+    // Random, not X9.23's zeros, which .NET's ISO 10126 removal takes too.
+    if (row.padding == Padding::ISO10126) {
+        EXPECT_LT(ourFiller.count('\0'), ourFiller.size() / 8) << ourFiller.toHex().toStdString();
     }
 }
 
@@ -285,8 +299,11 @@ const PeerCase peerCases[] = {
     {"Php_ZeroPaddingFlag_Base64", Peer::Php, "none", Padding::None, true},
     {"Mono_PKCS7", Peer::Mono, "PKCS7", Padding::PKCS5},
     {"Mono_Zeros", Peer::Mono, "Zeros", Padding::Zero},
+    {"Mono_ANSIX923", Peer::Mono, "ANSIX923", Padding::X923},
+    {"Mono_ISO10126", Peer::Mono, "ISO10126", Padding::ISO10126},
     {"Mono_None", Peer::Mono, "None", Padding::None},
     {"Pycryptodome_pkcs7", Peer::Pycryptodome, "pkcs7", Padding::PKCS5},
+    {"Pycryptodome_x923", Peer::Pycryptodome, "x923", Padding::X923},
     {"Pycryptodome_iso7816", Peer::Pycryptodome, "iso7816", Padding::Bit},
     {"Pycryptodome_none", Peer::Pycryptodome, "none", Padding::None},
 };
