@@ -218,7 +218,6 @@ protected:
         if (!lines.isEmpty() && lines.back().isEmpty())
             lines.removeLast();
         for (QByteArray& one : lines) {
-            one = one.trimmed(); // Mono writes CR LF where its console asks for it
             if (one == "-")
                 one.clear();
         }
