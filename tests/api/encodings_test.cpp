@@ -63,13 +63,13 @@ QByteArray opensslEnc(const QStringList& arguments, const QByteArray& input)
 {
     return run(found("openssl"),
                QStringList{QStringLiteral("enc")} + arguments
-                   + QStringList{QStringLiteral("-provider"), QStringLiteral("legacy"), QStringLiteral("-provider"),
-                                 QStringLiteral("default")},
+                   + QStringList{QStringLiteral("-provider"), QStringLiteral("legacy"),
+                                 QStringLiteral("-provider"), QStringLiteral("default")},
                input);
 }
 
-const QStringList withKey = {QStringLiteral("-des-ede3-cbc"), QStringLiteral("-K"), QString::fromLatin1(keyHex),
-                             QStringLiteral("-iv"), QString::fromLatin1(ivHex)};
+const QStringList withKey = {QStringLiteral("-des-ede3-cbc"), QStringLiteral("-K"),
+                             QString::fromLatin1(keyHex), QStringLiteral("-iv"), QString::fromLatin1(ivHex)};
 
 QByteArray python(const char* script, const QByteArray& input)
 {
@@ -98,17 +98,25 @@ QByteArray rawCiphertext(const QByteArray& plaintext)
 
 const EncodingCase encodingCases[] = {
     {"Base64OneLine", Encoding::Base64, "openssl",
-     [](const QByteArray& p) { return opensslEnc(withKey + QStringList{"-a", "-A"}, p); },
+     [](const QByteArray& p) {
+         return opensslEnc(withKey + QStringList{"-a", "-A"}, p);
+     },
      [](const QByteArray& p) { return opensslEnc(withKey + QStringList{"-a"}, p); }},
     {"Base64Lines", Encoding::Base64Lines, "openssl",
      [](const QByteArray& p) { return opensslEnc(withKey + QStringList{"-a"}, p); },
-     [](const QByteArray& p) { return opensslEnc(withKey + QStringList{"-a", "-A"}, p); }},
+     [](const QByteArray& p) {
+         return opensslEnc(withKey + QStringList{"-a", "-A"}, p);
+     }},
     {"Raw", Encoding::Raw, "openssl", rawCiphertext, rawCiphertext},
     // xxd ends its text with a line break, which is read as white space;
     // its lines of 60 digits and upper case are read too.
     {"Hex", Encoding::Hex, "xxd",
-     [](const QByteArray& p) { return run(found("xxd"), {"-p", "-c", "0"}, rawCiphertext(p)).trimmed(); },
-     [](const QByteArray& p) { return run(found("xxd"), {"-p", "-u"}, rawCiphertext(p)); }},
+     [](const QByteArray& p) {
+         return run(found("xxd"), {"-p", "-c", "0"}, rawCiphertext(p)).trimmed();
+     },
+     [](const QByteArray& p) {
+         return run(found("xxd"), {"-p", "-u"}, rawCiphertext(p));
+     }},
     {"Base64Url", Encoding::Base64Url, "python3",
      [](const QByteArray& p) {
          return python("import base64,sys; sys.stdout.write("
@@ -116,12 +124,14 @@ const EncodingCase encodingCases[] = {
                        rawCiphertext(p));
      },
      [](const QByteArray& p) {
-         return python("import base64,sys; sys.stdout.write(base64.urlsafe_b64encode(sys.stdin.buffer.read()).decode())",
+         return python("import base64,sys; "
+                       "sys.stdout.write(base64.urlsafe_b64encode(sys.stdin.buffer.read()).decode())",
                        rawCiphertext(p));
      }},
 };
 
-class EncodingTest : public textdes::testing::FolderFixture, public ::testing::WithParamInterface<EncodingCase> {
+class EncodingTest : public textdes::testing::FolderFixture,
+                     public ::testing::WithParamInterface<EncodingCase> {
 protected:
     void SetUp() override
     {
@@ -158,9 +168,11 @@ TEST_P(EncodingTest, WritesWhatThePeerWritesAndReadsBothOfItsForms)
         // The file operations go in pieces, by codecs of their own.
         write(QStringLiteral("plain"), plaintext);
         write(QStringLiteral("theirs"), alsoTheirs);
-        ASSERT_TRUE(textdes::encryptFile(key, path(QStringLiteral("plain")), path(QStringLiteral("ours")), options));
+        ASSERT_TRUE(
+            textdes::encryptFile(key, path(QStringLiteral("plain")), path(QStringLiteral("ours")), options));
         EXPECT_EQ(read(QStringLiteral("ours")), theirs);
-        const textdes::BytesResult fromFile = textdes::decryptFile(key, path(QStringLiteral("theirs")), options);
+        const textdes::BytesResult fromFile
+            = textdes::decryptFile(key, path(QStringLiteral("theirs")), options);
         EXPECT_TRUE(fromFile) << fromFile.errorString.toStdString();
         EXPECT_TRUE(fromFile.bytes == plaintext);
     }
@@ -185,7 +197,8 @@ void PrintTo(const RefusalCase& row, std::ostream* out)
 }
 
 // "Salted__" and a salt, then one block: a passphrase's ciphertext, in hex.
-const QByteArray saltedHex = "53616C7465645F5F0102030405060708" "0011223344556677";
+const QByteArray saltedHex = "53616C7465645F5F0102030405060708"
+                             "0011223344556677";
 
 const RefusalCase refusalCases[] = {
     {"UrlTakesNoPlus", Encoding::Base64Url, "8A28B+M1fAc", Status::NotBase64,
@@ -203,7 +216,8 @@ const RefusalCase refusalCases[] = {
     {"RawNotWholeBlocks", Encoding::Raw, "12345", Status::NotWholeBlocks, "5 bytes"},
 };
 
-class RefusalTest : public textdes::testing::FolderFixture, public ::testing::WithParamInterface<RefusalCase> {};
+class RefusalTest : public textdes::testing::FolderFixture,
+                    public ::testing::WithParamInterface<RefusalCase> {};
 
 TEST_P(RefusalTest, SaysWhatIsWrong)
 {
@@ -211,11 +225,13 @@ TEST_P(RefusalTest, SaysWhatIsWrong)
     const Options options{textdes::Mode::CBC, Padding::PKCS5, row.encoding};
     const textdes::BytesResult inMemory = textdes::decryptFromBytes(key, row.ciphertext, options);
     EXPECT_EQ(inMemory.status, row.status);
-    EXPECT_TRUE(inMemory.errorString.contains(QLatin1String(row.detail))) << inMemory.errorString.toStdString();
+    EXPECT_TRUE(inMemory.errorString.contains(QLatin1String(row.detail)))
+        << inMemory.errorString.toStdString();
     write(QStringLiteral("cipher"), row.ciphertext);
     const textdes::BytesResult fromFile = textdes::decryptFile(key, path(QStringLiteral("cipher")), options);
     EXPECT_EQ(fromFile.status, row.status);
-    EXPECT_TRUE(fromFile.errorString.contains(QLatin1String(row.detail))) << fromFile.errorString.toStdString();
+    EXPECT_TRUE(fromFile.errorString.contains(QLatin1String(row.detail)))
+        << fromFile.errorString.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Readings, RefusalTest, ::testing::ValuesIn(refusalCases),
@@ -227,7 +243,8 @@ TEST(EncodingTextTest, RawBytesAreNoText)
     EXPECT_EQ(textdes::encryptText(key, QStringLiteral("text"), raw).status, Status::EncodingNotText);
     EXPECT_EQ(textdes::encryptBytes(key, "text", raw).status, Status::EncodingNotText);
     EXPECT_EQ(textdes::decryptText(key, QStringLiteral("8A28BqM1fAc="), raw).status, Status::EncodingNotText);
-    EXPECT_EQ(textdes::decryptBytes(key, QStringLiteral("8A28BqM1fAc="), raw).status, Status::EncodingNotText);
+    EXPECT_EQ(textdes::decryptBytes(key, QStringLiteral("8A28BqM1fAc="), raw).status,
+              Status::EncodingNotText);
     // The text forms give what encryptToBytes gives, as text.
     const Options hex{textdes::Mode::CBC, Padding::PKCS5, Encoding::Hex};
     EXPECT_EQ(textdes::encryptText(key, QStringLiteral("text"), hex).text.toLatin1(),
@@ -311,9 +328,12 @@ TEST(Iso10126Test, EndsInItsCountAndIsReadByItsCountAlone)
         EXPECT_EQ(textdes::decryptFromBytes(key, ciphertext, options).bytes, plaintext);
     }
     // Another writer's random bytes, and X9.23's zeros, read alike.
-    EXPECT_EQ(textdes::decryptFromBytes(key, unpaddedEncryption(plaintext + "\x9c\x41\x03"), options).bytes, plaintext);
-    EXPECT_EQ(textdes::decryptFromBytes(key, unpaddedEncryption(plaintext + QByteArray::fromHex("000003")), options).bytes,
+    EXPECT_EQ(textdes::decryptFromBytes(key, unpaddedEncryption(plaintext + "\x9c\x41\x03"), options).bytes,
               plaintext);
+    EXPECT_EQ(
+        textdes::decryptFromBytes(key, unpaddedEncryption(plaintext + QByteArray::fromHex("000003")), options)
+            .bytes,
+        plaintext);
 }
 
 TEST(CountedPaddingTest, RefusesABadCount)
@@ -333,7 +353,8 @@ TEST(CountedPaddingTest, RefusesABadCount)
     for (const auto& row : cases) {
         const QByteArray ciphertext = unpaddedEncryption("eight by" + QByteArray::fromHex(row.end));
         const Options options{textdes::Mode::CBC, row.padding, Encoding::Raw};
-        EXPECT_EQ(textdes::decryptFromBytes(key, ciphertext, options).status, row.status) << row.end.toStdString();
+        EXPECT_EQ(textdes::decryptFromBytes(key, ciphertext, options).status, row.status)
+            << row.end.toStdString();
     }
 }
 
@@ -390,7 +411,8 @@ TEST_P(DerivationTest, GivesOpenSslsKeyIvAndCiphertext)
     theirs += row.salted ? QStringList{QStringLiteral("-S"), QString::fromLatin1(saltHex)}
                          : QStringList{QStringLiteral("-nosalt")};
 
-    textdes::PassphraseOptions options{row.derivation, row.digest, 1000, QByteArray::fromHex(saltHex), row.salted};
+    textdes::PassphraseOptions options{row.derivation, row.digest, 1000, QByteArray::fromHex(saltHex),
+                                       row.salted};
     const textdes::DerivedKey derived = textdes::deriveKey(passphrase, 24, options);
     ASSERT_TRUE(derived) << derived.errorString.toStdString();
     QByteArray printed;
