@@ -13,7 +13,7 @@ set -euo pipefail
 
 declare -A sets
 sets[core]="cmake g++ make qtbase5-dev openssl"       # and the openssl command for the demo
-sets[test]="${sets[core]} qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libgcrypt20-dev libbotan-2-dev pkg-config strace time default-jdk-headless python3 mono-mcs git"
+sets[test]="${sets[core]} qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libgcrypt20-dev libbotan-2-dev pkg-config strace time default-jdk-headless python3 mono-mcs git php-cli mono-runtime python3-pycryptodome"
 # qt6-base-dev: the Qt 6 build; libgtest-dev, libgmock-dev: the tests;
 # libbenchmark-dev: the benchmarks, built with the tests; libssl-dev: OpenSSL's
 # libcrypto, the tests' independent oracle and a benchmark peer;
@@ -23,7 +23,10 @@ sets[test]="${sets[core]} qt6-base-dev libgtest-dev libgmock-dev libbenchmark-de
 # bench; default-jdk-headless: Java's own DES ciphers as a peer of the
 # reporting API's modes; python3 (ctypes) and mono-mcs (the C# compiler,
 # which brings mono-runtime): consumers of the C interface; git: the consumer
-# that FetchContent builds from a repository of the tree.
+# that FetchContent builds from a repository of the tree; php-cli (PHP's
+# openssl extension), mono-runtime (.NET's DES and TripleDES: mscorlib and
+# Mono.Security, which mono-mcs brings without the rest of Mono) and
+# python3-pycryptodome: the reporting API's peers in tests/peers/.
 sets[fuzz]="${sets[core]} clang libclang-rt-14-dev"   # libFuzzer
 sets[windows]="cmake make g++-mingw-w64-x86-64 wine64 googletest dpkg-dev xz-utils perl ninja-build qt6-base-dev clang lld llvm openssl"
 # The cross compiler, Wine and GoogleTest's sources; dpkg-dev: apt-get source
