@@ -16,13 +16,14 @@ namespace {
 
 using namespace textdes;
 
-// Variations of the block, as many as one batch of each width takes (512,
-// 256, 128, and a short rest), on every lane width the processor has.
+// Variations of the block, one batch of the widest lanes and a short rest,
+// on every lane width the processor has. (The unit tests cover the widths
+// mixed in one call.)
 template <typename Sliced>
 void checkBitsliced(const ByteVector& key, const ByteVector& block, CipherDirection direction)
 {
     if constexpr (Sliced::available) {
-        constexpr std::size_t count = 512 + 256 + 128 + 3;
+        constexpr std::size_t count = Sliced::widest + 3;
         std::vector<std::uint8_t> source(8 * count);
         std::vector<std::uint8_t> expected(8 * count);
         for (std::size_t j = 0; j < count; ++j)
