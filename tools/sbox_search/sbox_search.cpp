@@ -7,19 +7,28 @@
 // three inputs, as AVX-512's vpternlog is.
 //
 // The method is a decomposition into multiplexers on the input bits (after
-// Kwan): an output is either one or two gates away from what is built already,
-// or it is split on one input bit s into the half where s is 0 and the half
-// where s is 1, each half built the same way with the other half left free,
-// and the two joined by two gates (one with a ternary gate). The four outputs
-// of a box are built one after the other into one circuit, so the later ones
-// reuse the earlier ones' gates. Which bits split, in what order the outputs
-// come and how the inputs are complemented (free: the subkey absorbs it) are
-// chosen at random, trial after trial, until the time is up; the smallest
-// circuit of each box is kept.
+// Kwan): an output is either a node built already, one gate (or, with
+// --two-gates-from, two) away from the nodes built already, or it is split
+// on one input bit s into the half where s is 0 and the half where s is 1;
+// the first half is built the same way with the other half left free, the
+// second then as what the first leaves to do, and the two are joined by XOR,
+// OR or AND-NOT and a gate that restricts the second to its half (one
+// ternary gate for both). The four outputs of a box are built one after the
+// other into one circuit, so the later ones reuse the earlier ones' gates.
+// Which bits split at each depth (--breadth: how many of the ways are tried
+// there), in what order the outputs come and how the inputs are complemented
+// (free: the subkey absorbs it) are chosen at random, trial after trial,
+// until the time is up; each box keeps its smallest circuit. The ternary
+// circuits take the polarities of the two-input ones, so one key schedule
+// serves both.
 //
-//   sbox_search [--seconds N] [--threads N] [--seed N] > sbox_circuits.h
+//   sbox_search [--seconds N] [--ternary-seconds N] [--threads N] [--seed N]
+//               [--breadth B] [--ternary-breadth B] [--two-gates-from DEPTH]
+//               [--keep HEADER]... > sbox_circuits.h
 //
-// CONTRIBUTING.md says how it is rerun.
+// The counts per box go to standard error. Each --keep names a header an
+// earlier run wrote, whose circuits stay where they are smaller, so reruns
+// only ever improve it. `make sbox-search` runs it over the tree's header.
 
 #include "core/cipher/fips_tables.h"
 
@@ -35,6 +44,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -144,30 +154,60 @@ struct Search {
                 if (matches(~t[i], target, mask))
                     return circuit.add({Op::Not, Gate::uint8(i), 0, 0, 0}, ~t[i]);
             }
-            // Two gates: op(op(i, j), k).
+            // Two gates: op(op(i, j), k). A second gate AND, OR or AND-NOT
+            // can only work where the first one's value allows it, which
+            // leaves few k to try; for XOR, k is looked up.
             if (depth >= twoGatesFrom) {
+                const Table want = target & mask;
+                std::unordered_map<Table, int> byValue;
+                for (int k = 0; k < n; ++k)
+                    byValue.emplace(t[k] & mask, k);
+                const Op firstOps[4] = {Op::And, Op::Or, Op::Xor, Op::AndNot};
                 for (int i = 0; i < n; ++i) {
                     for (int j = 0; j < n; ++j) {
                         if (i == j)
                             continue;
                         const Table firsts[4] = {t[i] & t[j], t[i] | t[j], t[i] ^ t[j], t[i] & ~t[j]};
-                        const Op firstOps[4] = {Op::And, Op::Or, Op::Xor, Op::AndNot};
                         for (int f = i < j ? 0 : 3; f < 4; ++f) {
                             const Table u = firsts[f];
-                            for (int k = 0; k < n; ++k) {
-                                const Table seconds[5] = {u & t[k], u | t[k], u ^ t[k], u & ~t[k], t[k] & ~u};
-                                for (int s = 0; s < 5; ++s) {
-                                    if (!matches(seconds[s], target, mask))
-                                        continue;
-                                    const int first
-                                        = circuit.add({firstOps[f], Gate::uint8(i), Gate::uint8(j), 0, 0}, u);
-                                    const Op ops[5] = {Op::And, Op::Or, Op::Xor, Op::AndNot, Op::AndNot};
-                                    const int a = s == 4 ? k : first;
-                                    const int b = s == 4 ? first : k;
-                                    return circuit.add({ops[s], Gate::uint8(a), Gate::uint8(b), 0, 0},
-                                                       seconds[s]);
+                            int k = -1;
+                            Op second = Op::Xor;
+                            bool firstIsA = true;
+                            const auto found = byValue.find((target ^ u) & mask);
+                            if (found != byValue.end()) {
+                                k = found->second;
+                            } else if ((want & ~u) == 0) {
+                                for (int c = 0; c < n && k < 0; ++c) {
+                                    if (matches(u & t[c], target, mask))
+                                        k = c, second = Op::And;
+                                    else if (matches(u & ~t[c], target, mask))
+                                        k = c, second = Op::AndNot;
+                                }
+                            } else if ((u & ~target & mask) == 0) {
+                                for (int c = 0; c < n && k < 0; ++c) {
+                                    if (matches(u | t[c], target, mask))
+                                        k = c, second = Op::Or;
                                 }
                             }
+                            if (k < 0 && (u & want) == 0) {
+                                for (int c = 0; c < n && k < 0; ++c) {
+                                    if (matches(t[c] & ~u, target, mask))
+                                        k = c, second = Op::AndNot, firstIsA = false;
+                                }
+                            }
+                            if (k < 0)
+                                continue;
+                            const int first
+                                = circuit.add({firstOps[f], Gate::uint8(i), Gate::uint8(j), 0, 0}, u);
+                            const Table tk = t[static_cast<std::size_t>(k)];
+                            const Table value = second == Op::Xor ? u ^ tk
+                                : second == Op::And               ? u & tk
+                                : second == Op::Or                ? u | tk
+                                : firstIsA                        ? u & ~tk
+                                                                  : tk & ~u;
+                            const int a = firstIsA ? first : k;
+                            const int b = firstIsA ? k : first;
+                            return circuit.add({second, Gate::uint8(a), Gate::uint8(b), 0, 0}, value);
                         }
                     }
                 }
@@ -524,8 +564,8 @@ struct Options {
     double seconds = 60;
     unsigned threads = 4;
     std::uint64_t seed = 1;
-    double ternarySeconds = -1; // the same as seconds unless given
-    const char* keep = nullptr; // a header whose smaller circuits are kept
+    double ternarySeconds = -1;    // the same as seconds unless given
+    std::vector<const char*> keep; // headers whose smaller circuits are kept
     // How many ways of splitting are tried at each depth, for each kind.
     unsigned breadths[2][6] = {{12, 6, 3, 2, 1, 1}, {24, 8, 4, 2, 1, 1}};
     unsigned twoGatesFrom = 2; // from which depth two-input searches look two gates deep
@@ -644,28 +684,32 @@ int main(int argc, char** argv)
         } else if (option == "--two-gates-from")
             options.twoGatesFrom = static_cast<unsigned>(std::atoi(argv[i + 1]));
         else if (option == "--keep")
-            options.keep = argv[i + 1];
+            options.keep.push_back(argv[i + 1]);
         else if (option == "--seed")
             options.seed = std::strtoull(argv[i + 1], nullptr, 10);
         else {
             std::fprintf(stderr,
                          "usage: sbox_search [--seconds N] [--ternary-seconds N] [--threads N] [--seed N] "
-                         "[--breadth B] [--ternary-breadth B] [--two-gates-from DEPTH] [--keep HEADER]\n");
+                         "[--breadth B] [--ternary-breadth B] [--two-gates-from DEPTH] [--keep HEADER]...\n");
             return 2;
         }
     }
-    Best keptTwoInput, keptTernary;
-    if (options.keep != nullptr && !readCircuits(options.keep, keptTwoInput, keptTernary))
-        std::fprintf(stderr, "%s: no circuits to keep\n", options.keep);
+    std::vector<Best> keptTwoInput(options.keep.size()), keptTernary(options.keep.size());
+    for (std::size_t i = 0; i < options.keep.size(); ++i) {
+        if (!readCircuits(options.keep[i], keptTwoInput[i], keptTernary[i]))
+            std::fprintf(stderr, "%s: no circuits to keep\n", options.keep[i]);
+    }
     Best binary;
     run(Kind::Binary, options, binary, nullptr);
-    keepSmaller(binary, keptTwoInput, nullptr);
+    for (Best& kept : keptTwoInput)
+        keepSmaller(binary, kept, nullptr);
     report("two-input", binary);
     // The ternary circuits take the same input polarities, so that one key
     // schedule serves every width.
     Best ternaryBest;
     run(Kind::Ternary, options, ternaryBest, binary.polarities);
-    keepSmaller(ternaryBest, keptTernary, binary.polarities);
+    for (Best& kept : keptTernary)
+        keepSmaller(ternaryBest, kept, binary.polarities);
     report("ternary", ternaryBest);
     std::size_t widest = 0;
     for (std::size_t box = 0; box < 8; ++box) {
@@ -678,10 +722,28 @@ int main(int argc, char** argv)
     }
 
     std::printf("// SPDX-License-Identifier: MIT\n\n#pragma once\n\n");
-    std::printf("// Generated by tools/sbox_search (CONTRIBUTING.md says how to rerun it):\n");
-    std::printf("//   sbox_search --seconds %g --ternary-seconds %g --threads %u --seed %llu\n",
-                options.seconds, options.ternarySeconds >= 0 ? options.ternarySeconds : options.seconds,
-                options.threads, static_cast<unsigned long long>(options.seed));
+    std::printf("// Generated by tools/sbox_search (CONTRIBUTING.md says how to rerun it):\n//  ");
+    std::size_t column = 4;
+    for (int i = 0; i < argc; ++i) {
+        const char* argument = i == 0 ? "sbox_search" : argv[i];
+        // An option and its value stay on one line, within 110 columns.
+        const bool option = argument[0] == '-' && i + 1 < argc;
+        const std::size_t width = std::strlen(argument) + (option ? 1 + std::strlen(argv[i + 1]) : 0);
+        if (i > 0 && column + 1 + width > 110) {
+            std::printf("\n//     ");
+            column = 8;
+        }
+        std::printf(" %s", argument);
+        column += 1 + std::strlen(argument);
+        if (option) {
+            std::printf(" %s", argv[i + 1]);
+            column += 1 + std::strlen(argv[i + 1]);
+            ++i;
+        }
+    }
+    std::printf("\n");
+    if (!options.keep.empty())
+        std::printf("// (keeping each smaller circuit of the headers named, written by earlier runs)\n");
     std::printf("// Circuits for the eight DES S-boxes. Nodes 0 to 5 are the box's inputs b1 to b6,\n");
     std::printf("// complemented where the box's polarity has a bit (bit 5 for b1); node 6 + i is\n");
     std::printf("// gate i; `outputs` are the nodes of the output bits, the most significant first.\n");
