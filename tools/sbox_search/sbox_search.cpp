@@ -293,6 +293,8 @@ struct Search {
             if (g < 0)
                 return -1;
             const Table gt = circuit.tables[g];
+            if (matches(gt, target, mask))
+                return g;
             // join 0: s selects g or h; join 1: g ^ (h where s is other's).
             const Table hTarget = join == 0 ? target : target ^ gt;
             const int h = build(circuit, hTarget, mask & other, used, depth + 1);
@@ -310,40 +312,49 @@ struct Search {
             return circuit.add({Op::Ternary, sNode, Gate::uint8(g), Gate::uint8(h), function},
                                ternary(function, s, gt, ht));
         }
+        // A first half that already gives the whole needs no second; a
+        // second that is already 0 where it must be needs no restricting.
         if (join == 0) {
             // g ^ (h on the other half)
             const int g = build(circuit, target, mask & first, used, depth + 1);
             if (g < 0)
                 return -1;
-            const int h = build(circuit, target ^ circuit.tables[g], mask & other, used, depth + 1);
+            const Table gt = circuit.tables[g];
+            if (matches(gt, target, mask))
+                return g;
+            const int h = build(circuit, target ^ gt, mask & other, used, depth + 1);
             if (h < 0)
                 return -1;
-            const int part = restrict(circuit, h, sNode, side);
-            const Table value = circuit.tables[g] ^ circuit.tables[part];
-            return circuit.add({Op::Xor, Gate::uint8(g), Gate::uint8(part), 0, 0}, value);
+            const int part = (circuit.tables[h] & mask & first) == 0 ? h : restrict(circuit, h, sNode, side);
+            return circuit.add({Op::Xor, Gate::uint8(g), Gate::uint8(part), 0, 0}, gt ^ circuit.tables[part]);
         }
         if (join == 1) {
             // g | (h on the other half), g 0 wherever target is 0 on it
             const int g = build(circuit, target, mask & (first | (other & ~target)), used, depth + 1);
             if (g < 0)
                 return -1;
-            const int h = build(circuit, target, mask & other & ~circuit.tables[g], used, depth + 1);
+            const Table gt = circuit.tables[g];
+            if (matches(gt, target, mask))
+                return g;
+            const int h = build(circuit, target, mask & other & ~gt, used, depth + 1);
             if (h < 0)
                 return -1;
-            const int part = restrict(circuit, h, sNode, side);
-            const Table value = circuit.tables[g] | circuit.tables[part];
-            return circuit.add({Op::Or, Gate::uint8(g), Gate::uint8(part), 0, 0}, value);
+            const int part
+                = (circuit.tables[h] & ~gt & mask & first) == 0 ? h : restrict(circuit, h, sNode, side);
+            return circuit.add({Op::Or, Gate::uint8(g), Gate::uint8(part), 0, 0}, gt | circuit.tables[part]);
         }
         // g & ~(h on the other half), g 1 wherever target is 1 on it
         const int g = build(circuit, target, mask & (first | (other & target)), used, depth + 1);
         if (g < 0)
             return -1;
-        const int h = build(circuit, ~target, mask & other & circuit.tables[g], used, depth + 1);
+        const Table gt = circuit.tables[g];
+        if (matches(gt, target, mask))
+            return g;
+        const int h = build(circuit, ~target, mask & other & gt, used, depth + 1);
         if (h < 0)
             return -1;
-        const int part = restrict(circuit, h, sNode, side);
-        const Table value = circuit.tables[g] & ~circuit.tables[part];
-        return circuit.add({Op::AndNot, Gate::uint8(g), Gate::uint8(part), 0, 0}, value);
+        const int part = (circuit.tables[h] & gt & mask & first) == 0 ? h : restrict(circuit, h, sNode, side);
+        return circuit.add({Op::AndNot, Gate::uint8(g), Gate::uint8(part), 0, 0}, gt & ~circuit.tables[part]);
     }
 
     // h & s where the other half is s = 1 (side 0), h & ~s where it is s = 0.
@@ -568,7 +579,7 @@ struct Options {
     std::vector<const char*> keep; // headers whose smaller circuits are kept
     // How many ways of splitting are tried at each depth, for each kind.
     unsigned breadths[2][6] = {{12, 6, 3, 2, 1, 1}, {24, 8, 4, 2, 1, 1}};
-    unsigned twoGatesFrom = 2; // from which depth two-input searches look two gates deep
+    unsigned twoGatesFrom = 0; // from which depth two-input searches look two gates deep
 };
 
 bool parseBreadths(const char* text, unsigned (&breadths)[6])
