@@ -26,7 +26,11 @@ SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:st
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
-.PHONY: demo demo-build format format-check docs abi-check abi-dump test test-slow build-qt6 deb test-bare test-windows test-windows-qt6 test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
+SEARCH_SECONDS ?= 480
+SEARCH_TERNARY_SECONDS ?= 120
+SEARCH_THREADS ?= 4
+
+.PHONY: sbox-search demo demo-build format format-check docs abi-check abi-dump test test-slow build-qt6 deb test-bare test-windows test-windows-qt6 test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
 
 QUIETLY = bash cmake/quietly.sh
 RELEASE = -DCMAKE_BUILD_TYPE=Release -DTEXTDES_WARNINGS_AS_ERRORS=ON
@@ -127,6 +131,16 @@ bench: build
 bench-instructions: build
 	@bash cmake/install-deps.sh instructions
 	bash bench/instruction_counts.sh $(BUILD_DIR)/bench/textdes_instructions
+
+# The S-box circuits of the bitsliced rounds searched for afresh from the FIPS
+# table (tools/sbox_search), written over src/core/cipher/sbox_circuits.h:
+# SEARCH_SECONDS for the two-input set, then SEARCH_TERNARY_SECONDS for the
+# ternary one, on SEARCH_THREADS threads. Each box keeps the smaller circuit.
+sbox-search: build
+	@$(QUIETLY) $(BUILD_DIR)/logs/sbox_search.log cmake --build $(BUILD_DIR) --target sbox_search
+	$(BUILD_DIR)/tools/sbox_search --seconds $(SEARCH_SECONDS) --ternary-seconds $(SEARCH_TERNARY_SECONDS) \
+	  --threads $(SEARCH_THREADS) --keep src/core/cipher/sbox_circuits.h > $(BUILD_DIR)/sbox_circuits.h
+	mv $(BUILD_DIR)/sbox_circuits.h src/core/cipher/sbox_circuits.h
 
 # Every C++ file the repository tracks, as .clang-format has it (clang-format
 # 14, Debian's): `make format` rewrites them, `make format-check` fails on

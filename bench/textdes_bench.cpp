@@ -9,8 +9,12 @@
 
 #include "core/base64/base64.h"
 #include "core/cipher/bit_transform.h"
+#include "core/cipher/bitsliced.h"
+#include "core/cipher/cbc.h"
 #include "core/cipher/engine.h"
 #include "core/cipher/fast_transform.h"
+#include "core/cipher/padding.h"
+#include "core/cipher/triple_des.h"
 #include <textdes/des.h>
 
 #include <QByteArray>
@@ -111,26 +115,110 @@ ByteVector engineCall(bool encrypt, const ByteVector& input, const ByteVector& k
     return output;
 }
 
+// Which transform the engine's decryption rows run: the one the engine
+// chooses, or each path forced in turn.
+enum class Path { Chosen, Table, Sse2, Avx2, Avx512 };
+
+const char* pathName(Path path)
+{
+    switch (path) {
+    case Path::Chosen:
+        return "";
+    case Path::Table:
+        return ", table";
+    case Path::Sse2:
+        return ", SSE2";
+    case Path::Avx2:
+        return ", AVX2";
+    case Path::Avx512:
+        return ", AVX-512";
+    }
+    return "";
+}
+
+using Lanes = textdes::SlicedTransform::Lanes;
+
+Lanes lanesOf(Path path)
+{
+    return path == Path::Avx512 ? Lanes::Avx512 : path == Path::Avx2 ? Lanes::Avx2 : Lanes::Sse2;
+}
+
+bool pathRunsHere(Path path)
+{
+    if (path == Path::Chosen || path == Path::Table)
+        return true;
+    if constexpr (!textdes::SlicedTransform::available)
+        return false;
+    const Lanes chosen = textdes::SlicedTransform::lanes();
+    const bool runs = textdes::SlicedTransform::useLanes(lanesOf(path));
+    textdes::SlicedTransform::useLanes(chosen);
+    return runs;
+}
+
+// The bitsliced lanes a path forces while it runs, and the engine's own
+// choice again after.
+class ForcedPath {
+public:
+    explicit ForcedPath(Path path)
+        : m_chosen(textdes::SlicedTransform::lanes())
+    {
+        if (path != Path::Chosen && path != Path::Table)
+            textdes::SlicedTransform::useLanes(lanesOf(path));
+    }
+    ForcedPath(const ForcedPath&) = delete;
+    ForcedPath& operator=(const ForcedPath&) = delete;
+    ~ForcedPath() { textdes::SlicedTransform::useLanes(m_chosen); }
+
+private:
+    Lanes m_chosen;
+};
+
+// The engine's decryption with the table transform alone: the same CBC code
+// on the same buffer in place, and the same padding removal.
+ByteVector tableDecrypt(const ByteVector& input, const ByteVector& key)
+{
+    using namespace textdes;
+    ByteVector output(input);
+    std::uint8_t chain[8];
+    std::copy(iv8.begin(), iv8.end(), chain);
+    const std::size_t blocks = output.size() / 8;
+    cbcDecrypt(BlockCipher<FastTransform>(CipherDirection::Decrypt, key), chain, output.data(), output.data(),
+               blocks);
+    removePkcs5Padding(output, static_cast<std::uint32_t>(blocks));
+    return output;
+}
+
+ByteVector pathCall(Path path, bool encrypt, const ByteVector& input, const ByteVector& key)
+{
+    if (path == Path::Table && !encrypt)
+        return tableDecrypt(input, key);
+    const ForcedPath forced(path);
+    return engineCall(encrypt, input, key);
+}
+
 // The engine on 1 MiB: ours builds its key schedules on every call, as each
 // peer sets up its key on every call.
-Comparison engineRow(bool encrypt, int keys, double mark)
+Comparison engineRow(bool encrypt, int keys, double mark, Path path = Path::Chosen)
 {
     const ByteVector key = engineKey(keys);
     auto input = std::make_shared<ByteVector>(randomBytes(mebibyte, 10 + static_cast<unsigned>(keys)));
     if (!encrypt)
         *input = engineCall(true, *input, key);
     const std::string row = std::string(keys == 1 ? "DES-CBC " : "3DES-CBC ")
-        + (encrypt ? "encrypt" : "decrypt") + ", 1 MiB, engine";
+        + (encrypt ? "encrypt" : "decrypt") + ", 1 MiB, engine" + pathName(path);
     Side ours{"textdes",
               [=](benchmark::State& state) {
+                  const ForcedPath forced(path);
                   const AllocationCounter counter(state);
                   for (auto _ : state) {
-                      const ByteVector output = engineCall(encrypt, *input, key);
+                      const ByteVector output = path == Path::Table && !encrypt
+                          ? tableDecrypt(*input, key)
+                          : engineCall(encrypt, *input, key);
                       benchmark::DoNotOptimize(output.data());
                   }
                   setThroughput(state, input->size());
               },
-              [=] { return stringOf(engineCall(encrypt, *input, key)); }};
+              [=] { return stringOf(pathCall(path, encrypt, *input, key)); }};
     std::vector<Side> peers;
     for (const Library library : textdes::bench::libraries()) {
         const auto run = [=](textdes::bench::PeerCipher& peer, ByteVector& output) {
@@ -454,23 +542,33 @@ int main(int argc, char** argv)
     textdes::bench::Tables tables;
     tables.comparisons = {
         engineRow(true, 1, 1.3),
-        engineRow(false, 1, 6.0),
+        engineRow(false, 1, 12.0),
         engineRow(true, 3, 1.2),
-        engineRow(false, 3, 4.0),
-        classRow(true, longText, 1.5),
-        classRow(false, longText, 12.0),
-        classRow(true, longTripleText, 0.0),
-        classRow(false, longTripleText, 0.0),
-        classRow(true, shortTexts, 1.5),
-        classRow(false, shortTexts, 1.8),
-        classRow(true, shortTwoKeyTexts, 0.0),
-        classRow(false, shortTwoKeyTexts, 0.0),
-        classRow(true, shortTripleTexts, 1.4),
-        classRow(false, shortTripleTexts, 1.6),
-        codecRow(true, textdes::base64WidestPath(), false, 4.0),
-        codecRow(false, textdes::base64WidestPath(), false, 3.0),
-        referenceRow(),
+        engineRow(false, 3, 9.0),
     };
+    // Decryption on each path the processor has, forced in turn.
+    for (const Path path : {Path::Table, Path::Sse2, Path::Avx2, Path::Avx512}) {
+        if (!pathRunsHere(path))
+            continue;
+        tables.comparisons.push_back(engineRow(false, 1, 0.0, path));
+        tables.comparisons.push_back(engineRow(false, 3, 0.0, path));
+    }
+    tables.comparisons.insert(tables.comparisons.end(),
+                              {
+                                  classRow(true, longText, 1.5),
+                                  classRow(false, longText, 12.0),
+                                  classRow(true, longTripleText, 0.0),
+                                  classRow(false, longTripleText, 0.0),
+                                  classRow(true, shortTexts, 1.5),
+                                  classRow(false, shortTexts, 1.8),
+                                  classRow(true, shortTwoKeyTexts, 0.0),
+                                  classRow(false, shortTwoKeyTexts, 0.0),
+                                  classRow(true, shortTripleTexts, 1.4),
+                                  classRow(false, shortTripleTexts, 1.6),
+                                  codecRow(true, textdes::base64WidestPath(), false, 4.0),
+                                  codecRow(false, textdes::base64WidestPath(), false, 3.0),
+                                  referenceRow(),
+                              });
     for (const textdes::Base64Path path :
          {textdes::Base64Path::Scalar, textdes::Base64Path::Ssse3, textdes::Base64Path::Avx2}) {
         if (static_cast<int>(path) > static_cast<int>(textdes::base64WidestPath()))

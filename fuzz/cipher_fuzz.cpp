@@ -7,6 +7,7 @@
 // transform harness checks against FIPS 46-3); and encrypting then decrypting
 // gives the input back (and its padding, which only PKCS#5 takes off).
 // desCipherStrict on the same call differs from it only by its own rules.
+#include "core/cipher/bitsliced.h"
 #include "core/cipher/engine.h"
 #include "core/cipher/fast_transform.h"
 #include "core/cipher/padding.h"
@@ -140,6 +141,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::uint8_t choices = in.byte();
     const auto direction = choices & 1 ? CipherDirection::Decrypt : CipherDirection::Encrypt;
     const auto mode = static_cast<ChainMode>(choices >> 1 & 3); // 2 and 3 chain as CBC does
+    // The bitsliced lanes long inputs take, where the processor has them:
+    // each width runs its own S-box circuits.
+    if constexpr (SlicedTransform::available) {
+        const auto lanes = static_cast<SlicedTransform::Lanes>((choices >> 3 & 3) % 3);
+        if (!SlicedTransform::useLanes(lanes))
+            SlicedTransform::useLanes(SlicedTransform::Lanes::Sse2);
+    }
     // Mostly the four schemes, sometimes a value around them.
     const std::uint8_t schemeByte = in.byte();
     const auto scheme = static_cast<PaddingScheme>(schemeByte < 240 ? schemeByte % 4 : schemeByte - 244);

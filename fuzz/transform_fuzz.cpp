@@ -1,37 +1,47 @@
 // SPDX-License-Identifier: MIT
 //
 // The fast transform against the bit-array reference of FIPS 46-3 on any key
-// and block, both ways; and the bitsliced one, where the machine has it,
-// against the fast one on a batch of variations of the block.
+// and block, both ways; and the bitsliced one, on each lane width the machine
+// has (with its own S-box circuits), against the fast one on variations of
+// the block.
 #include "core/cipher/bit_transform.h"
 #include "core/cipher/bitsliced.h"
 #include "core/cipher/block_bytes.h"
 #include "core/cipher/fast_transform.h"
 #include "fuzz_input.h"
 
-#include <array>
+#include <vector>
 
 namespace {
 
 using namespace textdes;
 
-// A batch of variations of the block, each lane checked on its own.
+// Variations of the block, one batch of the widest lanes and a short rest,
+// on every lane width the processor has. (The unit tests cover the widths
+// mixed in one call.)
 template <typename Sliced>
 void checkBitsliced(const ByteVector& key, const ByteVector& block, CipherDirection direction)
 {
     if constexpr (Sliced::available) {
-        std::array<std::uint8_t, 8 * Sliced::width> source{};
-        std::array<std::uint8_t, 8 * Sliced::width> expected{};
-        std::array<std::uint8_t, 8 * Sliced::width> target{};
-        for (std::size_t j = 0; j < Sliced::width; ++j)
+        constexpr std::size_t count = Sliced::widest + 3;
+        std::vector<std::uint8_t> source(8 * count);
+        std::vector<std::uint8_t> expected(8 * count);
+        for (std::size_t j = 0; j < count; ++j)
             storeBlock(loadBlock(block.data()) ^ (j * 0x9E3779B97F4A7C15u), source.data() + 8 * j);
         FastTransform::Schedule fast{};
         FastTransform::buildSchedule(key.data(), direction, fast);
-        FastTransform::cipherBlocks(&fast, 1, source.data(), expected.data(), Sliced::width);
+        FastTransform::cipherBlocks(&fast, 1, source.data(), expected.data(), count);
         typename Sliced::Schedule sliced;
         Sliced::buildSchedule(key.data(), direction, sliced);
-        Sliced::cipherBlocks(&sliced, 1, source.data(), target.data(), Sliced::width);
-        FUZZ_CHECK(target == expected);
+        const typename Sliced::Lanes chosen = Sliced::lanes();
+        for (const auto lanes : {Sliced::Lanes::Sse2, Sliced::Lanes::Avx2, Sliced::Lanes::Avx512}) {
+            if (!Sliced::useLanes(lanes))
+                continue;
+            std::vector<std::uint8_t> target(8 * count);
+            Sliced::cipherBlocks(&sliced, 1, source.data(), target.data(), count);
+            FUZZ_CHECK(target == expected);
+        }
+        Sliced::useLanes(chosen);
     }
 }
 

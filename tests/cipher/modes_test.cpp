@@ -25,7 +25,8 @@ namespace {
 
 using testing::toHex;
 
-const std::size_t blockCounts[] = {1, 3, 4, 5, 127, 128, 129, 255, 256, 260, 384, 513};
+// 1413 is two batches of 512, then one of 256, one of 128 and five blocks.
+const std::size_t blockCounts[] = {1, 3, 4, 5, 127, 128, 129, 255, 256, 260, 384, 513, 1413};
 const std::size_t keyLengths[] = {8, 16, 24};
 const CipherDirection directions[] = {CipherDirection::Encrypt, CipherDirection::Decrypt};
 
@@ -112,8 +113,21 @@ TYPED_TEST(BlocksOnTheirOwnTest, MatchTheReferenceEngine)
         GTEST_SKIP() << "no bitsliced transform on this processor";
 }
 
-// Both lane widths on one machine: SSE2's, which every x86-64 processor has,
-// and AVX2's where this one has it.
+// Each lane width on one machine: SSE2's, which every x86-64 processor has,
+// and AVX2's and AVX-512's where this one has them.
+const char* name(SlicedTransform::Lanes lanes)
+{
+    switch (lanes) {
+    case SlicedTransform::Lanes::Sse2:
+        return "Sse2";
+    case SlicedTransform::Lanes::Avx2:
+        return "Avx2";
+    case SlicedTransform::Lanes::Avx512:
+        return "Avx512";
+    }
+    return "?";
+}
+
 class SlicedLanesTest : public ::testing::TestWithParam<SlicedTransform::Lanes> {
 protected:
     void SetUp() override
@@ -122,7 +136,7 @@ protected:
             GTEST_SKIP() << "no bitsliced transform on this processor";
         m_chosen = SlicedTransform::lanes();
         if (!SlicedTransform::useLanes(GetParam()))
-            GTEST_SKIP() << "this build or processor has no AVX2";
+            GTEST_SKIP() << "this build or processor has no " << name(GetParam());
     }
     void TearDown() override
     {
@@ -143,9 +157,10 @@ TEST_P(SlicedLanesTest, MatchTheReferenceEngine)
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, SlicedLanesTest,
-                         ::testing::Values(SlicedTransform::Lanes::Sse2, SlicedTransform::Lanes::Avx2),
+                         ::testing::Values(SlicedTransform::Lanes::Sse2, SlicedTransform::Lanes::Avx2,
+                                           SlicedTransform::Lanes::Avx512),
                          [](const ::testing::TestParamInfo<SlicedTransform::Lanes>& info) {
-                             return std::string(info.param == SlicedTransform::Lanes::Avx2 ? "Avx2" : "Sse2");
+                             return std::string(name(info.param));
                          });
 
 template <typename Transform>

@@ -30,6 +30,9 @@ struct Sse2Lanes {
 
     friend Sse2Lanes operator^(Sse2Lanes a, Sse2Lanes b) { return {_mm_xor_si128(a.v, b.v)}; }
     friend Sse2Lanes operator&(Sse2Lanes a, Sse2Lanes b) { return {_mm_and_si128(a.v, b.v)}; }
+    friend Sse2Lanes operator|(Sse2Lanes a, Sse2Lanes b) { return {_mm_or_si128(a.v, b.v)}; }
+    static Sse2Lanes andNot(Sse2Lanes a, Sse2Lanes b) { return {_mm_andnot_si128(b.v, a.v)}; }
+    static constexpr bool ternaryGates = false;
     static Sse2Lanes ones() { return {_mm_set1_epi32(-1)}; }
     static Sse2Lanes zero() { return {_mm_setzero_si128()}; }
     static Sse2Lanes mask(std::uint64_t m) { return {_mm_set1_epi64x(static_cast<long long>(m))}; }
@@ -61,24 +64,37 @@ struct Sse2Lanes {
     }
 };
 
+// __builtin_cpu_supports also checks that the system saves the registers.
+bool processorHas(SlicedTransform::Lanes lanes)
+{
+    switch (lanes) {
+    case SlicedTransform::Lanes::Sse2:
+        return true;
+    case SlicedTransform::Lanes::Avx2:
 #if defined(TEXTDES_SLICED_AVX2)
-bool processorHasAvx2()
-{
-    __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
-}
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") != 0;
 #else
-bool processorHasAvx2()
-{
+        return false;
+#endif
+    case SlicedTransform::Lanes::Avx512:
+#if defined(TEXTDES_SLICED_AVX512)
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx512f") != 0;
+#else
+        return false;
+#endif
+    }
     return false;
 }
-#endif
 
 // Chosen once, on first use; a test may choose again.
 std::atomic<SlicedTransform::Lanes>& chosenLanes()
 {
-    static std::atomic<SlicedTransform::Lanes> chosen{processorHasAvx2() ? SlicedTransform::Lanes::Avx2
-                                                                         : SlicedTransform::Lanes::Sse2};
+    using Lanes = SlicedTransform::Lanes;
+    static std::atomic<Lanes> chosen{processorHas(Lanes::Avx512)     ? Lanes::Avx512
+                                         : processorHas(Lanes::Avx2) ? Lanes::Avx2
+                                                                     : Lanes::Sse2};
     return chosen;
 }
 
@@ -91,7 +107,7 @@ SlicedTransform::Lanes SlicedTransform::lanes()
 
 bool SlicedTransform::useLanes(Lanes lanes)
 {
-    if (lanes == Lanes::Avx2 && !processorHasAvx2())
+    if (!processorHas(lanes))
         return false;
     chosenLanes().store(lanes, std::memory_order_relaxed);
     return true;
@@ -121,9 +137,18 @@ void SlicedTransform::buildSchedule(const std::uint8_t* key, CipherDirection dir
 void SlicedTransform::cipherBlocks(const Schedule* passes, std::size_t passCount, const std::uint8_t* source,
                                    std::uint8_t* target, std::size_t count)
 {
+    [[maybe_unused]] const Lanes chosen = lanes();
+#if defined(TEXTDES_SLICED_AVX512)
+    if (chosen == Lanes::Avx512) {
+        for (; count >= 512; count -= 512, source += 8 * 512, target += 8 * 512)
+            sliced::avx512Batch(passes, passCount, source, target);
+    }
+#endif
 #if defined(TEXTDES_SLICED_AVX2)
-    if (lanes() == Lanes::Avx2) {
-        for (; count >= widest; count -= widest, source += 8 * widest, target += 8 * widest)
+    // The rest of an AVX-512 run goes as AVX2 where the processor has it.
+    static const bool hasAvx2 = processorHas(Lanes::Avx2);
+    if (chosen != Lanes::Sse2 && hasAvx2) {
+        for (; count >= 256; count -= 256, source += 8 * 256, target += 8 * 256)
             sliced::avx2Batch(passes, passCount, source, target);
     }
 #endif

@@ -2,13 +2,13 @@
 
 #pragma once
 
-// DES on 128 or 256 blocks at once, bitsliced: bit i of every block sits in
-// one 128-bit (SSE2) or 256-bit (AVX2) word, so one instruction works on that
-// bit of all the blocks.
+// DES on 128, 256 or 512 blocks at once, bitsliced: bit i of every block sits
+// in one 128-bit (SSE2), 256-bit (AVX2) or 512-bit (AVX-512F) word, so one
+// instruction works on that bit of all the blocks.
 // The permutations and the expansion become a choice of words, and each S-box
-// a boolean formula derived at compile time from the FIPS 46-3 S-box table
-// (its algebraic normal form). For blocks that do not depend on one another:
-// ECB and CBC decryption of long inputs.
+// a circuit of gates searched for from the FIPS 46-3 S-box table
+// (sbox_circuits.h) and checked against it at compile time. For blocks that
+// do not depend on one another: ECB and CBC decryption of long inputs.
 
 #include "core/cipher/cipher_types.h"
 
@@ -29,16 +29,17 @@ struct SlicedTransform {
 #else
     static constexpr bool available = false;
 #endif
-    // The smallest batch; with AVX2, runs of 256 go as one.
+    // The smallest batch; with AVX2 runs of 256 go as one, with AVX-512 runs
+    // of 512.
     static constexpr std::size_t width = 128;
-    static constexpr std::size_t widest = 256;
+    static constexpr std::size_t widest = 512;
 
-    // Which batches run: AVX2 ones where the build and the processor have
-    // them (chosen on first use), else SSE2 ones.
-    enum class Lanes : std::uint8_t { Sse2, Avx2 };
+    // The widest batches the build and the processor have (chosen on first
+    // use); shorter runs go as the narrower ones.
+    enum class Lanes : std::uint8_t { Sse2, Avx2, Avx512 };
     static Lanes lanes();
-    // For tests, which run both on one machine: every later call uses
-    // `lanes`. False, changing nothing, for Avx2 where it cannot run.
+    // For tests, which run each on one machine: every later call uses
+    // `lanes`. False, changing nothing, for lanes that cannot run here.
     static bool useLanes(Lanes lanes);
 
     // A bit of one subkey for all 128 lanes: all ones or all zeros.
@@ -50,8 +51,9 @@ struct SlicedTransform {
 
     static void buildSchedule(const std::uint8_t* key, CipherDirection direction, Schedule& schedule);
 
-    // Any number of blocks, 256 or 128 at a time; a last, shorter batch goes
-    // through a zeroed buffer of 128. Source and target may be the same buffer.
+    // Any number of blocks, 512, 256 or 128 at a time as far as the chosen
+    // lanes go; a last, shorter batch goes through a zeroed buffer of 128.
+    // Source and target may be the same buffer.
     static void cipherBlocks(const Schedule* passes, std::size_t passCount, const std::uint8_t* source,
                              std::uint8_t* target, std::size_t count);
 };

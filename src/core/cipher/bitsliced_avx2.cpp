@@ -31,6 +31,9 @@ struct Avx2Lanes {
 
     friend Avx2Lanes operator^(Avx2Lanes a, Avx2Lanes b) { return {_mm256_xor_si256(a.v, b.v)}; }
     friend Avx2Lanes operator&(Avx2Lanes a, Avx2Lanes b) { return {_mm256_and_si256(a.v, b.v)}; }
+    friend Avx2Lanes operator|(Avx2Lanes a, Avx2Lanes b) { return {_mm256_or_si256(a.v, b.v)}; }
+    static Avx2Lanes andNot(Avx2Lanes a, Avx2Lanes b) { return {_mm256_andnot_si256(b.v, a.v)}; }
+    static constexpr bool ternaryGates = false;
     static Avx2Lanes ones() { return {_mm256_set1_epi32(-1)}; }
     static Avx2Lanes zero() { return {_mm256_setzero_si256()}; }
     static Avx2Lanes mask(std::uint64_t m) { return {_mm256_set1_epi64x(static_cast<long long>(m))}; }

@@ -2,13 +2,15 @@
 
 #pragma once
 
-// The bitsliced rounds over any width of lanes: the S-box formulas derived
-// from the FIPS table, the round, the transposes in and out, and one batch.
+// The bitsliced rounds over any width of lanes: the S-box circuits checked
+// against the FIPS table, the round, the transposes in and out, and one batch.
 // Each translation unit that builds a width instantiates these templates with
 // a word type of its own, in an anonymous namespace, so code compiled for AVX2
 // never stands in for the SSE2 code of the same template.
 //
-// A word type L offers ^ and &, L::ones(), L::zero(), L::key(bit) (a subkey
+// A word type L offers ^ and &, L::ones(), L::zero(), L::ternaryGates and,
+// where that is true, L::ternary<f>(a, b, c) (bit (a << 2 | b << 1 | c) of
+// f, as vpternlog), else | and L::andNot(a, b) (a & ~b); L::key(bit) (a subkey
 // bit for every lane), L::mask(m) (m in every 64-bit lane), L::shiftRight<n>
 // and L::shiftLeft<n> within each 64-bit lane, and L::blocks, 64 times its
 // 64-bit lanes: word k holds blocks k, 64 + k, 128 + k, ... (L::gather and
@@ -17,6 +19,7 @@
 #include "core/cipher/bitsliced.h"
 #include "core/cipher/compiler_hints.h"
 #include "core/cipher/fips_tables.h"
+#include "core/cipher/sbox_circuits.h"
 
 #include <array>
 #include <cstddef>
@@ -27,45 +30,18 @@ namespace textdes::sliced {
 
 using KeyBits = std::array<SlicedTransform::KeyBit, 48>;
 
-// --- The S-boxes as boolean formulas --------------------------------------
+// --- The S-boxes as circuits ------------------------------------------------
 //
-// With b1..b6 an S-box's input bits, each output bit is
-//     h0 ^ b6 h1 ^ b1 (h2 ^ b6 h3)
-// where the h are functions of the four inner bits b2..b5 (the column):
-// h0 is row 0's bit, h1 = rows 0 ^ 1, h2 = rows 0 ^ 2, h3 = all four rows.
-// Each h is a XOR of products of inner bits, its algebraic normal form: bit m
-// of `terms` says whether the product of the inner bits set in m is part of
-// it (m = 0 is the constant 1; bit 3 of m stands for b2, bit 0 for b5).
+// sbox_circuits.h holds two circuits for each box, found by tools/sbox_search
+// from the FIPS table: one of AND, OR, XOR, AND-NOT and NOT, and one of
+// ternary gates for AVX-512. Each box takes some of its inputs complemented
+// (`polarities`: the subkey bits absorb that, see bitsliced.cpp), as its
+// circuits were searched for.
 
-struct BoxForms {
-    std::uint16_t terms[4][4]; // [output bit, most significant first][h]
-};
-
-// Truth tables and normal forms are bit masks below: bit m of a mask stands
-// for the input m, or for the product of the variables set in m.
-
-constexpr unsigned popCount(std::uint64_t x)
-{
-    unsigned count = 0;
-    for (; x != 0; x &= x - 1)
-        ++count;
-    return count;
-}
-
-// The entries m that have variable v (bit v of m) set.
-constexpr std::array<std::uint64_t, 6> makeVariableMasks()
-{
-    std::array<std::uint64_t, 6> masks{};
-    for (unsigned v = 0; v < 6; ++v) {
-        for (unsigned m = 0; m < 64; ++m)
-            masks[v] |= std::uint64_t{m >> v & 1} << m;
-    }
-    return masks;
-}
-inline constexpr std::array<std::uint64_t, 6> withVariable = makeVariableMasks();
+using circuits::polarities;
 
 // Output bit `bit` (0 = most significant) of box `box` as a truth table on
-// its six input bits, b1 the most significant.
+// its six input bits, b1 the most significant: bit y is the value on input y.
 constexpr std::uint64_t truthTable(std::size_t box, std::size_t bit)
 {
     std::uint64_t table = 0;
@@ -77,123 +53,105 @@ constexpr std::uint64_t truthTable(std::size_t box, std::size_t bit)
     return table;
 }
 
-// The algebraic normal form of a truth table (its Moebius transform).
-constexpr std::uint64_t normalForm(std::uint64_t table)
+// A circuit evaluated on all 64 inputs at once, one truth table a node.
+constexpr bool givesTheTable(const circuits::BoxCircuit& circuit, std::size_t box)
 {
-    for (unsigned v = 0; v < 6; ++v)
-        table ^= (table & ~withVariable[v]) << (1u << v);
-    return table;
-}
-
-// The normal form of f(x ^ polarity) from that of f: complementing variable
-// v adds, for every product with v, the same product without it.
-constexpr std::uint64_t complemented(std::uint64_t form, unsigned polarity)
-{
-    for (unsigned v = 0; v < 6; ++v) {
-        if ((polarity >> v & 1) != 0)
-            form ^= (form & withVariable[v]) >> (1u << v);
+    using circuits::Op;
+    std::uint64_t node[6 + circuits::maxGates] = {};
+    for (unsigned t = 0; t < 6; ++t) {
+        for (unsigned y = 0; y < 64; ++y)
+            node[t] |= std::uint64_t{y >> (5 - t) & 1} << y;
     }
-    return form;
-}
-
-// Complementing some input bits costs nothing (the subkey bits absorb it) and
-// changes how many products the formulas need: each box takes its inputs
-// complemented as its shortest formulas want them.
-constexpr std::array<unsigned, 8> makePolarities()
-{
-    std::array<unsigned, 8> polarities{};
-    for (std::size_t box = 0; box < 8; ++box) {
-        std::uint64_t forms[4] = {};
-        for (std::size_t bit = 0; bit < 4; ++bit)
-            forms[bit] = normalForm(truthTable(box, bit));
-        unsigned best = 64 * 4 + 1;
-        for (unsigned polarity = 0; polarity < 64; ++polarity) {
-            unsigned count = 0;
-            for (const std::uint64_t form : forms)
-                count += popCount(complemented(form, polarity));
-            if (count < best) {
-                best = count;
-                polarities[box] = polarity;
+    for (std::size_t i = 0; i < circuit.size; ++i) {
+        const circuits::Gate& gate = circuit.gates[i];
+        const std::uint64_t a = node[gate.a], b = node[gate.b], c = node[gate.c];
+        std::uint64_t value = 0;
+        switch (gate.op) {
+        case Op::And:
+            value = a & b;
+            break;
+        case Op::Or:
+            value = a | b;
+            break;
+        case Op::Xor:
+            value = a ^ b;
+            break;
+        case Op::AndNot:
+            value = a & ~b;
+            break;
+        case Op::Not:
+            value = ~a;
+            break;
+        case Op::Ternary:
+            for (unsigned m = 0; m < 8; ++m) {
+                if ((gate.function >> m & 1) != 0)
+                    value |= ((m & 4) != 0 ? a : ~a) & ((m & 2) != 0 ? b : ~b) & ((m & 1) != 0 ? c : ~c);
             }
+            break;
         }
+        node[6 + i] = value;
     }
-    return polarities;
-}
-inline constexpr std::array<unsigned, 8> polarities = makePolarities();
-
-// The h of each output bit are the products of its normal form grouped by
-// the outer bits they hold: none, b6, b1, both.
-constexpr std::array<BoxForms, 8> makeForms()
-{
-    std::array<BoxForms, 8> forms{};
-    for (std::size_t box = 0; box < 8; ++box) {
-        for (std::size_t bit = 0; bit < 4; ++bit) {
-            const std::uint64_t form = complemented(normalForm(truthTable(box, bit)), polarities[box]);
-            for (unsigned m = 0; m < 64; ++m) {
-                const unsigned part = (m & 1) | (m >> 4 & 2);
-                const unsigned inner = m >> 1 & 15;
-                forms[box].terms[bit][part]
-                    = static_cast<std::uint16_t>(forms[box].terms[bit][part] | (form >> m & 1) << inner);
-            }
-        }
-    }
-    return forms;
-}
-inline constexpr std::array<BoxForms, 8> forms = makeForms();
-
-// The formulas against the table, every box, input and output bit, evaluated
-// as the rounds do: on the input complemented by the box's polarity they give
-// the table's value.
-constexpr bool formsMatchTheTable()
-{
-    std::uint16_t productsOf[16] = {}; // the products that are 1 for a column
-    for (unsigned column = 0; column < 16; ++column) {
-        for (unsigned m = 0; m < 16; ++m) {
-            if ((column & m) == m)
-                productsOf[column] = static_cast<std::uint16_t>(productsOf[column] | 1u << m);
-        }
-    }
-    for (std::size_t box = 0; box < 8; ++box) {
-        for (std::size_t bit = 0; bit < 4; ++bit) {
-            const std::uint64_t expected = truthTable(box, bit);
-            for (unsigned input = 0; input < 64; ++input) {
-                const unsigned y = input ^ polarities[box];
-                const unsigned b1 = y >> 5 & 1;
-                const unsigned b6 = y & 1;
-                unsigned h[4] = {};
-                for (std::size_t part = 0; part < 4; ++part)
-                    h[part] = popCount(forms[box].terms[bit][part] & productsOf[y >> 1 & 15]) & 1;
-                const unsigned value = h[0] ^ (b6 & h[1]) ^ (b1 & (h[2] ^ (b6 & h[3])));
-                if (value != (expected >> input & 1))
-                    return false;
-            }
+    // The nodes see the input y; the box's input is y complemented by its
+    // polarity.
+    for (std::size_t bit = 0; bit < 4; ++bit) {
+        const std::uint64_t expected = truthTable(box, bit);
+        for (unsigned y = 0; y < 64; ++y) {
+            if ((node[circuit.outputs[bit]] >> y & 1) != (expected >> (y ^ polarities[box]) & 1))
+                return false;
         }
     }
     return true;
 }
-static_assert(formsMatchTheTable(), "the S-box formulas must give the FIPS table");
+
+constexpr bool circuitsGiveTheTable(const std::array<circuits::BoxCircuit, 8>& set, bool ternaryGates)
+{
+    for (std::size_t box = 0; box < 8; ++box) {
+        if (!givesTheTable(set[box], box))
+            return false;
+        for (std::size_t i = 0; i < set[box].size; ++i) {
+            if ((set[box].gates[i].op == circuits::Op::Ternary) != ternaryGates)
+                return false;
+        }
+    }
+    return true;
+}
+static_assert(circuitsGiveTheTable(circuits::twoInput, false),
+              "the two-input S-box circuits must give the FIPS table");
+static_assert(circuitsGiveTheTable(circuits::ternary, true),
+              "the ternary S-box circuits must give the FIPS table");
 
 // --- The round ---------------------------------------------------------------
 
-// The XOR of the products that `Terms` selects.
-template <std::uint16_t Terms, typename Lanes, std::size_t... M>
-inline Lanes sum(const Lanes (&products)[16], std::index_sequence<M...>)
+// The circuits a word type takes: ternary ones where it has such gates.
+template <typename Lanes>
+constexpr const std::array<circuits::BoxCircuit, 8>& circuitsFor()
 {
-    Lanes result = Lanes::zero();
-    ((result = (Terms >> M & 1) != 0 ? result ^ products[M] : result), ...);
-    return result;
+    return Lanes::ternaryGates ? circuits::ternary : circuits::twoInput;
 }
 
-template <std::size_t Box, std::size_t Bit, typename Lanes>
-inline Lanes outputBit(const Lanes (&x)[6], const Lanes (&products)[16])
+template <std::size_t Box, std::size_t G, typename Lanes>
+inline Lanes gate(const Lanes* node)
 {
-    constexpr const std::uint16_t(&terms)[4] = forms[Box].terms[Bit];
-    constexpr auto all = std::make_index_sequence<16>{};
-    const Lanes h0 = sum<terms[0]>(products, all);
-    const Lanes h1 = sum<terms[1]>(products, all);
-    const Lanes h2 = sum<terms[2]>(products, all);
-    const Lanes h3 = sum<terms[3]>(products, all);
-    return h0 ^ (x[5] & h1) ^ (x[0] & (h2 ^ (x[5] & h3)));
+    using circuits::Op;
+    constexpr circuits::Gate g = circuitsFor<Lanes>()[Box].gates[G];
+    if constexpr (g.op == Op::And)
+        return node[g.a] & node[g.b];
+    else if constexpr (g.op == Op::Or)
+        return node[g.a] | node[g.b];
+    else if constexpr (g.op == Op::Xor)
+        return node[g.a] ^ node[g.b];
+    else if constexpr (g.op == Op::AndNot)
+        return Lanes::andNot(node[g.a], node[g.b]);
+    else if constexpr (g.op == Op::Not)
+        return node[g.a] ^ Lanes::ones();
+    else
+        return Lanes::template ternary<g.function>(node[g.a], node[g.b], node[g.c]);
+}
+
+template <std::size_t Box, typename Lanes, std::size_t... G>
+inline void evaluate(Lanes* node, std::index_sequence<G...>)
+{
+    ((node[6 + G] = gate<Box, G>(node)), ...);
 }
 
 // Which S-box output bit lands where after P.
@@ -210,28 +168,16 @@ inline constexpr std::array<std::uint8_t, 32> pInverse = makePInverse();
 template <std::size_t Box, typename Lanes>
 inline void boxRound(const Lanes* right, Lanes* left, const KeyBits& key)
 {
-    Lanes x[6];
+    constexpr std::size_t size = circuitsFor<Lanes>()[Box].size;
+    Lanes node[6 + size];
     TEXTDES_UNROLLED
     for (std::size_t t = 0; t < 6; ++t)
-        x[t] = right[fips::E[6 * Box + t] - 1] ^ Lanes::key(key[6 * Box + t]);
-    // Products of the inner bits x[1] (b2) to x[4] (b5); bit 3 of the index
-    // stands for b2.
-    Lanes products[16];
-    products[0] = Lanes::ones();
-    products[1] = x[4];
-    products[2] = x[3];
-    products[4] = x[2];
-    products[8] = x[1];
+        node[t] = right[fips::E[6 * Box + t] - 1] ^ Lanes::key(key[6 * Box + t]);
+    evaluate<Box>(node, std::make_index_sequence<size>{});
     TEXTDES_UNROLLED
-    for (std::size_t m = 3; m < 16; ++m) {
-        const std::size_t lowest = m & (~m + 1);
-        if (m != lowest)
-            products[m] = products[m ^ lowest] & products[lowest];
-    }
-    left[pInverse[4 * Box + 0]] = left[pInverse[4 * Box + 0]] ^ outputBit<Box, 0>(x, products);
-    left[pInverse[4 * Box + 1]] = left[pInverse[4 * Box + 1]] ^ outputBit<Box, 1>(x, products);
-    left[pInverse[4 * Box + 2]] = left[pInverse[4 * Box + 2]] ^ outputBit<Box, 2>(x, products);
-    left[pInverse[4 * Box + 3]] = left[pInverse[4 * Box + 3]] ^ outputBit<Box, 3>(x, products);
+    for (std::size_t bit = 0; bit < 4; ++bit)
+        left[pInverse[4 * Box + bit]]
+            = left[pInverse[4 * Box + bit]] ^ node[circuitsFor<Lanes>()[Box].outputs[bit]];
 }
 
 template <typename Lanes, std::size_t... Box>
@@ -333,6 +279,11 @@ namespace textdes::sliced {
 // One batch of 256 blocks with AVX2 (bitsliced_avx2.cpp, built for AVX2 alone).
 void avx2Batch(const SlicedTransform::Schedule* passes, std::size_t passCount, const std::uint8_t* source,
                std::uint8_t* target);
+#endif
+#if defined(TEXTDES_SLICED_AVX512)
+// One batch of 512 blocks with AVX-512F (bitsliced_avx512.cpp).
+void avx512Batch(const SlicedTransform::Schedule* passes, std::size_t passCount, const std::uint8_t* source,
+                 std::uint8_t* target);
 #endif
 
 } // namespace textdes::sliced

@@ -45,7 +45,8 @@ template <typename Transform>
 void cbcDecrypt(const BlockCipher<Transform>& cipher, std::uint8_t* chain, const std::uint8_t* source,
                 std::uint8_t* target, std::size_t count)
 {
-    constexpr std::size_t run = 256;
+    // As long as the widest batch, or the widest lanes are never reached.
+    constexpr std::size_t run = 512;
     static_assert(run % Transform::width == 0, "a run must be whole groups of the transform");
     std::uint8_t kept[8 * run];
     const bool inPlace = source == target;

@@ -24,8 +24,9 @@ namespace {
 // Where the blocks go, in place. CBC encryption is one chain, a block at a
 // time through the fast transform. Blocks that do not depend on one another's
 // result (ECB, and CBC decryption, whose chain needs only ciphertext) go
-// bitsliced in whole batches of 128 (256 with AVX2) where the processor has
-// the lanes for it, and the rest through the fast transform, four at a time.
+// bitsliced in whole batches of 128 (256 with AVX2, 512 with AVX-512) where
+// the processor has the lanes for it, and the rest through the fast
+// transform, four at a time.
 // `chain` starts CBC and is left at the last ciphertext block.
 //
 // A template only so that a build without the bitsliced transform compiles
