@@ -41,7 +41,7 @@ InputEncoding inputEncodingOf(const QString& name)
 struct ToolOptions {
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Displays this help.")};
-    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("V"), QStringLiteral("version")},
                                QStringLiteral("Displays the version.")};
     KeyOptions keys = keyOptions();
     ModeOptions modes = modeOptions();
@@ -66,8 +66,9 @@ struct ToolOptions {
             {keys.key.text, keys.key.file, keys.key.hex, keys.iv.text, keys.iv.file, keys.iv.hex});
         parser.addOptions(modes.all());
         parser.addOptions({noProgress, replaceLinks, encoding});
-        parser.addOptions({keys.passphrase.text, keys.passphrase.file, keys.passphrase.pbkdf2,
-                           keys.passphrase.iterations, keys.passphrase.digest});
+        parser.addOptions({keys.passphrase.text, keys.passphrase.file, keys.passphrase.descriptor,
+                           keys.passphrase.standardInput, keys.passphrase.pbkdf2, keys.passphrase.iterations,
+                           keys.passphrase.digest});
     }
 };
 

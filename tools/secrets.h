@@ -30,6 +30,8 @@ struct SecretOptions {
 struct PassphraseOptions {
     QCommandLineOption text;
     QCommandLineOption file;
+    QCommandLineOption descriptor;
+    QCommandLineOption standardInput;
     QCommandLineOption pbkdf2;
     QCommandLineOption iterations;
     QCommandLineOption digest;
@@ -56,6 +58,8 @@ struct GivenKey {
 // The key the options and the environment give, for the cipher chosen:
 // usage errors for what they give twice, in two forms or not at all, and
 // warnings for what the library makes of a text key of another length.
+// Where they give nothing at all and there is a terminal, a passphrase is
+// asked for there, twice for encryption.
 GivenKey givenKey(const QCommandLineParser& parser, const CommandLine& line, const KeyOptions& options,
                   const Choice& choice, bool encrypting);
 

@@ -322,6 +322,32 @@ bool hasPassphraseMarker(const char* base64Text, std::size_t length)
     return length >= markerLength && std::memcmp(base64Text, saltedMarker, markerLength) == 0;
 }
 
+namespace {
+
+// A byte of a text as a message shows it: printable ASCII as it is, the
+// rest escaped, so that a log keeps one line.
+QString shownByte(std::uint8_t byte)
+{
+    switch (byte) {
+    case '\n':
+        return QStringLiteral("\\n");
+    case '\r':
+        return QStringLiteral("\\r");
+    case '\t':
+        return QStringLiteral("\\t");
+    case '"':
+        return QStringLiteral("\\\"");
+    case '\\':
+        return QStringLiteral("\\\\");
+    default:
+        if (byte >= 0x20 && byte < 0x7F)
+            return QString(QLatin1Char(static_cast<char>(byte)));
+        return QStringLiteral("\\x%1").arg(static_cast<unsigned>(byte), 2, 16, QLatin1Char('0'));
+    }
+}
+
+} // namespace
+
 Outcome<> base64Failure(const Base64Decoding& decoding)
 {
     const auto character = [&](std::size_t position) { return QString::number(position + 1); };
@@ -329,9 +355,9 @@ Outcome<> base64Failure(const Base64Decoding& decoding)
     case Base64Error::None:
         break;
     case Base64Error::Alphabet:
-        return Outcome<>::failed(
-            Status::NotBase64,
-            QStringLiteral("character %1 is outside the Base64 alphabet").arg(character(decoding.position)));
+        return Outcome<>::failed(Status::NotBase64,
+                                 QStringLiteral("character %1 (\"%2\") is outside the Base64 alphabet")
+                                     .arg(character(decoding.position), shownByte(decoding.character)));
     case Base64Error::Padding:
         return Outcome<>::failed(Status::NotBase64,
                                  QStringLiteral("\"=\" at character %1 does not close the text")

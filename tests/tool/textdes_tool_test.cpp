@@ -26,8 +26,10 @@
 #endif
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
@@ -314,7 +316,7 @@ const std::vector<Invocation> invocations = {
     // Usage errors.
     row("UnknownCommand").with({"frob"}).says(usage("unknown command \"frob\"")).exits(2),
     row("UnknownOption").with({"--bogus", "encrypt"}).says(usage("unknown option '--bogus'")).exits(2),
-    row("UnknownShortOption").with({"-V"}).says(usage("unknown option '-V'")).exits(2),
+    row("UnknownShortOption").with({"-X"}).says(usage("unknown option '-X'")).exits(2),
     row("NoHelpAll").with({"--help-all"}).says(usage("unknown option '--help-all'")).exits(2),
     row("NoCommand").with({}).says(usage("no command given")).exits(2),
     row("TooManyArguments").with({"encrypt", "a", "b"}).says(usage("encrypt takes [TEXT]")).exits(2),
@@ -554,18 +556,48 @@ const std::vector<Invocation> invocations = {
     row("KeyAndPassphraseVariables")
         .with({"encrypt", "Hello"})
         .env({"TEXTDES_KEY=8bytekey", "TEXTDES_PASS=secret"})
-        .says(usage("TEXTDES_PASS and TEXTDES_KEY are both set; give a key or a passphrase"))
+        .says(usage("TEXTDES_PASS and TEXTDES_KEY are both set; give a key and IV or a passphrase"))
         .exits(2),
     row("DerivationWithoutPassphrase")
         .with({"--pbkdf2", "encrypt", "Hello"})
         .says(usage("--pbkdf2, --iter and --md derive a key from a passphrase: give one with --pass-file, "
-                    "TEXTDES_PASS "
-                    "or --pass"))
+                    "--pass-fd, --pass-stdin, TEXTDES_PASS or --pass"))
         .exits(2),
     row("NoIterations")
         .with({"--pass", "secret", "--iter", "0", "encrypt", "Hello"})
         .env({})
         .says(usage("--iter takes a whole number of 1 or more, not \"0\""))
+        .exits(2),
+    row("PassphraseFromStandardInputThenTheText")
+        .with({"--pass-stdin", "decrypt"})
+        .env({})
+        .feeds("secret\nU2FsdGVkX197ww3IWGYMRehUIHDo3U7T")
+        .prints("Hello"),
+    row("PassphraseFromADescriptor")
+        .with({"--pass-fd", "0", "decrypt-file", "@/salted.enc"})
+        .env({})
+        .feeds("secret\nthe rest")
+        .prints("Hello"),
+    row("PassphraseFromAClosedDescriptor")
+        .with({"--pass-fd", "250", "encrypt", "Hello"})
+        .env({})
+        .says(said("cannot read the passphrase from descriptor 250: Bad file descriptor"))
+        .exits(1),
+    row("PassphraseDescriptorNotANumber")
+        .with({"--pass-fd", "stdin", "encrypt", "Hello"})
+        .env({})
+        .says(usage("--pass-fd takes a descriptor's number, 0 or more, not \"stdin\""))
+        .exits(2),
+    row("PassphraseGivenTwoWays")
+        .with({"--pass", "secret", "--pass-stdin", "encrypt", "Hello"})
+        .env({})
+        .says(usage("give the passphrase once: with --pass-file, --pass-fd, --pass-stdin, TEXTDES_PASS or "
+                    "--pass"))
+        .exits(2),
+    row("PassphraseAndIvVariables")
+        .with({"decrypt-file", "@/salted.enc"})
+        .env({"TEXTDES_PASS=secret", "TEXTDES_IV=initvect"})
+        .says(usage("TEXTDES_PASS and TEXTDES_IV are both set; give a key and IV or a passphrase"))
         .exits(2),
     row("EmptyPassphrase")
         .with({"--pass", "", "encrypt", "Hello"})
@@ -742,9 +774,12 @@ TEST(ToolOutputTest, HelpAndVersionNameTheProgram)
     EXPECT_TRUE(help.out.contains("process list; prefer --key-file or TEXTDES_KEY"));
     EXPECT_FALSE(help.out.contains("--help-all"));
 
-    const Result version = runTool({QStringLiteral("--version")}, {});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out.toStdString(), name + " " TEXTDES_VERSION " (Qt " + qVersion() + ")\n");
+    for (const char* option : {"--version", "-v", "-V"}) {
+        const Result version = runTool({QString::fromLatin1(option)}, {});
+        EXPECT_EQ(version.status, 0) << option;
+        EXPECT_EQ(version.out.toStdString(), name + " " TEXTDES_VERSION " (Qt " + qVersion() + ")\n")
+            << option;
+    }
 }
 
 // A message names a file as it is, outside every ANSI code page, in UTF-8
@@ -798,6 +833,123 @@ TEST(ToolTextTest, TextInTheConsolesOrTheAnsiCodePage)
         const Result unnamed = runTool({QStringLiteral("encrypt")}, keyAndIv, bytes);
         EXPECT_EQ(unnamed.status, 1) << row.encoding;
     }
+}
+#endif
+
+#ifdef Q_OS_UNIX
+// The tool on a pseudo-terminal of the test's own, its controlling terminal
+// and its standard streams, or (without one) on the terminal as its
+// standard streams alone. Each answer is typed once the transcript ends in
+// a prompt; the transcript is everything the terminal showed.
+struct Typed {
+    std::string transcript;
+    int status = -1;
+};
+
+Typed onTerminal(const std::vector<std::string>& arguments, const std::vector<std::string>& answers,
+                 bool controlling = true)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    EXPECT_EQ(::grantpt(master), 0);
+    EXPECT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+    std::vector<std::string> words = {name};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    const QProcessEnvironment environment = environmentWith({});
+    for (const QString& key : environment.keys())
+        variables.push_back((key + QLatin1Char('=') + environment.value(key)).toStdString());
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const std::string program = tool.toStdString();
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        const int slave = ::open(terminal.c_str(), O_RDWR | (controlling ? 0 : O_NOCTTY));
+        ::dup2(slave, 0);
+        ::dup2(slave, 1);
+        ::dup2(slave, 2);
+        ::execve(program.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    Typed typed;
+    std::size_t answered = 0;
+    for (;;) {
+        pollfd ready = {master, POLLIN, 0};
+        if (::poll(&ready, 1, 30000) <= 0) {
+            ADD_FAILURE() << "the tool printed nothing for 30 s: " << typed.transcript;
+            ::kill(child, SIGKILL);
+            break;
+        }
+        char buffer[256];
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0) // EIO once the tool has closed the terminal
+            break;
+        for (ssize_t i = 0; i < got; ++i) {
+            if (buffer[i] != '\r')
+                typed.transcript += buffer[i];
+        }
+        if (answered < answers.size() && typed.transcript.size() >= 2
+            && typed.transcript.compare(typed.transcript.size() - 2, 2, ": ") == 0) {
+            EXPECT_EQ(::write(master, answers[answered].data(), answers[answered].size()),
+                      static_cast<ssize_t>(answers[answered].size()));
+            ++answered;
+        }
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(master);
+    typed.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return typed;
+}
+
+const std::string encryptPrompt = "enter the passphrase to encrypt with: \n";
+const std::string verifyPrompt = "Verifying - enter the passphrase again: \n";
+
+// No key and no passphrase: one is asked for on the terminal with its echo
+// off, as openssl enc asks, twice to encrypt.
+TEST(ToolTerminalTest, AsksForThePassphraseWithoutEchoTwiceToEncrypt)
+{
+    const Typed sealed = onTerminal({"encrypt", "Hello"}, {"pw\n", "pw\n"});
+    EXPECT_EQ(sealed.status, 0) << sealed.transcript;
+    ASSERT_EQ(sealed.transcript.rfind(encryptPrompt + verifyPrompt, 0), 0u) << sealed.transcript;
+    const std::string ciphertext = sealed.transcript.substr(encryptPrompt.size() + verifyPrompt.size());
+    EXPECT_EQ(ciphertext.rfind("U2FsdGVkX1", 0), 0u) << ciphertext;
+    EXPECT_EQ(runTool({QStringLiteral("--pass"), QStringLiteral("pw"), QStringLiteral("decrypt"),
+                       QString::fromStdString(ciphertext)},
+                      {})
+                  .out,
+              "Hello");
+
+    const Typed opened = onTerminal({"decrypt", "U2FsdGVkX197ww3IWGYMRehUIHDo3U7T"}, {"secret\n"});
+    EXPECT_EQ(opened.status, 0);
+    EXPECT_EQ(opened.transcript, "enter the passphrase to decrypt with: \nHello");
+}
+
+TEST(ToolTerminalTest, RefusesTwoPassphrasesThatDiffer)
+{
+    const Typed typed = onTerminal({"encrypt", "Hello"}, {"pw\n", "pv\n"});
+    EXPECT_EQ(typed.status, 1);
+    EXPECT_EQ(typed.transcript,
+              encryptPrompt + verifyPrompt + said("the two passphrases typed differ; nothing was encrypted"));
+}
+
+// Standard streams on a terminal are not one to ask on: without a
+// controlling terminal, no key is a usage error as before.
+TEST(ToolTerminalTest, WithoutAControllingTerminalNoKeyIsAUsageError)
+{
+    const Typed typed = onTerminal({"encrypt", "Hello"}, {}, false);
+    EXPECT_EQ(typed.status, 2);
+    EXPECT_EQ(typed.transcript,
+              usage("no key: give --key-file PATH, TEXTDES_KEY, --key-hex HEX or --key TEXT"));
 }
 #endif
 
