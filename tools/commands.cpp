@@ -390,9 +390,11 @@ they are the bytes that `openssl enc -K ... -iv ...` takes: a key of 8, 16 or
 24 bytes (des-cbc, des-ede-cbc, des-ede3-cbc) and an IV of 8. A file option
 reads the file's first line. ECB needs no IV.
 
-With a passphrase (--pass-file, TEXTDES_PASS or --pass) instead, the text is
-OpenSSL's passphrase format, "Salted__", a salt and the ciphertext, as
-`openssl enc -pbkdf2 -a -A` writes it; --cipher sets the key length.
+With a passphrase (--pass-file, --pass-fd, --pass-stdin, TEXTDES_PASS or
+--pass) instead, the text is OpenSSL's passphrase format, "Salted__", a salt
+and the ciphertext, as `openssl enc -pbkdf2 -a -A` writes it; --cipher sets
+the key length. Given neither a key nor a passphrase, the tool asks for one on
+the terminal, twice to encrypt.
 decrypt-file also reads the binary form openssl enc writes without -a. The
 key and IV are derived by PBKDF2-HMAC-SHA256 with 10000 iterations (--iter
 N); --md sha256 or --md md5 without --pbkdf2 reads files made without

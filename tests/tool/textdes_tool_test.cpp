@@ -405,11 +405,11 @@ const std::vector<Invocation> invocations = {
         .exits(1),
     row("OutsideTheAlphabet")
         .with({"decrypt", "8So*NgjKSVI="})
-        .says(said(notBase64 + "character 4 is outside the Base64 alphabet"))
+        .says(said(notBase64 + "character 4 (\"*\") is outside the Base64 alphabet"))
         .exits(1),
     row("SpaceInside")
         .with({"decrypt", "8SoG NgjKSV="})
-        .says(said(notBase64 + "character 5 is outside the Base64 alphabet"))
+        .says(said(notBase64 + "character 5 (\" \") is outside the Base64 alphabet"))
         .exits(1),
     row("BitsPastTheEnd")
         .with({"decrypt", "8SoGNgjKSVJ="})
@@ -421,7 +421,7 @@ const std::vector<Invocation> invocations = {
         .exits(1),
     row("CiphertextFileNotBase64")
         .with({"decrypt-file", "@/junk.enc", "@/out.txt"})
-        .says(said(notBase64 + "character 5 is outside the Base64 alphabet"))
+        .says(said(notBase64 + "character 5 (\"*\") is outside the Base64 alphabet"))
         .exits(1),
     row("ZeroByteInside")
         .with({"decrypt"})
@@ -490,6 +490,11 @@ const std::vector<Invocation> invocations = {
     row("NoPaddingNeverSaysBadDecrypt")
         .with({"--padding", "none", "decrypt", "8SoGNgjKSVI="})
         .prints("Hello\x03\x03\x03"),
+    row("NoPaddingTakesWholeBlocksOnlyInFilesToo")
+        .with({"--padding", "none", "encrypt-file", "@/hello.txt", "@/out.txt"})
+        .says(said("cannot encrypt @/hello.txt: without padding, the plaintext must be a whole number of "
+                   "8-byte blocks: it is 5 bytes long"))
+        .exits(1),
     row("ZeroPadding").with({"--padding", "zero", "encrypt", "Hello"}).prints("nkn2qtmiuRw=\n"),
     row("ZeroPaddingNeverSaysBadDecrypt")
         .with({"--padding", "zero", "decrypt", "8SoGNgjKSVI="})
