@@ -33,13 +33,56 @@ void checkStrict(CipherDirection direction, ChainMode mode, PaddingScheme scheme
     ByteVector strict = before;
     const CipherResult result = desCipherStrict(direction, mode, scheme, iv, input, strict, key);
 
+    const bool counted = scheme == PaddingScheme::X923Padding || scheme == PaddingScheme::ISO10126Padding;
     if (encrypt && input.empty()) {
-        // No bytes pad to one block, as one byte does short of that byte.
+        // No bytes pad to one block, as one byte does short of that byte;
+        // zero padding adds nothing to them.
         ByteVector one = before;
-        const bool oneDone = desCipher(direction, mode, scheme, iv, ByteVector(1), one, key);
+        const PaddingScheme like = counted ? PaddingScheme::PKCS5Padding : scheme;
+        const bool oneDone = desCipher(direction, mode, like, iv, ByteVector(1), one, key);
         FUZZ_CHECK((result == CipherResult::Done) == oneDone);
         if (oneDone)
-            FUZZ_CHECK(strict.size() == 8);
+            FUZZ_CHECK(strict.size() == (scheme == PaddingScheme::ZeroPadding ? 0u : 8u));
+        return;
+    }
+    if (counted) {
+        // As PKCS#5 in length; the plaintext comes back, and a deciphered
+        // end is taken off by its count byte, X9.23's zeros checked.
+        ByteVector pkcs5 = before;
+        const CipherResult likePkcs5
+            = desCipherStrict(direction, mode, PaddingScheme::PKCS5Padding, iv, input, pkcs5, key);
+        if (likePkcs5 == CipherResult::Refused) {
+            FUZZ_CHECK(result == CipherResult::Refused && strict == before);
+            return;
+        }
+        if (encrypt) {
+            FUZZ_CHECK(result == CipherResult::Done && strict.size() == pkcs5.size());
+            ByteVector back;
+            FUZZ_CHECK(desCipherStrict(CipherDirection::Decrypt, mode, scheme, iv, strict, back, key)
+                           == CipherResult::Done
+                       && back == input);
+            return;
+        }
+        ByteVector deciphered;
+        FUZZ_CHECK(desCipherStrict(direction, mode, PaddingScheme::NoPadding, iv, input, deciphered, key)
+                   == CipherResult::Done);
+        const std::uint8_t n = deciphered.back();
+        bool wellFormed = n >= 1 && n <= 8;
+        for (std::size_t i = deciphered.size() - n;
+             wellFormed && scheme == PaddingScheme::X923Padding && i + 1 < deciphered.size(); ++i)
+            wellFormed = deciphered[i] == 0;
+        if (!wellFormed) {
+            FUZZ_CHECK(result == CipherResult::BadPadding && strict == before);
+            return;
+        }
+        deciphered.resize(deciphered.size() - n);
+        FUZZ_CHECK(result == CipherResult::Done && strict == deciphered);
+        return;
+    }
+    if (encrypt && scheme == PaddingScheme::ZeroPadding && input.size() % 8 == 0 && lenientDone) {
+        // Whole blocks take no zero padding here, a block of it in the class's rule.
+        lenient.resize(lenient.size() - 8);
+        FUZZ_CHECK(result == CipherResult::Done && strict == lenient);
         return;
     }
     if (scheme == PaddingScheme::NoPadding) {

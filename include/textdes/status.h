@@ -42,6 +42,10 @@ enum class Status {
                      ///< the old bytes
     EmptyCiphertext, ///< no ciphertext at all, where the padding always adds a block (a truncated file)
     DanglingLink,    ///< the output is a symbolic link to nothing, which is not written through
+    // Encodings and salts
+    EncodingNotText, ///< raw bytes asked for as a text, or a text operation given Encoding::Raw
+    NotHex,          ///< not hex: two digits (of either case) a byte, line breaks between them aside
+    SaltLength,      ///< a passphrase's salt given by the caller is not 8 bytes
 };
 
 /// The file a failed file or stream operation failed on: Input when the

@@ -46,23 +46,49 @@ enum class Mode {
 };
 /// The padding of an operation (see Options).
 enum class Padding {
-    PKCS5, ///< PKCS#5: n bytes of value n, 1 to 8
-    Zero,  ///< 1 to 8 zero bytes
-    Bit,   ///< 0x80 then zero bytes
-    None,  ///< nothing: the plaintext must be whole 8-byte blocks
+    PKCS5,    ///< PKCS#5: n bytes of value n, 1 to 8
+    Zero,     ///< 1 to 8 zero bytes
+    Bit,      ///< 0x80 then zero bytes
+    None,     ///< nothing: the plaintext must be whole 8-byte blocks
+    X923,     ///< ANSI X9.23: zero bytes, then their count with it (1 to 8)
+    ISO10126, ///< ISO 10126: random bytes, then their count with it (1 to 8)
+};
+/// How a ciphertext is written and read (see Options).
+enum class Encoding {
+    Base64,      ///< Base64 on one line, "=" padding (`openssl enc -a -A`)
+    Base64Lines, ///< Base64 in lines of 64 characters, each ended by "\n" (`openssl enc -a`)
+    Base64Url,   ///< URL-safe Base64 (RFC 4648 section 5): "-" and "_", written without "="
+    Hex,         ///< two hex digits a byte, lower case on one line (`xxd -p -c 0`)
+    Raw,         ///< the ciphertext's bytes themselves (`openssl enc` without -a)
 };
 /// The chaining mode and the padding of an operation; CBC with PKCS#5
 /// padding, as the DES class has them, unless asked otherwise. ECB enciphers
 /// every block alone and never reads the IV (Java's "DES" is DES/ECB/PKCS5Padding).
 /// Bit padding is 0x80 then zero bytes (ISO/IEC 7816-4, OpenSSL's and Botan's
-/// "OneAndZeroes"); zero padding is 1 to 8 zero bytes, and takes off every
-/// trailing zero byte of the last block, a plaintext's own among them. With
+/// "OneAndZeroes"); zero padding fills the last block with 1 to 7 zero bytes
+/// and adds nothing to a plaintext of whole blocks (as .NET's
+/// PaddingMode.Zeros, PHP and crypto-js), and takes off every trailing zero
+/// byte of the last block, a plaintext's own among them. X9.23 is zero bytes
+/// then their count, ISO 10126 random bytes (from the system's source) then
+/// their count, both 1 to 8 bytes as PKCS#5; their removal checks the count
+/// byte (and X9.23's zeros), as PKCS#5's checks its bytes. With
 /// Padding::None a plaintext must be whole 8-byte blocks
 /// (PlaintextNotWholeBlocks otherwise): nothing is added or removed. Zero and
 /// no padding cannot be checked, so their decryption never gives BadPadding.
+///
+/// The encoding is how the ciphertext is written and read. Reading is strict
+/// for each: Base64 and Base64Lines read the same texts (see decryptBytes);
+/// Base64Url takes "-" and "_" in place of "+" and "/", with or without the
+/// closing "=", and refuses "+" and "/"; Hex takes digits of either case,
+/// two a byte. Line breaks between characters and white space around the
+/// text are ignored for all three, as for Base64. Raw bytes are no text:
+/// encryptText, encryptBytes, decryptText and decryptBytes give
+/// EncodingNotText for them; encryptToBytes, decryptFromBytes and the file
+/// and stream operations take every encoding.
 struct Options {
-    Mode mode = Mode::CBC;            ///< the chaining mode
-    Padding padding = Padding::PKCS5; ///< the padding
+    Mode mode = Mode::CBC;                ///< the chaining mode
+    Padding padding = Padding::PKCS5;     ///< the padding
+    Encoding encoding = Encoding::Base64; ///< how the ciphertext is written and read
 };
 
 /// How a passphrase and a salt give a key and an IV (see PassphraseOptions).
@@ -74,15 +100,28 @@ enum class Derivation {
 enum class Digest {
     Sha256, ///< SHA-256, OpenSSL's default since 1.1.0
     Md5,    ///< MD5 (`-md md5`), OpenSSL's default before
+    Sha1,   ///< SHA-1 (`-md sha1`)
+    Sha224, ///< SHA-224 (`-md sha224`)
+    Sha384, ///< SHA-384 (`-md sha384`)
+    Sha512, ///< SHA-512 (`-md sha512`)
 };
 /// How `openssl enc` makes a key and IV of a passphrase and a salt: PBKDF2
 /// with HMAC (`-pbkdf2`, `-iter N`, 10000 by default), or for files of
 /// older versions EVP_BytesToKey, one hash (SHA-256 by default since
 /// OpenSSL 1.1.0, `-md md5` before).
+///
+/// Encryption draws a fresh 8-byte salt from the system's random source, or
+/// takes the caller's (`-S HEX`, for reproducible output; another length
+/// than 8 gives SaltLength). Without salt (`salted` false, `-nosalt`) the
+/// ciphertext has no "Salted__" header and the key and IV come from the
+/// passphrase alone; `salt` is then not read. Decryption always takes the
+/// salt from the ciphertext's header, never from `salt`.
 struct PassphraseOptions {
     Derivation derivation = Derivation::Pbkdf2; ///< PBKDF2 or EVP_BytesToKey
     Digest digest = Digest::Sha256;             ///< the hash of either
     int iterations = 10000;                     ///< PBKDF2's iteration count, 1 or more
+    QByteArray salt;    ///< 8 bytes for every encryption; empty: a fresh salt each time
+    bool salted = true; ///< false: no "Salted__" header and no salt (`-nosalt`)
 };
 
 /// A key and an IV. Their bytes are cleared when the last copy goes.
@@ -161,6 +200,17 @@ struct BytesResult {
     explicit operator bool() const noexcept { return status == Status::Ok; }
 };
 
+/// The salt, key and IV a passphrase gives, as `openssl enc -P` prints them.
+struct DerivedKey {
+    QByteArray salt;            ///< the salt given, or the fresh one drawn; empty without salt
+    QByteArray key;             ///< keySize bytes
+    QByteArray iv;              ///< 8 bytes (ECB reads none)
+    Status status = Status::Ok; ///< Ok, KeyLength, IterationCount or SaltLength
+    QString errorString;        ///< for a person, when the status is not Ok
+    /// Whether the status is Ok.
+    explicit operator bool() const noexcept { return status == Status::Ok; }
+};
+
 /// The result of an operation that writes a file, as TextResult.
 struct FileResult {
     Status status = Status::Ok; ///< Ok, or what kept the operation from its result
@@ -192,7 +242,16 @@ struct FileOptions {
     Links links = Links::Refuse; ///< a regular output with more than one name
 };
 
-/// The Base64 ciphertext (one line, "=" padding) of the text's UTF-8 bytes.
+/// The salt, key and IV that Key::fromPassphrase(passphrase, keySize,
+/// options) encrypts with: the salt given in `options`, or a fresh one drawn
+/// here (none without salt), then the key's keySize bytes and the IV's 8 as
+/// `openssl enc -P` prints them. The salt can then be passed back in
+/// PassphraseOptions::salt to encrypt with these very bytes.
+[[nodiscard]] TEXTDES_EXPORT DerivedKey deriveKey(const QByteArray& passphrase, int keySize = 8,
+                                                  const PassphraseOptions& options = PassphraseOptions());
+
+/// The Base64 ciphertext (one line, "=" padding) of the text's UTF-8 bytes,
+/// or the ciphertext in options.encoding (EncodingNotText for Raw).
 /// The empty plaintext gives the one block of padding that OpenSSL and Java
 /// write for it, unlike DES::DESEncrypt.
 ///
@@ -202,6 +261,12 @@ struct FileOptions {
 /// The Base64 ciphertext of the bytes, as encryptText makes it of a text's.
 [[nodiscard]] TEXTDES_EXPORT TextResult encryptBytes(const Key& key, const QByteArray& plaintext,
                                                      const Options& options = {});
+/// The ciphertext of the bytes in options.encoding, as bytes: the raw
+/// ciphertext for Encoding::Raw (with a passphrase "Salted__", the salt, then
+/// the ciphertext, as `openssl enc` writes without -a), the text's ASCII
+/// bytes for the others.
+[[nodiscard]] TEXTDES_EXPORT BytesResult encryptToBytes(const Key& key, const QByteArray& plaintext,
+                                                        const Options& options = {});
 
 /// The plaintext of a Base64 ciphertext, read strictly: white space around it
 /// is ignored and line breaks between its characters are (as `openssl enc -a`
@@ -211,6 +276,11 @@ struct FileOptions {
 /// encryption makes it), the empty plaintext without padding.
 [[nodiscard]] TEXTDES_EXPORT BytesResult decryptBytes(const Key& key, const QString& ciphertext,
                                                       const Options& options = {});
+/// The plaintext of a ciphertext held as bytes in options.encoding: raw
+/// bytes for Encoding::Raw, a text's bytes for the others, read as
+/// decryptBytes reads the text.
+[[nodiscard]] TEXTDES_EXPORT BytesResult decryptFromBytes(const Key& key, const QByteArray& ciphertext,
+                                                          const Options& options = {});
 /// The plaintext as decryptBytes reads it, which must be UTF-8 (NotUtf8
 /// otherwise); a leading U+FEFF is kept as a character.
 [[nodiscard]] TEXTDES_EXPORT TextResult decryptText(const Key& key, const QString& ciphertext,

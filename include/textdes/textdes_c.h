@@ -50,6 +50,9 @@ typedef enum textdes_status {
     TEXTDES_MULTIPLE_LINKS = 19,             ///< the output has other names, which would keep the old bytes
     TEXTDES_EMPTY_CIPHERTEXT = 20,           ///< no ciphertext at all, where padding always adds a block
     TEXTDES_DANGLING_LINK = 21,              ///< the output is a symbolic link to nothing
+    TEXTDES_ENCODING_NOT_TEXT = 22,          ///< raw bytes asked of a text operation
+    TEXTDES_NOT_HEX = 23,                    ///< the ciphertext is not hex
+    TEXTDES_SALT_LENGTH = 24,                ///< a salt given is not 8 bytes long
     TEXTDES_INVALID_ARGUMENT = -1,           ///< a null pointer, an unknown option, a path not UTF-8
     TEXTDES_OUT_OF_MEMORY = -2,              ///< the library could not allocate what it needed
     TEXTDES_INTERNAL_ERROR = -3              ///< anything else that went wrong inside
@@ -58,35 +61,64 @@ typedef enum textdes_status {
 /// @brief The chaining mode: CBC (the default) or ECB, which never reads the IV.
 typedef enum textdes_mode { TEXTDES_CBC = 0, TEXTDES_ECB = 1 } textdes_mode;
 
-/// @brief The padding: PKCS#5 (the default), zero bytes, 0x80 then zero
-/// bytes, or none (a plaintext of whole 8-byte blocks). Only PKCS#5 and bit
-/// padding can be checked, so only they give TEXTDES_BAD_PADDING.
+/// @brief The padding: PKCS#5 (the default), zero bytes (nothing added to
+/// whole blocks), 0x80 then zero bytes, none (a plaintext of whole 8-byte
+/// blocks), ANSI X9.23 (zero bytes then their count) or ISO 10126 (random
+/// bytes then their count). Zero and no padding cannot be checked, so only
+/// the others give TEXTDES_BAD_PADDING.
 typedef enum textdes_padding {
     TEXTDES_PKCS5 = 0,
     TEXTDES_ZERO_PADDING = 1,
     TEXTDES_BIT_PADDING = 2,
-    TEXTDES_NO_PADDING = 3
+    TEXTDES_NO_PADDING = 3,
+    TEXTDES_X923_PADDING = 4,
+    TEXTDES_ISO10126_PADDING = 5
 } textdes_padding;
 
-/// @brief The mode and the padding of an operation. A null pointer in its
-/// place means CBC with PKCS#5 padding, as the DES class has them.
+/// @brief How the ciphertext is written and read: Base64 on one line (the
+/// default), Base64 in lines of 64 (`openssl enc -a`), URL-safe Base64
+/// (without "=", read with or without), hex (lower case, read in either), or
+/// the raw bytes (`openssl enc` without -a).
+typedef enum textdes_encoding {
+    TEXTDES_BASE64 = 0,
+    TEXTDES_BASE64_LINES = 1,
+    TEXTDES_BASE64_URL = 2,
+    TEXTDES_HEX = 3,
+    TEXTDES_RAW = 4
+} textdes_encoding;
+
+/// @brief The mode, the padding and the encoding of an operation. A null
+/// pointer in its place means CBC with PKCS#5 padding and one line of
+/// Base64, as the DES class has them; so does a struct of zeros.
 typedef struct textdes_options {
-    int mode;    ///< a textdes_mode
-    int padding; ///< a textdes_padding
+    int mode;     ///< a textdes_mode
+    int padding;  ///< a textdes_padding
+    int encoding; ///< a textdes_encoding
 } textdes_options;
 
 /// @brief How `openssl enc` derives a key and IV from a passphrase.
 typedef enum textdes_derivation { TEXTDES_PBKDF2 = 0, TEXTDES_BYTES_TO_KEY = 1 } textdes_derivation;
 
-/// @brief The hash of the derivation: SHA-256 (OpenSSL's default) or MD5.
-typedef enum textdes_digest { TEXTDES_SHA256 = 0, TEXTDES_MD5 = 1 } textdes_digest;
+/// @brief The hash of the derivation, as `openssl enc -md` names it.
+typedef enum textdes_digest {
+    TEXTDES_SHA256 = 0, ///< OpenSSL's default
+    TEXTDES_MD5 = 1,
+    TEXTDES_SHA1 = 2,
+    TEXTDES_SHA224 = 3,
+    TEXTDES_SHA384 = 4,
+    TEXTDES_SHA512 = 5
+} textdes_digest;
 
-/// @brief A passphrase's derivation. A null pointer in its place means PBKDF2
-/// with SHA-256 and 10000 iterations, as `openssl enc -pbkdf2` has it.
+/// @brief A passphrase's derivation and salt. A null pointer in its place
+/// means PBKDF2 with SHA-256 and 10000 iterations and a fresh salt each
+/// time, as `openssl enc -pbkdf2` has it.
 typedef struct textdes_passphrase_options {
-    int derivation; ///< a textdes_derivation
-    int digest;     ///< a textdes_digest
-    int iterations; ///< PBKDF2's, 1 or more
+    int derivation;   ///< a textdes_derivation
+    int digest;       ///< a textdes_digest
+    int iterations;   ///< PBKDF2's, 1 or more
+    const void* salt; ///< 8 bytes for every encryption (`-S`), or a null pointer for a fresh salt
+    size_t salt_size; ///< 8, or 0 with a null salt
+    int nosalt;       ///< nonzero: no "Salted__" header and no salt (`-nosalt`); the salt is not read
 } textdes_passphrase_options;
 
 /// @brief A key and an IV, made by a textdes_key_from_ function and released
@@ -137,13 +169,14 @@ TEXTDES_EXPORT textdes_status textdes_key_from_passphrase(const void* passphrase
 /// @param key the key
 TEXTDES_EXPORT void textdes_key_free(textdes_key* key);
 
-/// @brief The Base64 ciphertext (one line, "=" padding) of bytes. No bytes
-/// give the one block of padding that OpenSSL writes for them.
+/// @brief The ciphertext of bytes in the options' encoding (one line of
+/// Base64 by default; raw bytes too). No bytes give the one block of padding
+/// that OpenSSL writes for them.
 /// @param key the key
 /// @param options the mode and padding, or a null pointer for CBC and PKCS#5
 /// @param plaintext the bytes (may be null when plaintext_size is 0)
 /// @param plaintext_size their number
-/// @param[out] ciphertext the Base64 text, for textdes_free()
+/// @param[out] ciphertext the ciphertext, for textdes_free()
 /// @param[out] ciphertext_size its size in bytes, or a null pointer
 /// @return TEXTDES_PLAINTEXT_NOT_WHOLE_BLOCKS without padding and whole blocks
 TEXTDES_EXPORT textdes_status textdes_encrypt_bytes(const textdes_key* key, const textdes_options* options,
@@ -162,9 +195,9 @@ TEXTDES_EXPORT textdes_status textdes_encrypt_text(const textdes_key* key, const
                                                    const char* plaintext, size_t plaintext_size,
                                                    char** ciphertext, size_t* ciphertext_size);
 
-/// @brief The plaintext bytes of a Base64 ciphertext, read strictly: white
-/// space around it and line breaks inside are ignored, nothing else outside
-/// the alphabet is. An empty ciphertext gives TEXTDES_EMPTY_CIPHERTEXT under
+/// @brief The plaintext bytes of a ciphertext in the options' encoding, read
+/// strictly: for a text, white space around it and line breaks inside are
+/// ignored, nothing else outside the alphabet is. An empty ciphertext gives TEXTDES_EMPTY_CIPHERTEXT under
 /// a padding that adds bytes, no bytes without padding.
 /// @param key the key
 /// @param options the mode and padding, or a null pointer for CBC and PKCS#5

@@ -2,6 +2,7 @@
 
 #include <textdes/textdes.h>
 
+#include "core/encoding/text_encoding.h"
 #include "core/memory/byte_vector.h"
 #include "core/memory/secure_zero.h"
 #include "qt/decryption_p.h"
@@ -25,12 +26,45 @@ using qtlayer::Outcome;
 
 // A passphrase and how to derive from it, cleared when the last key that
 // shares it goes.
+QCryptographicHash::Algorithm algorithmOf(Digest digest)
+{
+    switch (digest) {
+    case Digest::Sha256:
+        break;
+    case Digest::Md5:
+        return QCryptographicHash::Md5;
+    case Digest::Sha1:
+        return QCryptographicHash::Sha1;
+    case Digest::Sha224:
+        return QCryptographicHash::Sha224;
+    case Digest::Sha384:
+        return QCryptographicHash::Sha384;
+    case Digest::Sha512:
+        return QCryptographicHash::Sha512;
+    }
+    return QCryptographicHash::Sha256;
+}
+
+// Why a passphrase and its options make no key, or Ok.
+Status passphraseStatus(int keySize, const PassphraseOptions& options)
+{
+    if (keySize != 8 && keySize != 16 && keySize != 24)
+        return Status::KeyLength;
+    if (options.derivation == Derivation::Pbkdf2 && options.iterations < 1)
+        return Status::IterationCount;
+    if (options.salted && !options.salt.isEmpty() && options.salt.size() != 8)
+        return Status::SaltLength;
+    return Status::Ok;
+}
+
 struct PassphraseKey {
     PassphraseKey(ByteVector bytes, const PassphraseOptions& options)
         : passphrase(std::move(bytes))
         , derivation(options.derivation)
-        , digest(options.digest == Digest::Md5 ? QCryptographicHash::Md5 : QCryptographicHash::Sha256)
+        , digest(algorithmOf(options.digest))
         , iterations(options.iterations)
+        , salt(options.salted ? qtlayer::bytesOf(options.salt) : ByteVector())
+        , salted(options.salted)
     {
     }
     PassphraseKey(const PassphraseKey&) = delete;
@@ -41,6 +75,16 @@ struct PassphraseKey {
     Derivation derivation;
     QCryptographicHash::Algorithm digest;
     int iterations;
+    ByteVector salt; // the caller's, for every encryption; empty for a fresh one each time
+    bool salted;     // false: no header, no salt
+
+    // The derived key and IV, `size` bytes, which the caller clears.
+    ByteVector derived(const ByteVector& withSalt, std::size_t size) const
+    {
+        return derivation == Derivation::Pbkdf2
+            ? qtlayer::pbkdf2(digest, passphrase, withSalt, iterations, size)
+            : qtlayer::bytesToKey(digest, passphrase, withSalt, size);
+    }
 };
 
 // What a Key holds, made once and shared by its copies; the bytes are
@@ -76,9 +120,7 @@ struct KeyAccess {
         const PassphraseKey& passphrase = *key.d->passphrase;
         const auto keySize = static_cast<std::size_t>(key.d->keySize);
         const std::size_t size = keySize + (mode == ChainMode::CBC ? ivBytes.size() : 0);
-        ByteVector derived = passphrase.derivation == Derivation::Pbkdf2
-            ? qtlayer::pbkdf2(passphrase.digest, passphrase.passphrase, salt, passphrase.iterations, size)
-            : qtlayer::bytesToKey(passphrase.digest, passphrase.passphrase, salt, size);
+        ByteVector derived = passphrase.derived(salt, size);
         const WipedOnExit wipeDerived(derived);
         std::copy_n(derived.begin(), keySize, keyBytes.begin());
         std::copy(derived.begin() + keySize, derived.end(), ivBytes.begin());
@@ -106,6 +148,11 @@ struct KeyAccess {
     }
 
     static Key make(std::shared_ptr<const KeyData> data) { return Key(std::move(data)); }
+
+    // Whether the key's ciphertexts begin with "Salted__" and the salt.
+    static bool salted(const Key& key) { return key.d->passphrase && key.d->passphrase->salted; }
+    // The salt the caller gave for every encryption, or nothing.
+    static const ByteVector& givenSalt(const Key& key) { return key.d->passphrase->salt; }
 };
 
 namespace {
@@ -207,6 +254,12 @@ CipherOptions cipherOptions(const Options& options)
     case Padding::PKCS5:
         chosen.scheme = PaddingScheme::PKCS5Padding;
         break;
+    case Padding::X923:
+        chosen.scheme = PaddingScheme::X923Padding;
+        break;
+    case Padding::ISO10126:
+        chosen.scheme = PaddingScheme::ISO10126Padding;
+        break;
     case Padding::Zero:
         chosen.scheme = PaddingScheme::ZeroPadding;
         break;
@@ -220,36 +273,63 @@ CipherOptions cipherOptions(const Options& options)
     return chosen;
 }
 
-// A passphrase's ciphertext goes behind "Salted__" and a salt of its own.
+TextEncoding textEncoding(Encoding encoding)
+{
+    switch (encoding) {
+    case Encoding::Base64:
+        break;
+    case Encoding::Base64Lines:
+        return TextEncoding::Base64Lines;
+    case Encoding::Base64Url:
+        return TextEncoding::Base64Url;
+    case Encoding::Hex:
+        return TextEncoding::Hex;
+    case Encoding::Raw:
+        return TextEncoding::Raw;
+    }
+    return TextEncoding::Base64;
+}
+
+// A salted passphrase's ciphertext goes behind "Salted__" and its salt: the
+// caller's, or a fresh one.
 void saltedHeader(const Key& key, ByteVector& salt, ByteVector& header)
 {
-    if (key.isPassphrase()) {
-        salt = qtlayer::freshSalt();
+    if (KeyAccess::salted(key)) {
+        salt = KeyAccess::givenSalt(key).empty() ? qtlayer::freshSalt() : KeyAccess::givenSalt(key);
         header.assign(qtlayer::saltedMagic, qtlayer::saltedMagic + qtlayer::saltedMagicSize);
         header.insert(header.end(), salt.begin(), salt.end());
     }
 }
 
-// The Base64 text of a ciphertext, checked before the plaintext is copied.
-TextResult encrypted(const Key& key, const QByteArray& plaintext, const Options& options)
+// The encoded ciphertext, checked before the plaintext is copied.
+BytesResult encrypted(const Key& key, const QByteArray& plaintext, const Options& options)
 {
     if (key.status() != Status::Ok)
-        return keyFailure<TextResult>(key);
+        return keyFailure<BytesResult>(key);
     const CipherOptions chosen = cipherOptions(options);
-    const std::size_t headerSize = key.isPassphrase() ? qtlayer::saltedMagicSize + qtlayer::saltSize : 0;
-    const Outcome<> fits
-        = qtlayer::checkedEncryptionFits(static_cast<std::size_t>(plaintext.size()), chosen, headerSize);
+    const TextEncoding encoding = textEncoding(options.encoding);
+    const std::size_t headerSize = KeyAccess::salted(key) ? qtlayer::saltedMagicSize + qtlayer::saltSize : 0;
+    const Outcome<> fits = qtlayer::checkedEncryptionFits(static_cast<std::size_t>(plaintext.size()), chosen,
+                                                          headerSize, encoding);
     if (!fits.ok())
-        return failure<TextResult>(fits);
+        return failure<BytesResult>(fits);
     ByteVector salt;
     ByteVector header;
     saltedHeader(key, salt, header);
     const KeyAccess access(key, salt, chosen.mode);
     const ByteVector encoded = qtlayer::encryptChecked(access.keyBytes, access.ivBytes,
-                                                       qtlayer::bytesOf(plaintext), chosen, header);
-    return {
-        QString::fromLatin1(reinterpret_cast<const char*>(encoded.data()), static_cast<int>(encoded.size())),
-        Status::Ok, QString()};
+                                                       qtlayer::bytesOf(plaintext), chosen, header, encoding);
+    return {byteArrayOf(encoded), Status::Ok, QString()};
+}
+
+TextResult encryptedText(const Key& key, const QByteArray& plaintext, const Options& options)
+{
+    if (options.encoding == Encoding::Raw)
+        return failure<TextResult>(Status::EncodingNotText);
+    BytesResult encoded = encrypted(key, plaintext, options);
+    if (!encoded)
+        return failure<TextResult>(encoded.status, encoded.errorString);
+    return {QString::fromLatin1(encoded.bytes), Status::Ok, QString()};
 }
 
 // A plaintext, or why there is none.
@@ -264,7 +344,8 @@ Plaintext deciphered(const Key& key, ByteVector ciphertext, const Options& optio
 {
     const CipherOptions chosen = cipherOptions(options);
     ByteVector salt;
-    if (key.isPassphrase() && !ciphertext.empty()) {
+    const bool salted = KeyAccess::salted(key);
+    if (salted && !ciphertext.empty()) {
         constexpr std::size_t headerSize = qtlayer::saltedMagicSize + qtlayer::saltSize;
         if (ciphertext.size() < headerSize
             || std::memcmp(ciphertext.data(), qtlayer::saltedMagic, qtlayer::saltedMagicSize) != 0)
@@ -272,10 +353,12 @@ Plaintext deciphered(const Key& key, ByteVector ciphertext, const Options& optio
         salt.assign(ciphertext.begin() + qtlayer::saltedMagicSize, ciphertext.begin() + headerSize);
         ciphertext.erase(ciphertext.begin(), ciphertext.begin() + headerSize);
     }
-    if (key.isPassphrase() && salt.empty()) // no ciphertext at all
+    if (salted && salt.empty()) // no ciphertext at all
         return {{},
-                failure<FileResult>(chosen.scheme == PaddingScheme::NoPadding ? Status::NotSalted
-                                                                              : Status::EmptyCiphertext)};
+                failure<FileResult>(chosen.scheme == PaddingScheme::NoPadding
+                                            || chosen.scheme == PaddingScheme::ZeroPadding
+                                        ? Status::NotSalted
+                                        : Status::EmptyCiphertext)};
     const KeyAccess access(key, salt, chosen.mode);
     Outcome<ByteVector> plaintext
         = qtlayer::decipherChecked(access.keyBytes, access.ivBytes, std::move(ciphertext), chosen);
@@ -288,9 +371,10 @@ Plaintext deciphered(const Key& key, ByteVector ciphertext, const Options& optio
 // third larger than the ciphertext, gone before the plaintext is made.
 Plaintext decryptedBase64(const Key& key, QByteArray text, const Options& options)
 {
-    Outcome<ByteVector> ciphertext
-        = qtlayer::decodeChecked(text.constData(), static_cast<std::size_t>(text.size()),
-                                 key.isPassphrase() ? qtlayer::Salted::Accepted : qtlayer::Salted::Refused);
+    Outcome<ByteVector> ciphertext = qtlayer::decodeChecked(
+        text.constData(), static_cast<std::size_t>(text.size()),
+        KeyAccess::salted(key) ? qtlayer::Salted::Accepted : qtlayer::Salted::Refused,
+        textEncoding(options.encoding));
     QByteArray().swap(text);
     if (!ciphertext.ok())
         return {{}, failure<FileResult>(ciphertext)};
@@ -304,7 +388,18 @@ Plaintext decryptedText(const Key& key, const QString& ciphertext, const Options
 {
     if (key.status() != Status::Ok)
         return {{}, keyFailure<FileResult>(key)};
+    if (options.encoding == Encoding::Raw)
+        return {{}, failure<FileResult>(Status::EncodingNotText)};
     return decryptedBase64(key, ciphertext.trimmed().toUtf8(), options);
+}
+
+// A ciphertext's bytes: raw, or a text's, trimmed as a text is.
+Plaintext decryptedBytes(const Key& key, const QByteArray& ciphertext, const Options& options)
+{
+    if (key.status() != Status::Ok)
+        return {{}, keyFailure<FileResult>(key)};
+    return decryptedBase64(key, options.encoding == Encoding::Raw ? ciphertext : ciphertext.trimmed(),
+                           options);
 }
 
 // What a ciphertext is deciphered with: the key's bytes, or a
@@ -313,7 +408,7 @@ qtlayer::DecryptionKey decryptionKey(const Key& key, const KeyAccess& access, Ch
 {
     qtlayer::DecryptionKey chosen;
     chosen.fixed = {access.keyBytes.data(), access.keyBytes.size(), access.ivBytes.data()};
-    if (key.isPassphrase()) {
+    if (KeyAccess::salted(key)) {
         chosen.fromSalt = [&key, mode](const ByteVector& salt, ByteVector& keyBytes, ByteVector& ivBytes) {
             const KeyAccess derived(key, salt, mode);
             keyBytes = derived.keyBytes;
@@ -333,7 +428,8 @@ Outcome<> encryptedInPieces(const Key& key, qtlayer::Source& in, qtlayer::Sink& 
     saltedHeader(key, salt, header);
     const KeyAccess access(key, salt, chosen.mode);
     return qtlayer::encryptInPieces({access.keyBytes.data(), access.keyBytes.size(), access.ivBytes.data()},
-                                    in, out, chosen, PaddingRule::Checked, header, fileOptions.progress);
+                                    in, out, chosen, PaddingRule::Checked, header, fileOptions.progress,
+                                    textEncoding(options.encoding));
 }
 
 Outcome<> decryptedInPieces(const Key& key, qtlayer::Source& in, qtlayer::Sink& out, const Options& options,
@@ -342,7 +438,7 @@ Outcome<> decryptedInPieces(const Key& key, qtlayer::Source& in, qtlayer::Sink& 
     const CipherOptions chosen = cipherOptions(options);
     const KeyAccess access(key, {}, chosen.mode);
     return qtlayer::decryptInPieces(decryptionKey(key, access, chosen.mode), in, out, chosen,
-                                    fileOptions.progress);
+                                    fileOptions.progress, textEncoding(options.encoding));
 }
 
 using Step = Outcome<> (*)(const Key&, qtlayer::Source&, qtlayer::Sink&, const Options&, const FileOptions&);
@@ -437,9 +533,7 @@ Key Key::fromBytes(const QByteArray& key, const QByteArray& iv)
 Key Key::fromPassphrase(const QByteArray& passphrase, int keySize, const PassphraseOptions& options)
 {
     auto made = std::make_shared<KeyData>();
-    made->status = keySize != 8 && keySize != 16 && keySize != 24            ? Status::KeyLength
-        : options.derivation == Derivation::Pbkdf2 && options.iterations < 1 ? Status::IterationCount
-                                                                             : Status::Ok;
+    made->status = passphraseStatus(keySize, options);
     if (made->status == Status::Ok) {
         made->keySize = keySize;
         made->passphrase = std::make_unique<const PassphraseKey>(qtlayer::bytesOf(passphrase), options);
@@ -510,18 +604,59 @@ QString statusText(Status status)
         return QStringLiteral("the ciphertext is empty: no encryption with padding makes that");
     case Status::DanglingLink:
         return QStringLiteral("the output is a symbolic link to nothing");
+    case Status::EncodingNotText:
+        return QStringLiteral("raw bytes are no text: a text operation takes a text encoding");
+    case Status::NotHex:
+        return QStringLiteral("the ciphertext is not hex");
+    case Status::SaltLength:
+        return QStringLiteral("the salt is not 8 bytes long");
     }
     return QStringLiteral("unknown status %1").arg(static_cast<int>(status));
 }
 
+DerivedKey deriveKey(const QByteArray& passphrase, int keySize, const PassphraseOptions& options)
+{
+    DerivedKey result;
+    result.status = passphraseStatus(keySize, options);
+    if (result.status != Status::Ok) {
+        result.errorString = statusText(result.status);
+        return result;
+    }
+    const PassphraseKey derivation(qtlayer::bytesOf(passphrase), options);
+    ByteVector salt;
+    if (options.salted)
+        salt = derivation.salt.empty() ? qtlayer::freshSalt() : derivation.salt;
+    constexpr int ivSize = 8;
+    const auto size = static_cast<std::size_t>(keySize + ivSize);
+    ByteVector derived = derivation.derived(salt, size);
+    const WipedOnExit wipeDerived(derived);
+    result.salt = byteArrayOf(salt);
+    result.key = QByteArray(reinterpret_cast<const char*>(derived.data()), keySize);
+    result.iv = QByteArray(reinterpret_cast<const char*>(derived.data()) + keySize, ivSize);
+    return result;
+}
+
 TextResult encryptText(const Key& key, const QString& plaintext, const Options& options)
 {
-    return encrypted(key, plaintext.toUtf8(), options);
+    return encryptedText(key, plaintext.toUtf8(), options);
 }
 
 TextResult encryptBytes(const Key& key, const QByteArray& plaintext, const Options& options)
 {
+    return encryptedText(key, plaintext, options);
+}
+
+BytesResult encryptToBytes(const Key& key, const QByteArray& plaintext, const Options& options)
+{
     return encrypted(key, plaintext, options);
+}
+
+BytesResult decryptFromBytes(const Key& key, const QByteArray& ciphertext, const Options& options)
+{
+    Plaintext plaintext = decryptedBytes(key, ciphertext, options);
+    if (!plaintext.report)
+        return failure<BytesResult>(plaintext.report);
+    return {handedOver(plaintext.bytes), Status::Ok, QString()};
 }
 
 BytesResult decryptBytes(const Key& key, const QString& ciphertext, const Options& options)

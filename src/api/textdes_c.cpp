@@ -22,9 +22,10 @@ struct textdes_key {
 
 namespace {
 
-constexpr int lastStatus = static_cast<int>(textdes::Status::DanglingLink);
+constexpr int lastStatus = static_cast<int>(textdes::Status::SaltLength);
 
-static_assert(TEXTDES_DANGLING_LINK == lastStatus, "the C statuses follow textdes::Status");
+static_assert(TEXTDES_SALT_LENGTH == lastStatus, "the C statuses follow textdes::Status");
+static_assert(TEXTDES_NOT_HEX == static_cast<int>(textdes::Status::NotHex));
 static_assert(TEXTDES_BAD_PADDING == static_cast<int>(textdes::Status::BadPadding));
 static_assert(TEXTDES_OUTPUT_IS_INPUT == static_cast<int>(textdes::Status::OutputIsInput));
 
@@ -79,12 +80,19 @@ std::optional<textdes::Options> optionsOf(const textdes_options* options)
         return chosen;
     if (options->mode != TEXTDES_CBC && options->mode != TEXTDES_ECB)
         return std::nullopt;
-    if (options->padding < TEXTDES_PKCS5 || options->padding > TEXTDES_NO_PADDING)
+    if (options->padding < TEXTDES_PKCS5 || options->padding > TEXTDES_ISO10126_PADDING)
+        return std::nullopt;
+    if (options->encoding < TEXTDES_BASE64 || options->encoding > TEXTDES_RAW)
         return std::nullopt;
     chosen.mode = options->mode == TEXTDES_ECB ? textdes::Mode::ECB : textdes::Mode::CBC;
-    constexpr std::array<textdes::Padding, 4> paddings
-        = {textdes::Padding::PKCS5, textdes::Padding::Zero, textdes::Padding::Bit, textdes::Padding::None};
+    constexpr std::array<textdes::Padding, 6> paddings
+        = {textdes::Padding::PKCS5, textdes::Padding::Zero, textdes::Padding::Bit,
+           textdes::Padding::None,  textdes::Padding::X923, textdes::Padding::ISO10126};
     chosen.padding = paddings[static_cast<std::size_t>(options->padding)];
+    constexpr std::array<textdes::Encoding, 5> encodings
+        = {textdes::Encoding::Base64, textdes::Encoding::Base64Lines, textdes::Encoding::Base64Url,
+           textdes::Encoding::Hex, textdes::Encoding::Raw};
+    chosen.encoding = encodings[static_cast<std::size_t>(options->encoding)];
     return chosen;
 }
 
@@ -139,12 +147,12 @@ textdes_status encrypted(const textdes_key* key, const textdes_options* options,
         return TEXTDES_INVALID_ARGUMENT;
     if (!fits(plaintextSize))
         return TEXTDES_INPUT_TOO_LARGE;
-    const textdes::TextResult result
-        = textdes::encryptBytes(key->key, viewOf(plaintext, plaintextSize), *chosen);
+    const textdes::BytesResult result
+        = textdes::encryptToBytes(key->key, viewOf(plaintext, plaintextSize), *chosen);
     if (!result)
         return cStatus(result.status);
-    const QByteArray text = result.text.toLatin1();
-    return handOut(text.constData(), static_cast<std::size_t>(text.size()), ciphertext, ciphertextSize);
+    return handOut(result.bytes.constData(), static_cast<std::size_t>(result.bytes.size()), ciphertext,
+                   ciphertextSize);
 }
 
 template <typename Char, typename Operation>
@@ -160,10 +168,7 @@ textdes_status decrypted(const textdes_key* key, const textdes_options* options,
         return TEXTDES_INVALID_ARGUMENT;
     if (!fits(ciphertextSize))
         return TEXTDES_INPUT_TOO_LARGE;
-    // Latin-1 keeps every byte as one character, so a byte outside the
-    // Base64 alphabet is refused where it stands.
-    const QString text
-        = ciphertextSize == 0 ? QString() : QString::fromLatin1(ciphertext, static_cast<int>(ciphertextSize));
+    const QByteArray text = viewOf(ciphertext, ciphertextSize);
     QByteArray bytes;
     const textdes_status status = operation(key->key, text, *chosen, bytes);
     if (status != TEXTDES_OK)
@@ -258,12 +263,19 @@ textdes_status textdes_key_from_passphrase(const void* passphrase, size_t passph
         textdes::PassphraseOptions chosen;
         if (options != nullptr) {
             if ((options->derivation != TEXTDES_PBKDF2 && options->derivation != TEXTDES_BYTES_TO_KEY)
-                || (options->digest != TEXTDES_SHA256 && options->digest != TEXTDES_MD5))
+                || options->digest < TEXTDES_SHA256 || options->digest > TEXTDES_SHA512
+                || !readable(options->salt, options->salt_size) || !fits(options->salt_size))
                 return TEXTDES_INVALID_ARGUMENT;
             chosen.derivation = options->derivation == TEXTDES_PBKDF2 ? textdes::Derivation::Pbkdf2
                                                                       : textdes::Derivation::BytesToKey;
-            chosen.digest = options->digest == TEXTDES_MD5 ? textdes::Digest::Md5 : textdes::Digest::Sha256;
+            constexpr std::array<textdes::Digest, 6> digests
+                = {textdes::Digest::Sha256, textdes::Digest::Md5,    textdes::Digest::Sha1,
+                   textdes::Digest::Sha224, textdes::Digest::Sha384, textdes::Digest::Sha512};
+            chosen.digest = digests[static_cast<std::size_t>(options->digest)];
             chosen.iterations = options->iterations;
+            chosen.salt
+                = QByteArray(static_cast<const char*>(options->salt), static_cast<int>(options->salt_size));
+            chosen.salted = options->nosalt == 0;
         }
         // fromPassphrase keeps its own copy, cleared when the key goes.
         return madeKey(textdes::Key::fromPassphrase(viewOf(passphrase, passphrase_size), key_size, chosen),
@@ -307,8 +319,8 @@ textdes_status textdes_decrypt_bytes(const textdes_key* key, const textdes_optio
     return guarded([&] {
         return decrypted(
             key, options, ciphertext, ciphertext_size, plaintext, plaintext_size,
-            [](const textdes::Key& k, const QString& text, const textdes::Options& o, QByteArray& bytes) {
-                textdes::BytesResult result = textdes::decryptBytes(k, text, o);
+            [](const textdes::Key& k, const QByteArray& text, const textdes::Options& o, QByteArray& bytes) {
+                textdes::BytesResult result = textdes::decryptFromBytes(k, text, o);
                 bytes.swap(result.bytes);
                 return cStatus(result.status);
             });
@@ -322,11 +334,16 @@ textdes_status textdes_decrypt_text(const textdes_key* key, const textdes_option
     return guarded([&] {
         return decrypted(
             key, options, ciphertext, ciphertext_size, plaintext, plaintext_size,
-            [](const textdes::Key& k, const QString& text, const textdes::Options& o, QByteArray& bytes) {
-                textdes::TextResult result = textdes::decryptText(k, text, o);
-                if (result)
-                    bytes = result.text.toUtf8();
-                result.text.fill(QChar());
+            [](const textdes::Key& k, const QByteArray& text, const textdes::Options& o, QByteArray& bytes) {
+                textdes::BytesResult result = textdes::decryptFromBytes(k, text, o);
+                bytes.swap(result.bytes);
+                if (result
+                    && !textdes::qtlayer::strictTextOfUtf8(bytes.constData(),
+                                                           static_cast<std::size_t>(bytes.size()))) {
+                    textdes::secureZero(bytes.data(), static_cast<std::size_t>(bytes.size()));
+                    bytes.clear();
+                    return TEXTDES_NOT_UTF8;
+                }
                 return cStatus(result.status);
             });
     });

@@ -83,14 +83,16 @@ public:
     // ciphertext; the binary form counts its size after the salt.
     Outcome<> finish(bool binary)
     {
-        if (m_total == 0 && m_options.scheme != PaddingScheme::NoPadding)
+        if (m_total == 0 && m_options.scheme != PaddingScheme::NoPadding
+            && m_options.scheme != PaddingScheme::ZeroPadding)
             return Outcome<>::failed(Status::EmptyCiphertext);
         if (m_total % blockSize != 0) {
-            const std::uint64_t size = binary && m_total >= m_headerSize ? m_total - m_headerSize : m_total;
+            const bool salted = binary && m_headerSize > 0 && m_total >= m_headerSize;
+            const std::uint64_t size = salted ? m_total - m_headerSize : m_total;
             return Outcome<>::failed(
                 Status::NotWholeBlocks,
                 QStringLiteral("it is %1 bytes long%2")
-                    .arg(QString::number(size), binary ? QStringLiteral(" after the salt") : QString()));
+                    .arg(QString::number(size), salted ? QStringLiteral(" after the salt") : QString()));
         }
         if (!m_cipher)
             return Outcome<>::failed(Status::NotSalted);
@@ -150,14 +152,14 @@ private:
 } // namespace
 
 Outcome<> decryptInPieces(const DecryptionKey& key, Source& in, Sink& out, const CipherOptions& options,
-                          const Progress& progress)
+                          const Progress& progress, TextEncoding encoding)
 {
     constexpr std::size_t pieceSize = 2 << 20; // of text, 1.5 MiB once decoded
     Deciphering plaintext(key, options, out, std::max<std::size_t>((pieceSize / 4 + 1) * 3, pieceSize));
 
-    Base64StrictDecoder decoder;
+    TextDecoder decoder(encoding);
     Outcome<> textFailure;
-    bool binary = false;
+    bool binary = encoding == TextEncoding::Raw;
     const auto decode = [&](const char* text, std::size_t size) {
         if (textFailure.ok() && size > 0)
             plaintext.take(decoder.feed(reinterpret_cast<const std::uint8_t*>(text), size, plaintext.next()));
@@ -180,8 +182,9 @@ Outcome<> decryptInPieces(const DecryptionKey& key, Source& in, Sink& out, const
         heldSpace = 0;
         heldFirstOther = 0;
     };
-    char head[10];
+    char head[passphraseMarkerLength];
     std::size_t headSize = 0;
+    bool headChecked = false;
     bool started = false;
     bool first = true;
     qint64 done = 0;
@@ -229,9 +232,11 @@ Outcome<> decryptInPieces(const DecryptionKey& key, Source& in, Sink& out, const
         }
         for (std::size_t j = i; started && headSize < sizeof head && j < size; ++j)
             head[headSize++] = text[j];
-        if (headSize == sizeof head && textFailure.ok() && !key.fromSalt
-            && hasPassphraseMarker(head, headSize))
-            textFailure = Outcome<>::failed(Status::PassphraseFormat);
+        if (headSize == sizeof head && !headChecked) {
+            headChecked = true;
+            if (textFailure.ok() && !key.fromSalt && hasPassphraseMarker(head, headSize, encoding))
+                textFailure = Outcome<>::failed(Status::PassphraseFormat);
+        }
         // Runs of text go to the decoder, runs of white space are held.
         while (i < size && textFailure.ok()) {
             std::size_t end = i;
@@ -248,10 +253,13 @@ Outcome<> decryptInPieces(const DecryptionKey& key, Source& in, Sink& out, const
         }
     }
 
+    if (!headChecked && textFailure.ok() && !binary && !key.fromSalt
+        && hasPassphraseMarker(head, headSize, encoding))
+        textFailure = Outcome<>::failed(Status::PassphraseFormat);
     if (textFailure.ok() && !binary) {
         std::size_t closing = 0;
         const Base64Decoding decoding = decoder.finish(plaintext.next(), closing);
-        textFailure = base64Failure(decoding);
+        textFailure = base64Failure(decoding, encoding);
         if (textFailure.ok())
             plaintext.take(closing);
     }

@@ -5,6 +5,7 @@
 // Decryption in pieces, from any source to any sink.
 
 #include "core/cipher/cipher_types.h"
+#include "core/encoding/text_encoding.h"
 #include "core/memory/byte_vector.h"
 #include "qt/encryption_p.h"
 #include "qt/file_io_p.h"
@@ -36,7 +37,10 @@ struct DecryptionKey {
 // Cancelled when `progress` returns false. The plaintext is written as it
 // is deciphered, all but the last block, so `out` has received most of it
 // when the padding proves bad at the end.
+//
+// The text is read in `encoding`; Raw takes the input's bytes as the
+// ciphertext, as the binary form is taken.
 Outcome<> decryptInPieces(const DecryptionKey& key, Source& in, Sink& out, const CipherOptions& options,
-                          const Progress& progress = {});
+                          const Progress& progress = {}, TextEncoding encoding = TextEncoding::Base64);
 
 } // namespace textdes::qtlayer

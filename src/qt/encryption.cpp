@@ -11,19 +11,25 @@
 namespace textdes::qtlayer {
 
 Outcome<> encryptInPieces(const KeyView& key, Source& in, Sink& out, const CipherOptions& options,
-                          PaddingRule rule, const ByteVector& header, const Progress& progress)
+                          PaddingRule rule, const ByteVector& header, const Progress& progress,
+                          TextEncoding encoding)
 {
-    // Whole blocks and whole Base64 groups: 1.5 MiB of plaintext, 2 MiB of text.
+    // Whole blocks and whole lines of Base64: 1.5 MiB of plaintext, 2 MiB of text.
     constexpr std::size_t pieceSize = 3 * 8 * 65536;
+    static_assert(pieceSize % base64LineBytes == 0);
     CipherStream cipher(CipherDirection::Encrypt, options, rule, key.key, key.keySize, key.iv);
     WipedBuffer plaintext(pieceSize + CipherStream::blockSize); // room for the padding of the last piece
-    std::vector<char> text(static_cast<std::size_t>(base64EncodedSize(pieceSize + CipherStream::blockSize)));
+    std::vector<char> text(
+        static_cast<std::size_t>(std::max(base64EncodedSize(pieceSize + CipherStream::blockSize),
+                                          encodedSize(encoding, pieceSize + CipherStream::blockSize))));
     std::copy(header.begin(), header.end(), plaintext.data());
     std::size_t start = header.size(); // where the plaintext begins in the piece
     qint64 done = 0;
     const auto write = [&](std::size_t length) {
-        base64EncodeInto(plaintext.data(), length, reinterpret_cast<std::uint8_t*>(text.data()));
-        return out.write(text.data(), base64EncodedSize(length));
+        if (encoding == TextEncoding::Raw)
+            return out.write(reinterpret_cast<const char*>(plaintext.data()), static_cast<qint64>(length));
+        encodeInto(encoding, plaintext.data(), length, reinterpret_cast<std::uint8_t*>(text.data()));
+        return out.write(text.data(), encodedSize(encoding, length));
     };
     for (;;) {
         const Outcome<qint64> read = in.read(reinterpret_cast<char*>(plaintext.data()) + start,

@@ -265,7 +265,8 @@ ByteVector encryptByClassRule(const ByteVector& key, const ByteVector& iv, ByteV
     return base64Encode(working);
 }
 
-Outcome<> checkedEncryptionFits(std::size_t size, const CipherOptions& options, std::size_t headerSize)
+Outcome<> checkedEncryptionFits(std::size_t size, const CipherOptions& options, std::size_t headerSize,
+                                TextEncoding encoding)
 {
     const bool unpadded = options.scheme == PaddingScheme::NoPadding;
     if (unpadded && size % blockSize != 0)
@@ -273,15 +274,15 @@ Outcome<> checkedEncryptionFits(std::size_t size, const CipherOptions& options, 
                                  QStringLiteral("it is %1 bytes long").arg(QString::number(size)));
     // The encoder's limit on the padded length lies well below the engine's.
     const std::size_t padded = headerSize + size - size % blockSize + (unpadded ? 0 : blockSize);
-    if (base64EncodedSize(padded) < 0)
+    if (base64EncodedSize(padded) < 0 || encodedSize(encoding, padded) < 0)
         return Outcome<>::failed(Status::InputTooLarge);
     return {};
 }
 
 ByteVector encryptChecked(const ByteVector& key, const ByteVector& iv, ByteVector plaintext,
-                          const CipherOptions& options, const ByteVector& header)
+                          const CipherOptions& options, const ByteVector& header, TextEncoding encoding)
 {
-    assert(checkedEncryptionFits(plaintext.size(), options, header.size()).ok());
+    assert(checkedEncryptionFits(plaintext.size(), options, header.size(), encoding).ok());
     // One buffer, worked on in place behind the header.
     std::size_t length = plaintext.size();
     ByteVector working(header.size() + length + blockSize);
@@ -293,7 +294,13 @@ ByteVector encryptChecked(const ByteVector& key, const ByteVector& iv, ByteVecto
                         iv.data());
     cipher.finish(working.data() + header.size(), length);
     working.resize(header.size() + length);
-    return base64Encode(working);
+    if (encoding == TextEncoding::Raw)
+        return working;
+    const auto size = static_cast<std::size_t>(encodedSize(encoding, working.size()));
+    ByteVector text(std::max(size, static_cast<std::size_t>(base64EncodedSize(working.size()))));
+    encodeInto(encoding, working.data(), working.size(), text.data());
+    text.resize(size);
+    return text;
 }
 
 ByteVector decryptByClassRule(const ByteVector& key, const ByteVector& iv, ByteVector base64Text)
@@ -314,12 +321,36 @@ ByteVector decryptByClassRule(const ByteVector& key, const ByteVector& iv, ByteV
     return ciphertext;
 }
 
-bool hasPassphraseMarker(const char* base64Text, std::size_t length)
+bool hasPassphraseMarker(const char* text, std::size_t length, TextEncoding encoding)
 {
-    // "Salted__" in Base64: what `openssl enc` writes with a passphrase.
-    constexpr char saltedMarker[] = "U2FsdGVkX1";
-    constexpr std::size_t markerLength = sizeof saltedMarker - 1;
-    return length >= markerLength && std::memcmp(base64Text, saltedMarker, markerLength) == 0;
+    // "Salted__" as `openssl enc` writes it with a passphrase: its Base64
+    // (the URL-safe alphabet writes it alike), its hex, its bytes.
+    switch (encoding) {
+    case TextEncoding::Base64:
+    case TextEncoding::Base64Lines:
+    case TextEncoding::Base64Url: {
+        constexpr char saltedMarker[] = "U2FsdGVkX1";
+        constexpr std::size_t markerLength = sizeof saltedMarker - 1;
+        return length >= markerLength && std::memcmp(text, saltedMarker, markerLength) == 0;
+    }
+    case TextEncoding::Hex: {
+        constexpr char saltedMarker[] = "53616c7465645f5f";
+        constexpr std::size_t markerLength = sizeof saltedMarker - 1;
+        static_assert(markerLength == passphraseMarkerLength);
+        if (length < markerLength)
+            return false;
+        for (std::size_t i = 0; i < markerLength; ++i) {
+            const auto lower
+                = static_cast<char>(text[i] >= 'A' && text[i] <= 'F' ? text[i] - 'A' + 'a' : text[i]);
+            if (lower != saltedMarker[i])
+                return false;
+        }
+        return true;
+    }
+    case TextEncoding::Raw:
+        break;
+    }
+    return length >= 8 && std::memcmp(text, "Salted__", 8) == 0;
 }
 
 namespace {
@@ -348,16 +379,31 @@ QString shownByte(std::uint8_t byte)
 
 } // namespace
 
-Outcome<> base64Failure(const Base64Decoding& decoding)
+Outcome<> base64Failure(const Base64Decoding& decoding, TextEncoding encoding)
 {
     const auto character = [&](std::size_t position) { return QString::number(position + 1); };
+    if (encoding == TextEncoding::Hex) {
+        switch (decoding.error) {
+        case Base64Error::None:
+            return {};
+        case Base64Error::Length:
+            return Outcome<>::failed(Status::NotHex, QStringLiteral("it is an odd number of hex digits"));
+        default:
+            return Outcome<>::failed(Status::NotHex,
+                                     QStringLiteral("character %1 (\"%2\") is not a hex digit")
+                                         .arg(character(decoding.position), shownByte(decoding.character)));
+        }
+    }
+    const QString alphabet
+        = encoding == TextEncoding::Base64Url ? QStringLiteral("URL-safe Base64") : QStringLiteral("Base64");
     switch (decoding.error) {
     case Base64Error::None:
         break;
     case Base64Error::Alphabet:
-        return Outcome<>::failed(Status::NotBase64,
-                                 QStringLiteral("character %1 (\"%2\") is outside the Base64 alphabet")
-                                     .arg(character(decoding.position), shownByte(decoding.character)));
+        return Outcome<>::failed(
+            Status::NotBase64,
+            QStringLiteral("character %1 (\"%2\") is outside the %3 alphabet")
+                .arg(character(decoding.position), shownByte(decoding.character), alphabet));
     case Base64Error::Padding:
         return Outcome<>::failed(Status::NotBase64,
                                  QStringLiteral("\"=\" at character %1 does not close the text")
@@ -368,8 +414,9 @@ Outcome<> base64Failure(const Base64Decoding& decoding)
     case Base64Error::UnusedBits:
         return Outcome<>::failed(
             Status::NotBase64,
-            QStringLiteral("character %1, the last before \"=\", has bits set past the data")
-                .arg(character(decoding.position)));
+            QStringLiteral("character %1, the last before \"=\"%2, has bits set past the data")
+                .arg(character(decoding.position),
+                     encoding == TextEncoding::Base64Url ? QStringLiteral(" or the end") : QString()));
     }
     return {};
 }
@@ -382,16 +429,17 @@ Outcome<> wholeBlocks(std::uint64_t ciphertextSize)
     return {};
 }
 
-Outcome<ByteVector> decodeChecked(const char* base64Text, std::size_t length, Salted salted)
+Outcome<ByteVector> decodeChecked(const char* base64Text, std::size_t length, Salted salted,
+                                  TextEncoding encoding)
 {
     using Result = Outcome<ByteVector>;
-    if (salted == Salted::Refused && hasPassphraseMarker(base64Text, length))
+    if (salted == Salted::Refused && hasPassphraseMarker(base64Text, length, encoding))
         return Result::failed(Status::PassphraseFormat);
 
     ByteVector ciphertext;
     const Base64Decoding decoding
-        = base64DecodeStrict(reinterpret_cast<const std::uint8_t*>(base64Text), length, ciphertext);
-    if (const Outcome<> failure = base64Failure(decoding); !failure.ok())
+        = decodeStrict(encoding, reinterpret_cast<const std::uint8_t*>(base64Text), length, ciphertext);
+    if (const Outcome<> failure = base64Failure(decoding, encoding); !failure.ok())
         return Result::failed(failure.status, failure.detail);
     if (const Outcome<> failure = wholeBlocks(ciphertext.size()); !failure.ok())
         return Result::failed(failure.status, failure.detail);

@@ -327,15 +327,18 @@ TEST(TextdesApiRoundTripTest, TheEmptyTextAsOpenSslHasIt)
     EXPECT_TRUE(back);
     EXPECT_EQ(back.text, QString());
     for (const QString& ciphertext : {QString(), QStringLiteral(" \r\n")}) {
-        for (const textdes::Padding padding :
-             {textdes::Padding::PKCS5, textdes::Padding::Zero, textdes::Padding::Bit})
+        for (const textdes::Padding padding : {textdes::Padding::PKCS5, textdes::Padding::Bit,
+                                               textdes::Padding::X923, textdes::Padding::ISO10126})
             EXPECT_EQ(textdes::decryptText(key, ciphertext, {textdes::Mode::CBC, padding}).status,
                       Status::EmptyCiphertext)
                 << ciphertext.toStdString();
-        const textdes::TextResult unpadded
-            = textdes::decryptText(key, ciphertext, {textdes::Mode::CBC, textdes::Padding::None});
-        EXPECT_TRUE(unpadded);
-        EXPECT_EQ(unpadded.text, QString());
+        // Neither adds bytes to whole blocks, no bytes among them.
+        for (const textdes::Padding padding : {textdes::Padding::None, textdes::Padding::Zero}) {
+            const textdes::TextResult unpadded
+                = textdes::decryptText(key, ciphertext, {textdes::Mode::CBC, padding});
+            EXPECT_TRUE(unpadded);
+            EXPECT_EQ(unpadded.text, QString());
+        }
     }
 }
 

@@ -18,6 +18,7 @@ static class TextDes
     {
         public int Mode;
         public int Padding;
+        public int Encoding;
     }
 
     [DllImport(Library)]

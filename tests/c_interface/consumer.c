@@ -140,6 +140,7 @@ static void roundTrip(textdes_key* key, const unsigned char* keyBytes, size_t ke
     textdes_status status;
     options.mode = mode;
     options.padding = padding;
+    options.encoding = TEXTDES_BASE64;
     status = asText ? textdes_encrypt_text(key, &options, (const char*)plaintext, size, &ciphertext, &ciphertextSize)
                     : textdes_encrypt_bytes(key, &options, plaintext, size, &ciphertext, &ciphertextSize);
     if (status != TEXTDES_OK) {
@@ -301,6 +302,7 @@ static void withErrors(void)
     report("null-key", textdes_encrypt_bytes(NULL, NULL, plaintext, 1, &none, NULL));
     unknown.mode = 7;
     unknown.padding = TEXTDES_PKCS5;
+    unknown.encoding = TEXTDES_BASE64;
     report("unknown-mode", textdes_encrypt_bytes(key, &unknown, plaintext, 1, &none, NULL));
     unknown.mode = TEXTDES_CBC;
     unknown.padding = TEXTDES_NO_PADDING;
@@ -319,6 +321,9 @@ static int run(void)
     md5.derivation = TEXTDES_BYTES_TO_KEY;
     md5.digest = TEXTDES_MD5;
     md5.iterations = 0;
+    md5.salt = NULL;
+    md5.salt_size = 0;
+    md5.nosalt = 0;
     say("version ");
     say(textdes_version());
     say("\n");

@@ -27,7 +27,7 @@ lib.textdes_version.restype = ctypes.c_char_p
 
 
 class Options(ctypes.Structure):
-    _fields_ = [("mode", ctypes.c_int), ("padding", ctypes.c_int)]
+    _fields_ = [("mode", ctypes.c_int), ("padding", ctypes.c_int), ("encoding", ctypes.c_int)]
 
 
 CBC, ECB, PKCS5, NO_PADDING = 0, 1, 0, 3

@@ -119,7 +119,7 @@ TEST(PaddingTest, LengthsAtTheLimitDoNotWrapAround)
         EXPECT_EQ(paddedLength(decrypt, pkcs5, refused), std::nullopt) << refused;
     }
     EXPECT_EQ(paddedLength(encrypt, pkcs5, 0), std::nullopt);
-    EXPECT_EQ(paddedLength(encrypt, static_cast<PaddingScheme>(4), 8), std::nullopt);
+    EXPECT_EQ(paddedLength(encrypt, static_cast<PaddingScheme>(6), 8), std::nullopt);
     EXPECT_EQ(paddedLength(encrypt, PaddingScheme::NoPadding, 16), 16u);
     EXPECT_EQ(paddedLength(decrypt, PaddingScheme::NoPadding, 12), std::nullopt);
 }

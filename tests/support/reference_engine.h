@@ -40,6 +40,10 @@ inline ByteVector padded(const ByteVector& input, PaddingScheme scheme)
         case PaddingScheme::PKCS5Padding:
             bytes.push_back(static_cast<std::uint8_t>(count));
             break;
+        case PaddingScheme::X923Padding:
+        case PaddingScheme::ISO10126Padding: // its random bytes are not this reference's: zeros stand in
+            bytes.push_back(i + 1 == count ? static_cast<std::uint8_t>(count) : 0x00);
+            break;
         case PaddingScheme::NoPadding:
             break;
         }

@@ -33,6 +33,9 @@ StreamEnd CipherStream::finish(std::uint8_t* data, std::size_t& size)
 {
     const PaddingScheme scheme = m_options.scheme;
     const bool unpadded = scheme == PaddingScheme::NoPadding;
+    // Checked zero padding only fills the last block, as .NET and PHP have it.
+    const bool addsBlock
+        = !unpadded && !(scheme == PaddingScheme::ZeroPadding && m_rule == PaddingRule::Checked);
     const std::uint64_t total = m_taken + size;
     if (m_direction == CipherDirection::Encrypt) {
         if (unpadded && total % blockSize != 0)
@@ -40,7 +43,7 @@ StreamEnd CipherStream::finish(std::uint8_t* data, std::size_t& size)
         if (total == 0 && m_rule == PaddingRule::Class) // the class writes no text for no bytes
             return StreamEnd::Done;
         std::size_t padded = size;
-        if (!unpadded) {
+        if (!unpadded && (addsBlock || size % blockSize != 0)) {
             padded = size - size % blockSize + blockSize;
             writePadding(scheme, data + size, static_cast<std::uint32_t>(padded - size));
         }
@@ -53,7 +56,7 @@ StreamEnd CipherStream::finish(std::uint8_t* data, std::size_t& size)
     if (size % blockSize != 0)
         return StreamEnd::NotWholeBlocks;
     if (total == 0)
-        return m_rule == PaddingRule::Checked && !unpadded ? StreamEnd::EmptyCiphertext : StreamEnd::Done;
+        return m_rule == PaddingRule::Checked && addsBlock ? StreamEnd::EmptyCiphertext : StreamEnd::Done;
     update(data, size / blockSize);
     if (m_rule == PaddingRule::Class) {
         if (scheme == PaddingScheme::PKCS5Padding)

@@ -15,8 +15,9 @@ namespace textdes {
 // every trailing byte 0x00..0x08 (see withoutPkcs5Padding); no ciphertext
 // is no plaintext. PKCS#5 only.
 // Checked: the reporting API's. No plaintext gives one block of padding
-// (none without padding); the padding is checked; no ciphertext at all is
-// EmptyCiphertext under a padding that adds bytes.
+// (none without padding, nor with zero padding, which adds nothing to
+// whole blocks); the padding is checked; no ciphertext at all is
+// EmptyCiphertext under a padding that always adds bytes.
 enum class PaddingRule : std::uint8_t { Class, Checked };
 
 enum class StreamEnd : std::uint8_t {

@@ -18,12 +18,16 @@ enum class ChainMode : std::uint8_t {
 };
 
 // desCipher refuses values other than the first three in both directions.
-// NoPadding is desCipherStrict's alone: whole blocks in, whole blocks out.
+// The others are desCipherStrict's alone: NoPadding whole blocks in, whole
+// blocks out; X9.23 zero bytes then their count, ISO 10126 random bytes then
+// their count.
 enum class PaddingScheme : std::int32_t {
     ZeroPadding = 0,
     BitPadding = 1,
     PKCS5Padding = 2,
     NoPadding = 3,
+    X923Padding = 4,
+    ISO10126Padding = 5,
 };
 
 // The mode and padding a caller of desCipherStrict chose, passed as one.

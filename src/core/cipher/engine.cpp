@@ -74,7 +74,7 @@ CipherResult run(CipherDirection direction, ChainMode mode, PaddingScheme scheme
     const std::optional<std::uint32_t> paddedLength
         = textdes::paddedLength(direction, scheme, emptyPlaintext ? 1 : input.size());
     if (key.size() < 8 || (cbc && iv.size() < 8) || !paddedLength
-        || (!strict && scheme == PaddingScheme::NoPadding)
+        || (!strict && static_cast<std::uint32_t>(scheme) > 2)
         || (strict && direction == CipherDirection::Decrypt && input.size() % 8 != 0))
         return CipherResult::Refused;
 

@@ -2,6 +2,8 @@
 
 #include "core/cipher/padding.h"
 
+#include "core/memory/system_random.h"
+
 #include <algorithm>
 
 namespace textdes {
@@ -34,6 +36,14 @@ void writePadding(PaddingScheme scheme, std::uint8_t* destination, std::uint32_t
         break;
     case PaddingScheme::PKCS5Padding:
         std::fill_n(destination, padLength, static_cast<std::uint8_t>(padLength));
+        break;
+    case PaddingScheme::X923Padding:
+        std::fill_n(destination, padLength - 1, std::uint8_t{0x00});
+        destination[padLength - 1] = static_cast<std::uint8_t>(padLength);
+        break;
+    case PaddingScheme::ISO10126Padding:
+        systemRandom(destination, padLength - 1);
+        destination[padLength - 1] = static_cast<std::uint8_t>(padLength);
         break;
     case PaddingScheme::NoPadding: // paddedLength leaves no room for any
         break;
@@ -105,6 +115,16 @@ std::optional<std::size_t> lengthWithoutPadding(PaddingScheme scheme, const std:
     }
     case PaddingScheme::ZeroPadding:
         return endBeforeZeros(data, size);
+    case PaddingScheme::X923Padding:
+    case PaddingScheme::ISO10126Padding: {
+        const std::uint8_t n = size == 0 ? 0 : data[size - 1];
+        if (n < 1 || n > 8 || size < n)
+            return std::nullopt;
+        const auto isZero = [](std::uint8_t byte) { return byte == 0x00; };
+        if (scheme == PaddingScheme::X923Padding && !std::all_of(data + size - n, data + size - 1, isZero))
+            return std::nullopt;
+        return size - n;
+    }
     case PaddingScheme::NoPadding:
         break;
     }

@@ -22,7 +22,7 @@ inline constexpr std::uint32_t maximumInputLength = 0xFFFF'FFFFu - 8;
 constexpr std::optional<std::uint32_t> paddedLength(CipherDirection direction, PaddingScheme scheme,
                                                     std::size_t length)
 {
-    if (static_cast<std::uint32_t>(scheme) > 3 || length == 0 || length > maximumInputLength)
+    if (static_cast<std::uint32_t>(scheme) > 5 || length == 0 || length > maximumInputLength)
         return std::nullopt;
     const auto n = static_cast<std::uint32_t>(length);
     if (scheme == PaddingScheme::NoPadding)
@@ -30,7 +30,8 @@ constexpr std::optional<std::uint32_t> paddedLength(CipherDirection direction, P
     return direction == CipherDirection::Decrypt ? n : n + (8 - n % 8);
 }
 
-// Writes `padLength` bytes (1 to 8) of the scheme's padding at `destination`.
+// Writes `padLength` bytes (1 to 8) of the scheme's padding at `destination`;
+// ISO 10126's random bytes come from the system's source.
 void writePadding(PaddingScheme scheme, std::uint8_t* destination, std::uint32_t padLength);
 
 // Copies `length` source bytes to `destination`, which holds at least
@@ -68,7 +69,9 @@ bool removeBitPadding(ByteVector& buffer);
 void removeZeroPadding(ByteVector& buffer);
 
 // The strict removal of the scheme's padding from whole deciphered blocks:
-// false, the buffer as it was, when PKCS#5 or bit padding is not well formed.
+// false, the buffer as it was, when the padding is not well formed: PKCS#5
+// n bytes of value n, X9.23 n - 1 zero bytes then n, ISO 10126 a last byte
+// n (its others are random), n from 1 to 8; bit padding as above.
 bool removePaddingStrictly(PaddingScheme scheme, ByteVector& buffer);
 
 // The same on bytes in place: the length of `size` deciphered bytes once
