@@ -385,8 +385,26 @@ textdes::PassphraseOptions derivationOf(const QCommandLineParser& parser, const 
     }
     const std::optional<QString> digest = single(parser, options.digest);
     if (digest)
-        derivation.digest = oneOf(*digest, options.digest, {"sha256", "md5"},
-                                  {textdes::Digest::Sha256, textdes::Digest::Md5});
+        derivation.digest
+            = oneOf(*digest, options.digest, {"sha1", "sha224", "sha256", "sha384", "sha512", "md5"},
+                    {textdes::Digest::Sha1, textdes::Digest::Sha224, textdes::Digest::Sha256,
+                     textdes::Digest::Sha384, textdes::Digest::Sha512, textdes::Digest::Md5});
+    if (const std::optional<QString> salt = single(parser, options.salt)) {
+        if (parser.isSet(options.noSalt))
+            usageError(QStringLiteral("give --salt or --nosalt, not both"));
+        const QString name = QLatin1String("--") + nameOf(options.salt);
+        for (const QChar c : *salt) {
+            if (!isHexDigit(c))
+                usageError(QStringLiteral("%1 takes hex digits only, 0-9 and a-f").arg(name));
+        }
+        if (salt->size() != 16)
+            usageError(QStringLiteral("%1 takes 8 bytes (16 hex digits), not %2 digits")
+                           .arg(name, QString::number(salt->size())));
+        derivation.salt = QByteArray::fromHex(salt->toLatin1());
+        if (!encrypting)
+            warn(QStringLiteral("--salt is not read when decrypting: the salt is the ciphertext's own"));
+    }
+    derivation.salted = !parser.isSet(options.noSalt);
     // As with openssl enc: -iter implies -pbkdf2, and -md alone is the older derivation.
     if (digest && !iterations && !parser.isSet(options.pbkdf2)) {
         derivation.derivation = textdes::Derivation::BytesToKey;
@@ -430,7 +448,9 @@ QList<QCommandLineOption> KeyOptions::all() const
             passphrase.standardInput,
             passphrase.pbkdf2,
             passphrase.iterations,
-            passphrase.digest};
+            passphrase.digest,
+            passphrase.salt,
+            passphrase.noSalt};
 }
 
 KeyOptions keyOptions()
@@ -456,10 +476,16 @@ KeyOptions keyOptions()
              {QStringLiteral("iter"), QStringLiteral("PBKDF2's iterations, 10000 by default."),
               QStringLiteral("N")},
              {QStringLiteral("md"),
-              QStringLiteral(
-                  "The digest: sha256 (the default) or md5. Without --pbkdf2 or --iter, OpenSSL's older "
-                  "EVP_BytesToKey, for files made without -pbkdf2."),
-              QStringLiteral("DIGEST")}}};
+              QStringLiteral("The digest: sha1, sha224, sha256 (the default), sha384, sha512 or md5. Without "
+                             "--pbkdf2 or --iter, OpenSSL's older EVP_BytesToKey, for files made without "
+                             "-pbkdf2."),
+              QStringLiteral("DIGEST")},
+             {QStringLiteral("salt"),
+              QStringLiteral("The salt, 8 bytes in hex, rather than a fresh one: output that can be "
+                             "reproduced, as openssl enc -S."),
+              QStringLiteral("HEX")},
+             {QStringLiteral("nosalt"),
+              QStringLiteral("No salt and no Salted__ header, the older form of openssl enc -nosalt.")}}};
 }
 
 GivenKey givenKey(const QCommandLineParser& parser, const CommandLine& line, const KeyOptions& options,
@@ -500,13 +526,16 @@ GivenKey givenKey(const QCommandLineParser& parser, const CommandLine& line, con
         if (given) {
             const QByteArray& bytes = *given;
             const QString note = parser.isSet(passphrase.file) ? passphraseFileNote(bytes) : QString();
-            return {textdes::Key::fromPassphrase(bytes, choice.keySize.value_or(8), derivation), true, note};
+            return {textdes::Key::fromPassphrase(bytes, choice.keySize.value_or(8), derivation), true, note,
+                    bytes, derivation};
         }
     }
-    if (anySet({&passphrase.pbkdf2, &passphrase.iterations, &passphrase.digest}))
-        usageError(QStringLiteral("--pbkdf2, --iter and --md derive a key from a passphrase: give one with "
-                                  "--pass-file, --pass-fd, --pass-stdin, %1 or --pass")
-                       .arg(QLatin1String(passphraseVariable)));
+    if (anySet({&passphrase.pbkdf2, &passphrase.iterations, &passphrase.digest, &passphrase.salt,
+                &passphrase.noSalt}))
+        usageError(
+            QStringLiteral("--pbkdf2, --iter, --md, --salt and --nosalt derive a key from a passphrase: "
+                           "give one with --pass-file, --pass-fd, --pass-stdin, %1 or --pass")
+                .arg(QLatin1String(passphraseVariable)));
     const bool ecb = choice.options.mode == textdes::Mode::ECB;
     const Secret keySecret = secret(parser, line, key);
     const Secret ivSecret = secret(parser, line, iv, !ecb);
@@ -516,7 +545,7 @@ GivenKey givenKey(const QCommandLineParser& parser, const CommandLine& line, con
                 .arg(choice.cipher, QString::number(*choice.keySize), QString::number(keySizeOf(keySecret))));
     if (ecb && anySet({&iv.text, &iv.file, &iv.hex}))
         warn(QStringLiteral("ECB uses no IV; the IV given is not read"));
-    return {keyOf(keySecret, ivSecret, options), false, {}};
+    return {keyOf(keySecret, ivSecret, options), false, {}, {}, {}};
 }
 
 } // namespace tool

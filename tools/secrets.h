@@ -35,6 +35,8 @@ struct PassphraseOptions {
     QCommandLineOption pbkdf2;
     QCommandLineOption iterations;
     QCommandLineOption digest;
+    QCommandLineOption salt;
+    QCommandLineOption noSalt;
 };
 
 struct KeyOptions {
@@ -48,11 +50,14 @@ struct KeyOptions {
 KeyOptions keyOptions();
 
 // The key of an invocation, whether a passphrase made it, and what a bad
-// decrypt with it may also come of.
+// decrypt with it may also come of; the passphrase and its derivation, for
+// --print-key.
 struct GivenKey {
     textdes::Key key;
     bool fromPassphrase;
     QString badDecryptNote;
+    QByteArray passphrase;
+    textdes::PassphraseOptions derivation;
 };
 
 // The key the options and the environment give, for the cipher chosen:
