@@ -268,7 +268,8 @@ struct FileOptions {
 [[nodiscard]] TEXTDES_EXPORT BytesResult encryptToBytes(const Key& key, const QByteArray& plaintext,
                                                         const Options& options = {});
 
-/// The plaintext of a Base64 ciphertext, read strictly: white space around it
+/// The plaintext of a Base64 ciphertext, or one in options.encoding
+/// (EncodingNotText for Raw), read strictly: white space around it
 /// is ignored and line breaks between its characters are (as `openssl enc -a`
 /// and MIME wrap lines), but nothing else outside the alphabet, "=" only
 /// closing the text, and no bits set past the data. An empty or blank
@@ -287,12 +288,14 @@ struct FileOptions {
                                                     const Options& options = {});
 
 /// Writes the Base64 ciphertext of the bytes of the file at `inPath` to
-/// `outPath`, with no line break.
+/// `outPath`, with no line break, or the ciphertext in options.encoding.
 ///
-/// The file operations carry bytes: encryptFile writes the Base64
-/// ciphertext of the input's bytes with no line break, decryptFile reads such
-/// a file (line breaks and white space as for decryptBytes, a UTF-8
-/// byte-order mark allowed) and writes or returns the plaintext's bytes.
+/// The file operations carry bytes: encryptFile writes the ciphertext of the
+/// input's bytes in options.encoding (one line of Base64, with no line
+/// break, by default; raw bytes for Encoding::Raw), decryptFile reads such
+/// a file (for a text encoding, line breaks and white space as for
+/// decryptBytes, a UTF-8 byte-order mark allowed) and writes or returns the
+/// plaintext's bytes.
 /// Both go in pieces, in memory that does not grow with the file, but for
 /// the forms that hold the plaintext (see below).
 ///
@@ -327,7 +330,8 @@ struct FileOptions {
 /// empty plaintext.
 ///
 /// With a passphrase key, decryptFile also reads OpenSSL's binary form, which
-/// `openssl enc` writes without -a: the file's bytes beginning "Salted__".
+/// `openssl enc` writes without -a: the file's bytes beginning "Salted__",
+/// under every encoding.
 ///
 /// Messages name the path and give the system's reason ("No space left on
 /// device", "File name too long", "Bad file descriptor"; for a folder that
@@ -358,7 +362,7 @@ struct FileOptions {
 /// opened: `in` readable, `out` writable (a QFile on standard input and
 /// output, a socket, a QBuffer). `in` is read to its end, in pieces, in
 /// memory that does not grow with it; what was read goes to `out` as it is
-/// made. encryptStream writes the Base64 text as encryptFile does,
+/// made. encryptStream writes the ciphertext as encryptFile does,
 /// decryptStream reads it as decryptFile does (a passphrase's binary form
 /// included) and writes the plaintext.
 ///
@@ -373,7 +377,7 @@ struct FileOptions {
 ///
 /// decryptStream writes the plaintext before it has read the last block,
 /// as `openssl enc -d` does: a failure reported at the end (BadPadding,
-/// NotBase64, NotWholeBlocks, EmptyCiphertext) means that what `out`
+/// NotBase64, NotHex, NotWholeBlocks, EmptyCiphertext) means that what `out`
 /// received is to be discarded. Only the last block is held back.
 [[nodiscard]] TEXTDES_EXPORT FileResult decryptStream(const Key& key, QIODevice& in, QIODevice& out,
                                                       const Options& options = {},
