@@ -1569,6 +1569,14 @@ QByteArray asItIs(const QByteArray& bytes)
     return bytes;
 }
 
+// openssl -a's lines as the tool writes them on every system: openssl.exe
+// ends them with "\r\n" on Windows, in text mode (and the tool reads that too).
+QByteArray lineFeeds(const QByteArray& bytes)
+{
+    QByteArray lines = bytes;
+    return lines.replace("\r\n", "\n");
+}
+
 QByteArray lowerHex(const QByteArray& bytes)
 {
     return bytes.toHex();
@@ -1629,8 +1637,8 @@ TEST_P(OpensslEncodingTest, WritesWhatThePeerWritesAndReadsIt)
 const EncodingCase encodingCases[] = {
     {"Base64OneLine", "", "-a -A", asItIs, asItIs},
     {"Base64OneLineByOpensslsFlags", "-a -A", "-a -A", asItIs, asItIs},
-    {"Base64Lines", "-a", "-a", asItIs, asItIs},
-    {"Base64LinesByName", "--format base64-lines", "-a", asItIs, asItIs},
+    {"Base64Lines", "-a", "-a", lineFeeds, asItIs},
+    {"Base64LinesByName", "--format base64-lines", "-a", lineFeeds, asItIs},
     {"Raw", "--format raw", "", asItIs, asItIs},
     {"Hex", "--format hex", "", lowerHex, xxdHex},
     {"Base64Url", "--format base64url", "", urlSafe, urlSafeWithEquals},
