@@ -30,7 +30,7 @@ SEARCH_SECONDS ?= 480
 SEARCH_TERNARY_SECONDS ?= 120
 SEARCH_THREADS ?= 4
 
-.PHONY: sbox-search demo demo-build format format-check docs abi-check abi-dump test test-slow build-qt6 deb test-bare test-windows test-windows-qt6 test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
+.PHONY: sbox-search demo demo-build format format-check docs man-check abi-check abi-dump test test-slow build-qt6 deb test-bare test-windows test-windows-qt6 test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
 
 QUIETLY = bash cmake/quietly.sh
 RELEASE = -DCMAKE_BUILD_TYPE=Release -DTEXTDES_WARNINGS_AS_ERRORS=ON
@@ -158,13 +158,20 @@ format-check:
 # The API reference of every header in include/textdes/ as HTML, in
 # $(DOCS_DIR)/html/; fails on any Doxygen warning, an undocumented public
 # declaration among them.
-docs:
+docs: man-check
 	@bash cmake/install-deps.sh docs
 	@rm -rf $(DOCS_DIR) && mkdir -p $(DOCS_DIR)
 	@{ cat Doxyfile; echo "OUTPUT_DIRECTORY = $(DOCS_DIR)"; \
 	  echo "PROJECT_NUMBER = $$(sed -n 's/^#define TEXTDES_VERSION_STRING "\(.*\)"$$/\1/p' include/textdes/version.h)"; } \
 	  | doxygen -
 	@echo "docs: $(DOCS_DIR)/html/index.html"
+
+# The tool's manual page, docs/textdes.1 (mdoc), as mandoc reads it: any
+# warning or error fails it.
+man-check:
+	@bash cmake/install-deps.sh docs
+	@mandoc -T lint -W warning docs/textdes.1
+	@echo "man-check: docs/textdes.1 has no warning"
 
 # The shared library's interface, Qt 5 and Qt 6, against the last release's
 # dump in abi/ (cmake/abi.sh): abi-check fails on a change that breaks

@@ -29,6 +29,17 @@ endif()
 # still works.
 install(TARGETS textdes_tool EXPORT ${TEXTDES_PACKAGE_NAME}ToolTargets
   RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}" COMPONENT runtime)
+# Its manual page and shell completion, under the tool's name, where man,
+# bash-completion and zsh look; Windows has none of them.
+if(NOT WIN32)
+  set(tool_name "textdes${TEXTDES_NAME_SUFFIX}")
+  install(FILES "${PROJECT_SOURCE_DIR}/docs/textdes.1" RENAME "${tool_name}.1"
+    DESTINATION "${CMAKE_INSTALL_MANDIR}/man1" COMPONENT runtime)
+  install(FILES "${PROJECT_SOURCE_DIR}/tools/completion/textdes.bash" RENAME "${tool_name}"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/bash-completion/completions" COMPONENT runtime)
+  install(FILES "${PROJECT_SOURCE_DIR}/tools/completion/_textdes" RENAME "_${tool_name}"
+    DESTINATION "${CMAKE_INSTALL_DATADIR}/zsh/site-functions" COMPONENT runtime)
+endif()
 
 # Windows finds a program's DLLs beside it: QtCore goes into bin/ with the
 # library and the tool (the MinGW runtime is linked into each), so that the

@@ -40,9 +40,17 @@ ModeOptions modeOptions()
             {QStringLiteral("mode"), QStringLiteral("The chaining mode: cbc (the default) or ecb."),
              QStringLiteral("MODE")},
             {QStringLiteral("padding"),
-             QStringLiteral("The padding: pkcs5 (the default), zero, bit (0x80 then zero bytes) or none "
+             QStringLiteral("The padding: pkcs5 (the default), zero, bit (0x80 then zero bytes), x923 (zero "
+                            "bytes then their count), iso10126 (random bytes then their count) or none "
                             "(openssl's -nopad: whole 8-byte blocks only)."),
-             QStringLiteral("PADDING")}};
+             QStringLiteral("PADDING")},
+            {QStringLiteral("format"),
+             QStringLiteral("The ciphertext's form: base64 (one line, the default), base64-lines (lines of "
+                            "64, as openssl enc -a), base64url (URL-safe), hex or raw (bytes, as openssl enc "
+                            "without -a)."),
+             QStringLiteral("FORMAT")},
+            {QStringLiteral("a"), QStringLiteral("Base64 in lines of 64 characters, as openssl enc -a.")},
+            {QStringLiteral("A"), QStringLiteral("With -a, Base64 on one line, as openssl enc -a -A.")}};
 }
 
 Choice choiceOf(const QCommandLineParser& parser, const ModeOptions& options)
@@ -71,9 +79,27 @@ Choice choiceOf(const QCommandLineParser& parser, const ModeOptions& options)
             usageError(QStringLiteral("--cipher %1 and --mode %2 disagree").arg(choice.cipher, *mode));
     }
     if (const std::optional<QString> padding = single(parser, options.padding))
-        choice.options.padding = oneOf(
-            *padding, options.padding, {"pkcs5", "zero", "bit", "none"},
-            {textdes::Padding::PKCS5, textdes::Padding::Zero, textdes::Padding::Bit, textdes::Padding::None});
+        choice.options.padding
+            = oneOf(*padding, options.padding, {"pkcs5", "zero", "bit", "x923", "iso10126", "none"},
+                    {textdes::Padding::PKCS5, textdes::Padding::Zero, textdes::Padding::Bit,
+                     textdes::Padding::X923, textdes::Padding::ISO10126, textdes::Padding::None});
+    const std::optional<QString> format = single(parser, options.format);
+    if (format)
+        choice.options.encoding
+            = oneOf(*format, options.format, {"base64", "base64-lines", "base64url", "hex", "raw"},
+                    {textdes::Encoding::Base64, textdes::Encoding::Base64Lines, textdes::Encoding::Base64Url,
+                     textdes::Encoding::Hex, textdes::Encoding::Raw});
+    // As openssl enc: -a is Base64 in lines, and -A makes it one line.
+    if (parser.isSet(options.base64) || parser.isSet(options.oneLine)) {
+        const textdes::Encoding base64 = parser.isSet(options.base64) && !parser.isSet(options.oneLine)
+            ? textdes::Encoding::Base64Lines
+            : textdes::Encoding::Base64;
+        if (format && choice.options.encoding != base64)
+            usageError(QStringLiteral("--format %1 and %2 disagree")
+                           .arg(*format,
+                                parser.isSet(options.oneLine) ? QStringLiteral("-A") : QStringLiteral("-a")));
+        choice.options.encoding = base64;
+    }
     return choice;
 }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 //
-// The cipher, mode and padding: OpenSSL's cipher names, --mode and --padding.
+// The cipher, mode, padding and the ciphertext's encoding: OpenSSL's cipher
+// names, --mode, --padding, --format and openssl's -a and -A.
 #pragma once
 
 #include <textdes/textdes.h>
@@ -18,8 +19,11 @@ struct ModeOptions {
     QCommandLineOption cipher;
     QCommandLineOption mode;
     QCommandLineOption padding;
+    QCommandLineOption format;
+    QCommandLineOption base64;  // -a, as openssl enc has it: Base64 in lines
+    QCommandLineOption oneLine; // -A: with -a, on one line
 
-    QList<QCommandLineOption> all() const { return {cipher, mode, padding}; }
+    QList<QCommandLineOption> all() const { return {cipher, mode, padding, format, base64, oneLine}; }
 };
 
 ModeOptions modeOptions();

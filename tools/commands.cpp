@@ -229,15 +229,25 @@ void streamOut(const Invocation& invocation, const QString& in, const QString& o
     finishStream(invocation, result, out, fromStandardInput ? &standardInput : nullptr);
 }
 
+// What encrypt ends its ciphertext with: a line break after a text on one
+// line (Base64 in lines ends in one of its own), nothing after raw bytes.
+QByteArray lineEnd(const textdes::Options& options)
+{
+    const bool ended
+        = options.encoding == textdes::Encoding::Base64Lines || options.encoding == textdes::Encoding::Raw;
+    return ended ? QByteArray() : QByteArray("\n");
+}
+
 void encryptText(const Invocation& invocation)
 {
     if (!fromStandardInput(invocation)) {
         if (!invocation.line.isUtf8(invocation.arguments.front()))
             fail(QStringLiteral("the text is not UTF-8; encrypt-file carries any bytes"));
-        const textdes::TextResult ciphertext = checked(
-            invocation,
-            textdes::encryptBytes(invocation.key, invocation.arguments.front().toUtf8(), invocation.options));
-        writeStandardOutput(ciphertext.text.toLatin1() + '\n');
+        const textdes::BytesResult ciphertext
+            = checked(invocation,
+                      textdes::encryptToBytes(invocation.key, invocation.arguments.front().toUtf8(),
+                                              invocation.options));
+        writeStandardOutput(ciphertext.bytes + lineEnd(invocation.options));
         return;
     }
     StandardInput standardInput;
@@ -260,7 +270,8 @@ void encryptText(const Invocation& invocation)
         Operation running(invocation, false, isTerminal(0), isTerminal(1));
         result = textdes::encryptStream(invocation.key, in, out, invocation.options, running.options());
     }
-    if (result && out.write("\n", 1) != 1)
+    const QByteArray end = lineEnd(invocation.options);
+    if (result && out.write(end) != end.size())
         result = {textdes::Status::OutputNotWritable, out.errorString(), textdes::Side::Output};
     finishStream(invocation, result, out, &in);
 }
@@ -268,6 +279,9 @@ void encryptText(const Invocation& invocation)
 void decryptText(const Invocation& invocation)
 {
     if (!fromStandardInput(invocation)) {
+        if (invocation.options.encoding == textdes::Encoding::Raw)
+            usageError(QStringLiteral("--format raw is bytes, which an argument cannot carry: give them on "
+                                      "standard input or decrypt-file them"));
         const textdes::TextResult plaintext
             = checked(invocation,
                       textdes::decryptText(invocation.key, invocation.arguments.front(), invocation.options));
@@ -390,13 +404,19 @@ they are the bytes that `openssl enc -K ... -iv ...` takes: a key of 8, 16 or
 24 bytes (des-cbc, des-ede-cbc, des-ede3-cbc) and an IV of 8. A file option
 reads the file's first line. ECB needs no IV.
 
-With a passphrase (--pass-file, TEXTDES_PASS or --pass) instead, the text is
-OpenSSL's passphrase format, "Salted__", a salt and the ciphertext, as
-`openssl enc -pbkdf2 -a -A` writes it; --cipher sets the key length.
-decrypt-file also reads the binary form openssl enc writes without -a. The
-key and IV are derived by PBKDF2-HMAC-SHA256 with 10000 iterations (--iter
-N); --md sha256 or --md md5 without --pbkdf2 reads files made without
--pbkdf2 (OpenSSL's older EVP_BytesToKey).
+With a passphrase (--pass-file, --pass-fd, --pass-stdin, TEXTDES_PASS or
+--pass) instead, the text is OpenSSL's passphrase format, "Salted__", a salt
+and the ciphertext, as `openssl enc -pbkdf2 -a -A` writes it; --cipher sets
+the key length. Given neither a key nor a passphrase, the tool asks for one on
+the terminal, twice to encrypt. decrypt-file also reads the binary form
+openssl enc writes without -a. The key and IV are derived by
+PBKDF2-HMAC-SHA256 with 10000 iterations (--iter N); --md without --pbkdf2
+reads files made without -pbkdf2 (OpenSSL's older EVP_BytesToKey). --salt
+HEX and --nosalt as openssl's -S and -nosalt; --print-key prints the salt,
+key and IV, as openssl enc -P.
+
+--format writes and reads the ciphertext as base64 (one line, the default),
+base64-lines (-a), base64url, hex or raw bytes (openssl enc without -a).
 
 "-" is standard input as IN or TEXT, standard output as OUT. A regular OUT
 is replaced only once written whole; a plaintext to a stream is written as it

@@ -29,4 +29,10 @@ enum class InputEncoding { Utf8, Console, Ansi };
 // have.
 std::optional<QByteArray> utf8FromInput(const QByteArray& bytes, InputEncoding encoding);
 
+// A line typed on the terminal after the prompt, echo off, without its line
+// end; nothing where the program has no terminal (/dev/tty, or the console's
+// CONIN$ on Windows). The echo is turned back on also when a signal ends the
+// program meanwhile.
+std::optional<QByteArray> readHiddenLine(const QString& prompt);
+
 } // namespace tool

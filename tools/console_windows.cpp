@@ -47,6 +47,18 @@ UINT systemAnsiCodePage()
     return codePage;
 }
 
+// The console's input and its mode while the echo is off, for the Ctrl-C
+// handler to put back.
+HANDLE echoOffOn = nullptr;
+DWORD echoOnMode = 0;
+
+BOOL WINAPI restoreEcho(DWORD)
+{
+    if (echoOffOn != nullptr)
+        SetConsoleMode(echoOffOn, echoOnMode);
+    return FALSE; // and on to the handler that ends the program
+}
+
 } // namespace
 
 Console writeConsole(std::FILE* stream, const char* utf8, std::size_t size)
@@ -94,6 +106,58 @@ std::optional<QByteArray> utf8FromInput(const QByteArray& bytes, InputEncoding e
     MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.constData(), static_cast<int>(bytes.size()),
                         text.data(), wide);
     return QString::fromWCharArray(text.data(), wide).toUtf8();
+}
+
+std::optional<QByteArray> readHiddenLine(const QString& prompt)
+{
+    const HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (input == INVALID_HANDLE_VALUE)
+        return std::nullopt;
+    const HANDLE output = CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    DWORD mode = 0;
+    if (output == INVALID_HANDLE_VALUE || GetConsoleMode(input, &mode) == 0) {
+        CloseHandle(input);
+        if (output != INVALID_HANDLE_VALUE)
+            CloseHandle(output);
+        return std::nullopt;
+    }
+    echoOnMode = mode;
+    echoOffOn = input;
+    SetConsoleCtrlHandler(restoreEcho, TRUE);
+    SetConsoleMode(input, (mode | ENABLE_LINE_INPUT | ENABLE_PROCESSED_INPUT) & ~ENABLE_ECHO_INPUT);
+
+    const auto write = [&](const QString& text) {
+        DWORD written = 0;
+        return WriteConsoleW(output, reinterpret_cast<const wchar_t*>(text.utf16()),
+                             static_cast<DWORD>(text.size()), &written, nullptr)
+            != 0;
+    };
+    std::optional<QByteArray> line;
+    if (write(prompt)) {
+        std::wstring typed;
+        for (;;) {
+            wchar_t piece[256];
+            DWORD read = 0;
+            if (ReadConsoleW(input, piece, 256, &read, nullptr) == 0 || read == 0)
+                break;
+            typed.append(piece, read);
+            if (typed.find(L'\n') != std::wstring::npos)
+                break;
+        }
+        typed.resize(std::min(typed.size(), std::min(typed.find(L'\r'), typed.find(L'\n'))));
+        line = QString::fromWCharArray(typed.data(), static_cast<int>(typed.size())).toUtf8();
+        SecureZeroMemory(&typed[0], typed.size() * sizeof(wchar_t));
+    }
+    write(QStringLiteral("\r\n"));
+
+    SetConsoleMode(input, mode);
+    echoOffOn = nullptr;
+    SetConsoleCtrlHandler(restoreEcho, FALSE);
+    CloseHandle(output);
+    CloseHandle(input);
+    return line;
 }
 
 } // namespace tool

@@ -41,7 +41,7 @@ InputEncoding inputEncodingOf(const QString& name)
 struct ToolOptions {
     QCommandLineOption help{{QStringLiteral("h"), QStringLiteral("help")},
                             QStringLiteral("Displays this help.")};
-    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("version")},
+    QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("V"), QStringLiteral("version")},
                                QStringLiteral("Displays the version.")};
     KeyOptions keys = keyOptions();
     ModeOptions modes = modeOptions();
@@ -52,6 +52,11 @@ struct ToolOptions {
         QStringLiteral("replace-links"),
         QStringLiteral("Replaces an OUT (or a file encrypted in place) that has other names, hard links, "
                        "which keep the old contents.")};
+    QCommandLineOption printKey{
+        QStringLiteral("print-key"),
+        QStringLiteral(
+            "Prints the salt, the key and the IV a passphrase gives, in hex as openssl enc -P prints "
+            "them, and exits.")};
     QCommandLineOption encoding{
         QStringLiteral("encoding"),
         QStringLiteral("The encoding of text on standard input: utf-8 (the default), console (the console's "
@@ -66,10 +71,33 @@ struct ToolOptions {
             {keys.key.text, keys.key.file, keys.key.hex, keys.iv.text, keys.iv.file, keys.iv.hex});
         parser.addOptions(modes.all());
         parser.addOptions({noProgress, replaceLinks, encoding});
-        parser.addOptions({keys.passphrase.text, keys.passphrase.file, keys.passphrase.pbkdf2,
-                           keys.passphrase.iterations, keys.passphrase.digest});
+        parser.addOptions({keys.passphrase.text, keys.passphrase.file, keys.passphrase.descriptor,
+                           keys.passphrase.standardInput, keys.passphrase.pbkdf2, keys.passphrase.iterations,
+                           keys.passphrase.digest, keys.passphrase.salt, keys.passphrase.noSalt, printKey});
     }
 };
+
+// openssl enc -P: the salt (where there is one), the key and the IV (where
+// the mode reads one) in upper-case hex, as the encryption would use them.
+void printKey(const QCommandLineParser& parser, const CommandLine& line, const KeyOptions& keys,
+              const Choice& choice)
+{
+    const GivenKey given = givenKey(parser, line, keys, choice, true);
+    if (!given.fromPassphrase)
+        usageError(QStringLiteral("--print-key prints what a passphrase gives: give one with --pass-file, "
+                                  "--pass-fd, --pass-stdin, TEXTDES_PASS or --pass"));
+    const textdes::DerivedKey derived
+        = textdes::deriveKey(given.passphrase, choice.keySize.value_or(8), given.derivation);
+    if (!derived)
+        fail(derived.errorString);
+    QByteArray text;
+    if (!derived.salt.isEmpty())
+        text += "salt=" + derived.salt.toHex().toUpper() + '\n';
+    text += "key=" + derived.key.toHex().toUpper() + '\n';
+    if (choice.options.mode != textdes::Mode::ECB)
+        text += "iv =" + derived.iv.toHex().toUpper() + '\n';
+    writeStandardOutput(text);
+}
 
 int run(const CommandLine& line)
 {
@@ -95,6 +123,11 @@ int run(const CommandLine& line)
             QStringLiteral("%1 %2 (Qt %3)\n")
                 .arg(programName(), QCoreApplication::applicationVersion(), QString::fromLatin1(qVersion()))
                 .toUtf8());
+        return Success;
+    }
+
+    if (parser.isSet(options.printKey)) {
+        printKey(parser, line, options.keys, choiceOf(parser, options.modes));
         return Success;
     }
 

@@ -1,13 +1,23 @@
 // SPDX-License-Identifier: MIT
 #include "secrets.h"
 
+#include "console.h"
 #include "failure.h"
+#include "standard_streams.h"
 
 #include <QFile>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <initializer_list>
 #include <optional>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace tool {
 
@@ -80,6 +90,37 @@ QByteArray passphraseLine(const QString& path)
     if (broken && line.endsWith('\r'))
         line.chop(1);
 #endif
+    if (line.indexOf('\0') >= 0)
+        line.truncate(line.indexOf('\0'));
+    return line;
+}
+
+// A descriptor's first line as `openssl enc -pass fd:` and `-pass stdin`
+// read it, up to its "\n", a zero byte ending it. Read a byte at a time, so
+// that what follows stays for the command: a text after the passphrase on
+// standard input.
+QByteArray descriptorLine(int descriptor, const QString& what)
+{
+    QByteArray line;
+    for (;;) {
+        char c = 0;
+#ifdef Q_OS_WIN
+        const int got = ::_read(descriptor, &c, 1);
+#else
+        const ssize_t got = ::read(descriptor, &c, 1);
+#endif
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            fail(QStringLiteral("cannot read the passphrase from %1: %2")
+                     .arg(what, QString::fromLocal8Bit(std::strerror(errno))));
+        if (got == 0 || c == '\n')
+            break;
+        line += c;
+        if (line.size() > longestKeyFile)
+            fail(QStringLiteral("cannot read the passphrase from %1: its first line is longer than %2 bytes")
+                     .arg(what, QString::number(longestKeyFile)));
+    }
     if (line.indexOf('\0') >= 0)
         line.truncate(line.indexOf('\0'));
     return line;
@@ -264,13 +305,19 @@ int keySizeOf(const Secret& key)
 }
 
 // The passphrase's bytes as given, like `openssl enc -pass`: an argument's
-// UTF-8, a file's first line or a variable's value, byte for byte.
+// UTF-8, a file's or a descriptor's first line or a variable's value, byte
+// for byte.
 QByteArray passphraseOf(const QCommandLineParser& parser, const CommandLine& line,
                         const PassphraseOptions& options)
 {
-    if (parser.values(options.text).size() + parser.values(options.file).size() > 1)
-        usageError(QStringLiteral("give the passphrase once: with --%1, %2 or --%3")
-                       .arg(nameOf(options.file), QLatin1String(passphraseVariable), nameOf(options.text)));
+    int given = 0;
+    for (const QCommandLineOption* option :
+         {&options.text, &options.file, &options.descriptor, &options.standardInput})
+        given += parser.isSet(*option) ? std::max(1, static_cast<int>(parser.values(*option).size())) : 0;
+    if (given > 1)
+        usageError(QStringLiteral("give the passphrase once: with --%1, --%2, --%3, %4 or --%5")
+                       .arg(nameOf(options.file), nameOf(options.descriptor), nameOf(options.standardInput),
+                            QLatin1String(passphraseVariable), nameOf(options.text)));
     QByteArray passphrase;
     if (parser.isSet(options.text)) {
         const QString value = parser.value(options.text);
@@ -283,12 +330,45 @@ QByteArray passphraseOf(const QCommandLineParser& parser, const CommandLine& lin
         if (!line.isUtf8(path))
             usageError(QStringLiteral("file names must be UTF-8"));
         passphrase = passphraseLine(path);
+    } else if (parser.isSet(options.descriptor)) {
+        const QString value = parser.value(options.descriptor);
+        bool ok = false;
+        const int descriptor = value.toInt(&ok);
+        if (!ok || descriptor < 0)
+            usageError(QStringLiteral("--%1 takes a descriptor's number, 0 or more, not \"%2\"")
+                           .arg(nameOf(options.descriptor), value));
+        passphrase = descriptorLine(descriptor, QStringLiteral("descriptor %1").arg(descriptor));
+    } else if (parser.isSet(options.standardInput)) {
+        if (standardInputClosed())
+            fail(QStringLiteral("cannot read the passphrase from standard input: %1")
+                     .arg(QString::fromLocal8Bit(std::strerror(EBADF))));
+        passphrase = descriptorLine(0, QStringLiteral("standard input"));
     } else {
         passphrase = environmentVariable(passphraseVariable).value_or(QByteArray());
     }
     if (passphrase.isEmpty())
         usageError(QStringLiteral("the passphrase is empty"));
     return passphrase;
+}
+
+// Where nothing gives a key or a passphrase: one typed on the terminal, as
+// openssl enc asks for it, twice to encrypt; nothing without a terminal.
+std::optional<QByteArray> typedPassphrase(bool encrypting)
+{
+    const std::optional<QByteArray> typed
+        = readHiddenLine(encrypting ? QStringLiteral("enter the passphrase to encrypt with: ")
+                                    : QStringLiteral("enter the passphrase to decrypt with: "));
+    if (!typed)
+        return std::nullopt;
+    if (typed->isEmpty())
+        usageError(QStringLiteral("the passphrase is empty"));
+    if (encrypting) {
+        const std::optional<QByteArray> again
+            = readHiddenLine(QStringLiteral("Verifying - enter the passphrase again: "));
+        if (!again || *again != *typed)
+            fail(QStringLiteral("the two passphrases typed differ; nothing was encrypted"));
+    }
+    return typed;
 }
 
 textdes::PassphraseOptions derivationOf(const QCommandLineParser& parser, const PassphraseOptions& options,
@@ -305,8 +385,26 @@ textdes::PassphraseOptions derivationOf(const QCommandLineParser& parser, const 
     }
     const std::optional<QString> digest = single(parser, options.digest);
     if (digest)
-        derivation.digest = oneOf(*digest, options.digest, {"sha256", "md5"},
-                                  {textdes::Digest::Sha256, textdes::Digest::Md5});
+        derivation.digest
+            = oneOf(*digest, options.digest, {"sha1", "sha224", "sha256", "sha384", "sha512", "md5"},
+                    {textdes::Digest::Sha1, textdes::Digest::Sha224, textdes::Digest::Sha256,
+                     textdes::Digest::Sha384, textdes::Digest::Sha512, textdes::Digest::Md5});
+    if (const std::optional<QString> salt = single(parser, options.salt)) {
+        if (parser.isSet(options.noSalt))
+            usageError(QStringLiteral("give --salt or --nosalt, not both"));
+        const QString name = QLatin1String("--") + nameOf(options.salt);
+        for (const QChar c : *salt) {
+            if (!isHexDigit(c))
+                usageError(QStringLiteral("%1 takes hex digits only, 0-9 and a-f").arg(name));
+        }
+        if (salt->size() != 16)
+            usageError(QStringLiteral("%1 takes 8 bytes (16 hex digits), not %2 digits")
+                           .arg(name, QString::number(salt->size())));
+        derivation.salt = QByteArray::fromHex(salt->toLatin1());
+        if (!encrypting)
+            warn(QStringLiteral("--salt is not read when decrypting: the salt is the ciphertext's own"));
+    }
+    derivation.salted = !parser.isSet(options.noSalt);
     // As with openssl enc: -iter implies -pbkdf2, and -md alone is the older derivation.
     if (digest && !iterations && !parser.isSet(options.pbkdf2)) {
         derivation.derivation = textdes::Derivation::BytesToKey;
@@ -338,9 +436,21 @@ SecretOptions secretOptions(SecretKind kind, const QString& name, const char* va
 
 QList<QCommandLineOption> KeyOptions::all() const
 {
-    return {key.text,         key.file,        key.hex,         iv.text,           iv.file,
-            iv.hex,           passphrase.text, passphrase.file, passphrase.pbkdf2, passphrase.iterations,
-            passphrase.digest};
+    return {key.text,
+            key.file,
+            key.hex,
+            iv.text,
+            iv.file,
+            iv.hex,
+            passphrase.text,
+            passphrase.file,
+            passphrase.descriptor,
+            passphrase.standardInput,
+            passphrase.pbkdf2,
+            passphrase.iterations,
+            passphrase.digest,
+            passphrase.salt,
+            passphrase.noSalt};
 }
 
 KeyOptions keyOptions()
@@ -354,15 +464,28 @@ KeyOptions keyOptions()
              {QStringLiteral("pass-file"),
               QStringLiteral("The passphrase: the file's first line, as openssl enc -pass file: reads it."),
               QStringLiteral("PATH")},
+             {QStringLiteral("pass-fd"),
+              QStringLiteral("The passphrase: the first line read from descriptor N, as openssl enc -pass "
+                             "fd:N reads it."),
+              QStringLiteral("N")},
+             {QStringLiteral("pass-stdin"),
+              QStringLiteral("The passphrase: the first line of standard input, as openssl enc -pass stdin "
+                             "reads it; the rest is the command's input.")},
              {QStringLiteral("pbkdf2"),
               QStringLiteral("Derive the key and IV by PBKDF2, as openssl enc -pbkdf2 (the default).")},
              {QStringLiteral("iter"), QStringLiteral("PBKDF2's iterations, 10000 by default."),
               QStringLiteral("N")},
              {QStringLiteral("md"),
-              QStringLiteral(
-                  "The digest: sha256 (the default) or md5. Without --pbkdf2 or --iter, OpenSSL's older "
-                  "EVP_BytesToKey, for files made without -pbkdf2."),
-              QStringLiteral("DIGEST")}}};
+              QStringLiteral("The digest: sha1, sha224, sha256 (the default), sha384, sha512 or md5. Without "
+                             "--pbkdf2 or --iter, OpenSSL's older EVP_BytesToKey, for files made without "
+                             "-pbkdf2."),
+              QStringLiteral("DIGEST")},
+             {QStringLiteral("salt"),
+              QStringLiteral("The salt, 8 bytes in hex, rather than a fresh one: output that can be "
+                             "reproduced, as openssl enc -S."),
+              QStringLiteral("HEX")},
+             {QStringLiteral("nosalt"),
+              QStringLiteral("No salt and no Salted__ header, the older form of openssl enc -nosalt.")}}};
 }
 
 GivenKey givenKey(const QCommandLineParser& parser, const CommandLine& line, const KeyOptions& options,
@@ -376,30 +499,43 @@ GivenKey givenKey(const QCommandLineParser& parser, const CommandLine& line, con
     const SecretOptions& iv = options.iv;
     const PassphraseOptions& passphrase = options.passphrase;
     const bool keyGiven = anySet({&key.text, &key.file, &key.hex, &iv.text, &iv.file, &iv.hex});
-    const bool passphraseGiven = anySet({&passphrase.text, &passphrase.file});
+    const bool passphraseGiven
+        = anySet({&passphrase.text, &passphrase.file, &passphrase.descriptor, &passphrase.standardInput});
     if (keyGiven && passphraseGiven)
         usageError(QStringLiteral("give a key and IV or a passphrase, not both"));
-    // An option wins over the environment, where only one of the two may be set.
+    // An option wins over the environment, where a passphrase and any of the
+    // key's or the IV's variables are refused together.
+    const char* const keyVariables[] = {key.variable, key.hexVariable, iv.variable, iv.hexVariable};
+    const char* const* keyVariable
+        = std::find_if(std::begin(keyVariables), std::end(keyVariables),
+                       [](const char* name) { return qEnvironmentVariableIsSet(name); });
+    const bool keyVariableSet = keyVariable != std::end(keyVariables);
     bool fromPassphrase = passphraseGiven;
     if (!keyGiven && !passphraseGiven && qEnvironmentVariableIsSet(passphraseVariable)) {
-        if (qEnvironmentVariableIsSet(key.variable) || qEnvironmentVariableIsSet(key.hexVariable))
-            usageError(QStringLiteral("%1 and %2 are both set; give a key or a passphrase")
-                           .arg(QLatin1String(passphraseVariable),
-                                QLatin1String(qEnvironmentVariableIsSet(key.variable) ? key.variable
-                                                                                      : key.hexVariable)));
+        if (keyVariableSet)
+            usageError(QStringLiteral("%1 and %2 are both set; give a key and IV or a passphrase")
+                           .arg(QLatin1String(passphraseVariable), QLatin1String(*keyVariable)));
         fromPassphrase = true;
     }
+    const bool askable = !keyGiven && !fromPassphrase && !keyVariableSet;
 
-    if (fromPassphrase) {
+    if (fromPassphrase || askable) {
         const textdes::PassphraseOptions derivation = derivationOf(parser, passphrase, encrypting);
-        const QByteArray bytes = passphraseOf(parser, line, passphrase);
-        const QString note = parser.isSet(passphrase.file) ? passphraseFileNote(bytes) : QString();
-        return {textdes::Key::fromPassphrase(bytes, choice.keySize.value_or(8), derivation), true, note};
+        const std::optional<QByteArray> given
+            = askable ? typedPassphrase(encrypting) : passphraseOf(parser, line, passphrase);
+        if (given) {
+            const QByteArray& bytes = *given;
+            const QString note = parser.isSet(passphrase.file) ? passphraseFileNote(bytes) : QString();
+            return {textdes::Key::fromPassphrase(bytes, choice.keySize.value_or(8), derivation), true, note,
+                    bytes, derivation};
+        }
     }
-    if (anySet({&passphrase.pbkdf2, &passphrase.iterations, &passphrase.digest}))
-        usageError(QStringLiteral("--pbkdf2, --iter and --md derive a key from a passphrase: give one with "
-                                  "--pass-file, %1 or --pass")
-                       .arg(QLatin1String(passphraseVariable)));
+    if (anySet({&passphrase.pbkdf2, &passphrase.iterations, &passphrase.digest, &passphrase.salt,
+                &passphrase.noSalt}))
+        usageError(
+            QStringLiteral("--pbkdf2, --iter, --md, --salt and --nosalt derive a key from a passphrase: "
+                           "give one with --pass-file, --pass-fd, --pass-stdin, %1 or --pass")
+                .arg(QLatin1String(passphraseVariable)));
     const bool ecb = choice.options.mode == textdes::Mode::ECB;
     const Secret keySecret = secret(parser, line, key);
     const Secret ivSecret = secret(parser, line, iv, !ecb);
@@ -409,7 +545,7 @@ GivenKey givenKey(const QCommandLineParser& parser, const CommandLine& line, con
                 .arg(choice.cipher, QString::number(*choice.keySize), QString::number(keySizeOf(keySecret))));
     if (ecb && anySet({&iv.text, &iv.file, &iv.hex}))
         warn(QStringLiteral("ECB uses no IV; the IV given is not read"));
-    return {keyOf(keySecret, ivSecret, options), false, {}};
+    return {keyOf(keySecret, ivSecret, options), false, {}, {}, {}};
 }
 
 } // namespace tool

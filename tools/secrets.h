@@ -30,9 +30,13 @@ struct SecretOptions {
 struct PassphraseOptions {
     QCommandLineOption text;
     QCommandLineOption file;
+    QCommandLineOption descriptor;
+    QCommandLineOption standardInput;
     QCommandLineOption pbkdf2;
     QCommandLineOption iterations;
     QCommandLineOption digest;
+    QCommandLineOption salt;
+    QCommandLineOption noSalt;
 };
 
 struct KeyOptions {
@@ -46,16 +50,21 @@ struct KeyOptions {
 KeyOptions keyOptions();
 
 // The key of an invocation, whether a passphrase made it, and what a bad
-// decrypt with it may also come of.
+// decrypt with it may also come of; the passphrase and its derivation, for
+// --print-key.
 struct GivenKey {
     textdes::Key key;
     bool fromPassphrase;
     QString badDecryptNote;
+    QByteArray passphrase;
+    textdes::PassphraseOptions derivation;
 };
 
 // The key the options and the environment give, for the cipher chosen:
 // usage errors for what they give twice, in two forms or not at all, and
 // warnings for what the library makes of a text key of another length.
+// Where they give nothing at all and there is a terminal, a passphrase is
+// asked for there, twice for encryption.
 GivenKey givenKey(const QCommandLineParser& parser, const CommandLine& line, const KeyOptions& options,
                   const Choice& choice, bool encrypting);
 

@@ -210,9 +210,9 @@ FileResult reported(const Outcome<>& outcome, const QString& inPath, const QStri
         break;
     }
     if (outcome.status == Status::PlaintextNotWholeBlocks)
-        return failure<FileResult>(
-            outcome.status,
-            QStringLiteral("cannot encrypt %1 without padding: %2").arg(inPath, outcome.detail));
+        return failure<FileResult>(outcome.status,
+                                   QStringLiteral("cannot encrypt %1: %2: %3")
+                                       .arg(inPath, statusText(outcome.status), outcome.detail));
     if (outcome.status == Status::Cancelled)
         return failure<FileResult>(outcome.status, statusText(outcome.status));
     return failure<FileResult>(outcome);
@@ -381,15 +381,16 @@ Plaintext decryptedBase64(const Key& key, QByteArray text, const Options& option
     return deciphered(key, std::move(ciphertext.value), options);
 }
 
-// The ciphertext text's bytes, trimmed as QString::trimmed trims. Characters
-// outside Latin-1 become '?', which the strict reading refuses in its place.
+// The ciphertext text's bytes, trimmed as QString::trimmed trims, in UTF-8:
+// every character before the first one outside ASCII is one byte, so the
+// strict reading refuses that one in its place, and names its first byte.
 Plaintext decryptedText(const Key& key, const QString& ciphertext, const Options& options)
 {
     if (key.status() != Status::Ok)
         return {{}, keyFailure<FileResult>(key)};
     if (options.encoding == Encoding::Raw)
         return {{}, failure<FileResult>(Status::EncodingNotText)};
-    return decryptedBase64(key, ciphertext.trimmed().toLatin1(), options);
+    return decryptedBase64(key, ciphertext.trimmed().toUtf8(), options);
 }
 
 // A ciphertext's bytes: raw, or a text's, trimmed as a text is.

@@ -376,6 +376,32 @@ bool hasPassphraseMarker(const char* text, std::size_t length, TextEncoding enco
     return length >= 8 && std::memcmp(text, "Salted__", 8) == 0;
 }
 
+namespace {
+
+// A byte of a text as a message shows it: printable ASCII as it is, the
+// rest escaped, so that a log keeps one line.
+QString shownByte(std::uint8_t byte)
+{
+    switch (byte) {
+    case '\n':
+        return QStringLiteral("\\n");
+    case '\r':
+        return QStringLiteral("\\r");
+    case '\t':
+        return QStringLiteral("\\t");
+    case '"':
+        return QStringLiteral("\\\"");
+    case '\\':
+        return QStringLiteral("\\\\");
+    default:
+        if (byte >= 0x20 && byte < 0x7F)
+            return QString(QLatin1Char(static_cast<char>(byte)));
+        return QStringLiteral("\\x%1").arg(static_cast<unsigned>(byte), 2, 16, QLatin1Char('0'));
+    }
+}
+
+} // namespace
+
 Outcome<> base64Failure(const Base64Decoding& decoding, TextEncoding encoding)
 {
     const auto character = [&](std::size_t position) { return QString::number(position + 1); };
@@ -386,9 +412,9 @@ Outcome<> base64Failure(const Base64Decoding& decoding, TextEncoding encoding)
         case Base64Error::Length:
             return Outcome<>::failed(Status::NotHex, QStringLiteral("it is an odd number of hex digits"));
         default:
-            return Outcome<>::failed(
-                Status::NotHex,
-                QStringLiteral("character %1 is not a hex digit").arg(character(decoding.position)));
+            return Outcome<>::failed(Status::NotHex,
+                                     QStringLiteral("character %1 (\"%2\") is not a hex digit")
+                                         .arg(character(decoding.position), shownByte(decoding.character)));
         }
     }
     const QString alphabet
@@ -397,9 +423,10 @@ Outcome<> base64Failure(const Base64Decoding& decoding, TextEncoding encoding)
     case Base64Error::None:
         break;
     case Base64Error::Alphabet:
-        return Outcome<>::failed(Status::NotBase64,
-                                 QStringLiteral("character %1 is outside the %2 alphabet")
-                                     .arg(character(decoding.position), alphabet));
+        return Outcome<>::failed(
+            Status::NotBase64,
+            QStringLiteral("character %1 (\"%2\") is outside the %3 alphabet")
+                .arg(character(decoding.position), shownByte(decoding.character), alphabet));
     case Base64Error::Padding:
         return Outcome<>::failed(Status::NotBase64,
                                  QStringLiteral("\"=\" at character %1 does not close the text")

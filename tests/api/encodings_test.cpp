@@ -202,14 +202,14 @@ const QByteArray saltedHex = "53616C7465645F5F0102030405060708"
 
 const RefusalCase refusalCases[] = {
     {"UrlTakesNoPlus", Encoding::Base64Url, "8A28B+M1fAc", Status::NotBase64,
-     "character 6 is outside the URL-safe Base64 alphabet"},
+     "character 6 (\"+\") is outside the URL-safe Base64 alphabet"},
     {"UrlTakesNoSlash", Encoding::Base64Url, "8A28B/M1fAc=", Status::NotBase64, "character 6"},
     {"UrlBitsPastTheData", Encoding::Base64Url, "8A28BqM1fAd", Status::NotBase64, "bits set past the data"},
     {"UrlOneCharacterOver", Encoding::Base64Url, "8A28BqM1f", Status::NotBase64, "inside a group"},
     {"UrlEqualsInside", Encoding::Base64Url, "8A=8BqM1fAc=", Status::NotBase64, "does not close the text"},
     {"Base64TakesNoUrlAlphabet", Encoding::Base64Lines, "8A28B-M1fAc=", Status::NotBase64, "character 6"},
     {"HexOddDigits", Encoding::Hex, "f0280", Status::NotHex, "odd number of hex digits"},
-    {"HexNotADigit", Encoding::Hex, "f028g6a3", Status::NotHex, "character 5 is not a hex digit"},
+    {"HexNotADigit", Encoding::Hex, "f028g6a3", Status::NotHex, "character 5 (\"g\") is not a hex digit"},
     {"HexSpaceInside", Encoding::Hex, "f028 06a3", Status::NotHex, "character 5"},
     {"HexOfAPassphrase", Encoding::Hex, saltedHex, Status::PassphraseFormat, "Salted__"},
     {"HexNotWholeBlocks", Encoding::Hex, "f028", Status::NotWholeBlocks, "2 bytes"},

@@ -26,11 +26,14 @@
 #endif
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <map>
@@ -314,7 +317,7 @@ const std::vector<Invocation> invocations = {
     // Usage errors.
     row("UnknownCommand").with({"frob"}).says(usage("unknown command \"frob\"")).exits(2),
     row("UnknownOption").with({"--bogus", "encrypt"}).says(usage("unknown option '--bogus'")).exits(2),
-    row("UnknownShortOption").with({"-V"}).says(usage("unknown option '-V'")).exits(2),
+    row("UnknownShortOption").with({"-X"}).says(usage("unknown option '-X'")).exits(2),
     row("NoHelpAll").with({"--help-all"}).says(usage("unknown option '--help-all'")).exits(2),
     row("NoCommand").with({}).says(usage("no command given")).exits(2),
     row("TooManyArguments").with({"encrypt", "a", "b"}).says(usage("encrypt takes [TEXT]")).exits(2),
@@ -403,11 +406,11 @@ const std::vector<Invocation> invocations = {
         .exits(1),
     row("OutsideTheAlphabet")
         .with({"decrypt", "8So*NgjKSVI="})
-        .says(said(notBase64 + "character 4 is outside the Base64 alphabet"))
+        .says(said(notBase64 + "character 4 (\"*\") is outside the Base64 alphabet"))
         .exits(1),
     row("SpaceInside")
         .with({"decrypt", "8SoG NgjKSV="})
-        .says(said(notBase64 + "character 5 is outside the Base64 alphabet"))
+        .says(said(notBase64 + "character 5 (\" \") is outside the Base64 alphabet"))
         .exits(1),
     row("BitsPastTheEnd")
         .with({"decrypt", "8SoGNgjKSVJ="})
@@ -419,7 +422,7 @@ const std::vector<Invocation> invocations = {
         .exits(1),
     row("CiphertextFileNotBase64")
         .with({"decrypt-file", "@/junk.enc", "@/out.txt"})
-        .says(said(notBase64 + "character 5 is outside the Base64 alphabet"))
+        .says(said(notBase64 + "character 5 (\"*\") is outside the Base64 alphabet"))
         .exits(1),
     row("ZeroByteInside")
         .with({"decrypt"})
@@ -488,6 +491,11 @@ const std::vector<Invocation> invocations = {
     row("NoPaddingNeverSaysBadDecrypt")
         .with({"--padding", "none", "decrypt", "8SoGNgjKSVI="})
         .prints("Hello\x03\x03\x03"),
+    row("NoPaddingTakesWholeBlocksOnlyInFilesToo")
+        .with({"--padding", "none", "encrypt-file", "@/hello.txt", "@/out.txt"})
+        .says(said("cannot encrypt @/hello.txt: without padding, the plaintext must be a whole number of "
+                   "8-byte blocks: it is 5 bytes long"))
+        .exits(1),
     row("ZeroPadding").with({"--padding", "zero", "encrypt", "Hello"}).prints("nkn2qtmiuRw=\n"),
     row("ZeroPaddingNeverSaysBadDecrypt")
         .with({"--padding", "zero", "decrypt", "8SoGNgjKSVI="})
@@ -496,7 +504,7 @@ const std::vector<Invocation> invocations = {
     row("BitPaddingChecked").with({"--padding", "bit", "decrypt", "8SoGNgjKSVI="}).says(badDecrypt).exits(1),
     row("UnknownPadding")
         .with({"--padding", "pkcs7", "encrypt", "Hello"})
-        .says(usage("--padding takes pkcs5|zero|bit|none, not \"pkcs7\""))
+        .says(usage("--padding takes pkcs5|zero|bit|x923|iso10126|none, not \"pkcs7\""))
         .exits(2),
     row("UnknownInputEncoding")
         .with({"--encoding", "latin9", "encrypt"})
@@ -516,6 +524,42 @@ const std::vector<Invocation> invocations = {
         .with({"--cipher", "des-ede3-cbc", "encrypt", "Hello"})
         .says(usage("--cipher des-ede3-cbc takes a key of 24 bytes, and this one gives 8"))
         .exits(2),
+
+    // Encodings: the forms of 8SoGNgjKSVI=, and what each refuses.
+    row("EncryptsHex").with({"--format", "hex", "encrypt", "Hello"}).prints("f12a063608ca4952\n"),
+    row("DecryptsHexOfEitherCase").with({"--format", "hex", "decrypt", "F12a063608CA4952"}).prints("Hello"),
+    row("EncryptsUrlSafeBase64WithoutEquals")
+        .with({"--format", "base64url", "encrypt", "Hello"})
+        .prints("8SoGNgjKSVI\n"),
+    row("Base64LinesEndsItsOwnLine").with({"-a", "encrypt", "Hello"}).prints("8SoGNgjKSVI=\n"),
+    row("EncryptsRawBytes")
+        .with({"--format", "raw", "encrypt-file", "@/hello.txt", "@/out.txt"})
+        .writes("out.txt", "\xf1\x2a\x06\x36\x08\xca\x49\x52"),
+    row("HexNotAHexDigit")
+        .with({"--format", "hex", "decrypt", "8SoGNgjKSVI="})
+        .says(said("the ciphertext is not hex: character 2 (\"S\") is not a hex digit"))
+        .exits(1),
+    row("HexOfAnOddNumberOfDigits")
+        .with({"--format", "hex", "decrypt", "f12a063608ca495"})
+        .says(said("the ciphertext is not hex: it is an odd number of hex digits"))
+        .exits(1),
+    row("UrlSafeBase64RefusesPlus")
+        .with({"--format", "base64url", "decrypt", "8SoG+gjKSVI"})
+        .says(said(notBase64 + "character 5 (\"+\") is outside the URL-safe Base64 alphabet"))
+        .exits(1),
+    row("RawIsNoArgument")
+        .with({"--format", "raw", "decrypt", "x"})
+        .says(usage("--format raw is bytes, which an argument cannot carry: give them on standard input or "
+                    "decrypt-file them"))
+        .exits(2),
+    row("FormatAndOpensslsFlagDisagree")
+        .with({"--format", "hex", "-a", "encrypt", "Hello"})
+        .says(usage("--format hex and -a disagree"))
+        .exits(2),
+    row("X923ChecksItsZeros")
+        .with({"--padding", "x923", "decrypt", "8SoGNgjKSVI="})
+        .says(badDecrypt)
+        .exits(1),
 
     // Passphrases.
     row("OpensslsPassphraseFile")
@@ -554,18 +598,69 @@ const std::vector<Invocation> invocations = {
     row("KeyAndPassphraseVariables")
         .with({"encrypt", "Hello"})
         .env({"TEXTDES_KEY=8bytekey", "TEXTDES_PASS=secret"})
-        .says(usage("TEXTDES_PASS and TEXTDES_KEY are both set; give a key or a passphrase"))
+        .says(usage("TEXTDES_PASS and TEXTDES_KEY are both set; give a key and IV or a passphrase"))
         .exits(2),
     row("DerivationWithoutPassphrase")
         .with({"--pbkdf2", "encrypt", "Hello"})
-        .says(usage("--pbkdf2, --iter and --md derive a key from a passphrase: give one with --pass-file, "
-                    "TEXTDES_PASS "
-                    "or --pass"))
+        .says(
+            usage("--pbkdf2, --iter, --md, --salt and --nosalt derive a key from a passphrase: give one with "
+                  "--pass-file, --pass-fd, --pass-stdin, TEXTDES_PASS or --pass"))
         .exits(2),
     row("NoIterations")
         .with({"--pass", "secret", "--iter", "0", "encrypt", "Hello"})
         .env({})
         .says(usage("--iter takes a whole number of 1 or more, not \"0\""))
+        .exits(2),
+    row("PassphraseFromStandardInputThenTheText")
+        .with({"--pass-stdin", "decrypt"})
+        .env({})
+        .feeds("secret\nU2FsdGVkX197ww3IWGYMRehUIHDo3U7T")
+        .prints("Hello"),
+    row("PassphraseFromADescriptor")
+        .with({"--pass-fd", "0", "decrypt-file", "@/salted.enc"})
+        .env({})
+        .feeds("secret\nthe rest")
+        .prints("Hello"),
+    row("PassphraseFromAClosedDescriptor")
+        .with({"--pass-fd", "250", "encrypt", "Hello"})
+        .env({})
+        .says(said("cannot read the passphrase from descriptor 250: Bad file descriptor"))
+        .exits(1),
+    row("PassphraseDescriptorNotANumber")
+        .with({"--pass-fd", "stdin", "encrypt", "Hello"})
+        .env({})
+        .says(usage("--pass-fd takes a descriptor's number, 0 or more, not \"stdin\""))
+        .exits(2),
+    row("PassphraseGivenTwoWays")
+        .with({"--pass", "secret", "--pass-stdin", "encrypt", "Hello"})
+        .env({})
+        .says(usage("give the passphrase once: with --pass-file, --pass-fd, --pass-stdin, TEXTDES_PASS or "
+                    "--pass"))
+        .exits(2),
+    row("PassphraseAndIvVariables")
+        .with({"decrypt-file", "@/salted.enc"})
+        .env({"TEXTDES_PASS=secret", "TEXTDES_IV=initvect"})
+        .says(usage("TEXTDES_PASS and TEXTDES_IV are both set; give a key and IV or a passphrase"))
+        .exits(2),
+    row("SaltOfAWrongLength")
+        .with({"--pass", "secret", "--salt", "0011", "--print-key"})
+        .env({})
+        .says(usage("--salt takes 8 bytes (16 hex digits), not 4 digits"))
+        .exits(2),
+    row("SaltAndNoSalt")
+        .with({"--pass", "secret", "--salt", "0011223344556677", "--nosalt", "encrypt", "Hello"})
+        .env({})
+        .says(usage("give --salt or --nosalt, not both"))
+        .exits(2),
+    row("UnknownDigest")
+        .with({"--pass", "secret", "--md", "sha3", "encrypt", "Hello"})
+        .env({})
+        .says(usage("--md takes sha1|sha224|sha256|sha384|sha512|md5, not \"sha3\""))
+        .exits(2),
+    row("PrintKeyTakesAPassphrase")
+        .with({"--print-key"})
+        .says(usage("--print-key prints what a passphrase gives: give one with --pass-file, --pass-fd, "
+                    "--pass-stdin, TEXTDES_PASS or --pass"))
         .exits(2),
     row("EmptyPassphrase")
         .with({"--pass", "", "encrypt", "Hello"})
@@ -742,9 +837,12 @@ TEST(ToolOutputTest, HelpAndVersionNameTheProgram)
     EXPECT_TRUE(help.out.contains("process list; prefer --key-file or TEXTDES_KEY"));
     EXPECT_FALSE(help.out.contains("--help-all"));
 
-    const Result version = runTool({QStringLiteral("--version")}, {});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out.toStdString(), name + " " TEXTDES_VERSION " (Qt " + qVersion() + ")\n");
+    for (const char* option : {"--version", "-v", "-V"}) {
+        const Result version = runTool({QString::fromLatin1(option)}, {});
+        EXPECT_EQ(version.status, 0) << option;
+        EXPECT_EQ(version.out.toStdString(), name + " " TEXTDES_VERSION " (Qt " + qVersion() + ")\n")
+            << option;
+    }
 }
 
 // A message names a file as it is, outside every ANSI code page, in UTF-8
@@ -798,6 +896,123 @@ TEST(ToolTextTest, TextInTheConsolesOrTheAnsiCodePage)
         const Result unnamed = runTool({QStringLiteral("encrypt")}, keyAndIv, bytes);
         EXPECT_EQ(unnamed.status, 1) << row.encoding;
     }
+}
+#endif
+
+#ifdef Q_OS_UNIX
+// The tool on a pseudo-terminal of the test's own, its controlling terminal
+// and its standard streams, or (without one) on the terminal as its
+// standard streams alone. Each answer is typed once the transcript ends in
+// a prompt; the transcript is everything the terminal showed.
+struct Typed {
+    std::string transcript;
+    int status = -1;
+};
+
+Typed onTerminal(const std::vector<std::string>& arguments, const std::vector<std::string>& answers,
+                 bool controlling = true)
+{
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(master, 0);
+    EXPECT_EQ(::grantpt(master), 0);
+    EXPECT_EQ(::unlockpt(master), 0);
+    const std::string terminal = ::ptsname(master);
+    std::vector<std::string> words = {name};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> variables;
+    const QProcessEnvironment environment = environmentWith({});
+    for (const QString& key : environment.keys())
+        variables.push_back((key + QLatin1Char('=') + environment.value(key)).toStdString());
+    std::vector<char*> envp;
+    for (std::string& variable : variables)
+        envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    const std::string program = tool.toStdString();
+
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        const int slave = ::open(terminal.c_str(), O_RDWR | (controlling ? 0 : O_NOCTTY));
+        ::dup2(slave, 0);
+        ::dup2(slave, 1);
+        ::dup2(slave, 2);
+        ::execve(program.c_str(), argv.data(), envp.data());
+        ::_exit(127);
+    }
+    Typed typed;
+    std::size_t answered = 0;
+    for (;;) {
+        pollfd ready = {master, POLLIN, 0};
+        if (::poll(&ready, 1, 30000) <= 0) {
+            ADD_FAILURE() << "the tool printed nothing for 30 s: " << typed.transcript;
+            ::kill(child, SIGKILL);
+            break;
+        }
+        char buffer[256];
+        const ssize_t got = ::read(master, buffer, sizeof buffer);
+        if (got <= 0) // EIO once the tool has closed the terminal
+            break;
+        for (ssize_t i = 0; i < got; ++i) {
+            if (buffer[i] != '\r')
+                typed.transcript += buffer[i];
+        }
+        if (answered < answers.size() && typed.transcript.size() >= 2
+            && typed.transcript.compare(typed.transcript.size() - 2, 2, ": ") == 0) {
+            EXPECT_EQ(::write(master, answers[answered].data(), answers[answered].size()),
+                      static_cast<ssize_t>(answers[answered].size()));
+            ++answered;
+        }
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(master);
+    typed.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return typed;
+}
+
+const std::string encryptPrompt = "enter the passphrase to encrypt with: \n";
+const std::string verifyPrompt = "Verifying - enter the passphrase again: \n";
+
+// No key and no passphrase: one is asked for on the terminal with its echo
+// off, as openssl enc asks, twice to encrypt.
+TEST(ToolTerminalTest, AsksForThePassphraseWithoutEchoTwiceToEncrypt)
+{
+    const Typed sealed = onTerminal({"encrypt", "Hello"}, {"pw\n", "pw\n"});
+    EXPECT_EQ(sealed.status, 0) << sealed.transcript;
+    ASSERT_EQ(sealed.transcript.rfind(encryptPrompt + verifyPrompt, 0), 0u) << sealed.transcript;
+    const std::string ciphertext = sealed.transcript.substr(encryptPrompt.size() + verifyPrompt.size());
+    EXPECT_EQ(ciphertext.rfind("U2FsdGVkX1", 0), 0u) << ciphertext;
+    EXPECT_EQ(runTool({QStringLiteral("--pass"), QStringLiteral("pw"), QStringLiteral("decrypt"),
+                       QString::fromStdString(ciphertext)},
+                      {})
+                  .out,
+              "Hello");
+
+    const Typed opened = onTerminal({"decrypt", "U2FsdGVkX197ww3IWGYMRehUIHDo3U7T"}, {"secret\n"});
+    EXPECT_EQ(opened.status, 0);
+    EXPECT_EQ(opened.transcript, "enter the passphrase to decrypt with: \nHello");
+}
+
+TEST(ToolTerminalTest, RefusesTwoPassphrasesThatDiffer)
+{
+    const Typed typed = onTerminal({"encrypt", "Hello"}, {"pw\n", "pv\n"});
+    EXPECT_EQ(typed.status, 1);
+    EXPECT_EQ(typed.transcript,
+              encryptPrompt + verifyPrompt + said("the two passphrases typed differ; nothing was encrypted"));
+}
+
+// Standard streams on a terminal are not one to ask on: without a
+// controlling terminal, no key is a usage error as before.
+TEST(ToolTerminalTest, WithoutAControllingTerminalNoKeyIsAUsageError)
+{
+    const Typed typed = onTerminal({"encrypt", "Hello"}, {}, false);
+    EXPECT_EQ(typed.status, 2);
+    EXPECT_EQ(typed.transcript,
+              usage("no key: give --key-file PATH, TEXTDES_KEY, --key-hex HEX or --key TEXT"));
 }
 #endif
 
@@ -1128,7 +1343,12 @@ TEST_P(OpensslModesTest, EachReadsWhatTheOtherWrites)
     const bool cbc = row.theirs.find("-cbc") != std::string::npos;
     const QStringList ours = words(row.ours + (cbc ? " --iv-hex " + ivHex : std::string()));
     const QStringList theirs = words(row.theirs) + words("-a -A -iv " + ivHex);
-    const QByteArray padding = QByteArray::fromHex(QByteArray::fromStdString(row.appended));
+    // ISO 10126's bytes before the count are random ("x" in the row): openssl
+    // is given some, and of the tool's only the count is known.
+    const bool random = row.appended.find('x') != std::string::npos;
+    std::string appended = row.appended;
+    std::replace(appended.begin(), appended.end(), 'x', 'a');
+    const QByteArray padding = QByteArray::fromHex(QByteArray::fromStdString(appended));
 
     const Result sealed
         = runTool(ours
@@ -1136,9 +1356,15 @@ TEST_P(OpensslModesTest, EachReadsWhatTheOtherWrites)
                                     path(QStringLiteral("ours.enc"))},
                   {});
     ASSERT_EQ(sealed.status, 0) << sealed.err.toStdString();
-    EXPECT_EQ(
-        opensslEnc(QStringList{QStringLiteral("-d")} + theirs, read(QStringLiteral("ours.enc"))).toHex(),
-        (plaintext + padding).toHex());
+    const QByteArray padded
+        = opensslEnc(QStringList{QStringLiteral("-d")} + theirs, read(QStringLiteral("ours.enc")));
+    if (random) {
+        EXPECT_EQ(padded.left(plaintext.size()).toHex(), plaintext.toHex());
+        EXPECT_EQ(padded.size(), plaintext.size() + padding.size());
+        EXPECT_EQ(padded.right(1).toHex(), padding.right(1).toHex());
+    } else {
+        EXPECT_EQ(padded.toHex(), (plaintext + padding).toHex());
+    }
 
     const QByteArray ciphertext = opensslEnc(QStringList{QStringLiteral("-e")} + theirs, plaintext + padding);
     write(QStringLiteral("theirs.enc"), ciphertext);
@@ -1164,7 +1390,13 @@ const PeerCase peerCases[] = {
     {"ThreeKeyEcb", "--cipher des-ede3-ecb --key-hex " + key24, "-des-ede3-ecb -K " + key24, ""},
     {"ThreeKeyEcbNoPadding", "--cipher des-ede3 --padding none --key-hex " + key24,
      "-des-ede3 -nopad -K " + key24, ""},
+    // Zero padding adds nothing to whole blocks, as .NET's PaddingMode.Zeros and PHP.
     {"DesCbcZeroPadding", "--padding zero --key-hex " + keyHex, "-des-cbc -nopad -K " + keyHex, ""},
+    {"DesCbcX923", "--padding x923 --key-hex " + keyHex, "-des-cbc -nopad -K " + keyHex, "0000000000000008"},
+    {"ThreeKeyEcbX923", "--cipher des-ede3 --padding x923 --key-hex " + key24, "-des-ede3 -nopad -K " + key24,
+     "0000000000000008"},
+    {"DesCbcIso10126", "--padding iso10126 --key-hex " + keyHex, "-des-cbc -nopad -K " + keyHex,
+     "xxxxxxxxxxxxxx08"},
     {"DesEcbBitPadding", "--mode ecb --padding bit --key-hex " + keyHex, "-des-ecb -nopad -K " + keyHex,
      "8000000000000000"},
     {"ThreeKeyCbcBitPadding", "--padding bit --key-hex " + key24, "-des-ede3-cbc -nopad -K " + key24,
@@ -1245,6 +1477,174 @@ const PassphraseCase passphraseCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Derivations, OpensslPassphraseTest, ::testing::ValuesIn(passphraseCases),
+                         textdes::testing::caseName);
+
+// The salt, key and IV openssl enc -P prints for each digest, derivation and
+// salt form, against --print-key; and the ciphertext of a salt given, which
+// is then openssl's byte for byte.
+struct DerivationCase {
+    const char* name;
+    std::string ours;
+    std::string theirs;
+};
+
+void PrintTo(const DerivationCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class OpensslPrintKeyTest : public OpensslRoundTripTest,
+                            public ::testing::WithParamInterface<DerivationCase> {};
+
+TEST_P(OpensslPrintKeyTest, PrintsTheKeyOpensslDerivesAndEncryptsWithIt)
+{
+    const DerivationCase& row = GetParam();
+    const bool salted = row.theirs.find("-nosalt") == std::string::npos;
+    const std::string salt = salted ? " -S 0011223344556677" : "";
+    const QStringList theirs = words(row.theirs + salt + " -pass pass:pw");
+    const QStringList ours = words(row.ours + (salted ? " --salt 0011223344556677" : "") + " --pass pw");
+
+    const Result printed = runTool(ours + QStringList{QStringLiteral("--print-key")}, {});
+    EXPECT_EQ(printed.status, 0) << printed.err.toStdString();
+    EXPECT_EQ(printed.out, opensslEnc(QStringList{QStringLiteral("-e"), QStringLiteral("-P")} + theirs));
+
+    const QByteArray plaintext = randomBytes(100);
+    write(QStringLiteral("plain"), plaintext);
+    const Result sealed
+        = runTool(ours
+                      + QStringList{QStringLiteral("encrypt-file"), path(QStringLiteral("plain")),
+                                    path(QStringLiteral("ours.enc"))},
+                  {});
+    ASSERT_EQ(sealed.status, 0) << sealed.err.toStdString();
+    // OpenSSL 3.0 writes no header for a salt given by -S; the tool always does.
+    const QByteArray header = QByteArray("Salted__") + QByteArray::fromHex("0011223344556677");
+    QByteArray expected = opensslEnc(QStringList{QStringLiteral("-e")} + theirs, plaintext);
+    if (salted && !expected.startsWith("Salted__"))
+        expected.prepend(header);
+    EXPECT_EQ(QByteArray::fromBase64(read(QStringLiteral("ours.enc"))).toHex(), expected.toHex());
+    const Result opened
+        = runTool(words(row.ours)
+                      + QStringList{QStringLiteral("--pass"), QStringLiteral("pw"),
+                                    QStringLiteral("decrypt-file"), path(QStringLiteral("ours.enc"))},
+                  {});
+    EXPECT_EQ(opened.status, 0) << opened.err.toStdString();
+    EXPECT_EQ(opened.out, plaintext);
+}
+
+const DerivationCase derivationCases[] = {
+    {"Pbkdf2Sha1", "--pbkdf2 --md sha1", "-des-cbc -pbkdf2 -md sha1"},
+    {"Pbkdf2Sha224", "--pbkdf2 --md sha224", "-des-cbc -pbkdf2 -md sha224"},
+    {"Pbkdf2Sha256ThreeKey", "--cipher des-ede3-cbc", "-des-ede3-cbc -pbkdf2"},
+    {"Pbkdf2Sha384", "--iter 1000 --md sha384", "-des-cbc -pbkdf2 -iter 1000 -md sha384"},
+    {"Pbkdf2Sha512TwoKey", "--cipher des-ede-cbc --pbkdf2 --md sha512", "-des-ede-cbc -pbkdf2 -md sha512"},
+    {"Pbkdf2NoSalt", "--pbkdf2 --nosalt", "-des-cbc -pbkdf2 -nosalt"},
+    {"BytesToKeySha1", "--md sha1", "-des-cbc -md sha1"},
+    {"BytesToKeySha512ThreeKey", "--cipher des-ede3-cbc --md sha512", "-des-ede3-cbc -md sha512"},
+    {"BytesToKeyMd5NoSalt", "--md md5 --nosalt", "-des-cbc -md md5 -nosalt"},
+    {"BytesToKeySha1EcbHasNoIv", "--cipher des-ecb --md sha1", "-des-ecb -md sha1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Derivations, OpensslPrintKeyTest, ::testing::ValuesIn(derivationCases),
+                         textdes::testing::caseName);
+
+// Each encoding as its peer writes it: openssl enc with and without -a and
+// -A, and openssl's bytes in hex (as xxd -p writes them, in lines of 60) and
+// in URL-safe Base64 (as Python's base64.urlsafe_b64encode, with "=" and
+// without). The tool writes what the peer writes, and reads it back.
+struct EncodingCase {
+    const char* name;
+    std::string ours;
+    std::string theirs;                        // openssl enc's options for its form
+    QByteArray (*form)(const QByteArray&);     // what the tool writes, of openssl's bytes
+    QByteArray (*peerForm)(const QByteArray&); // a form the tool reads, of the same
+};
+
+void PrintTo(const EncodingCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+QByteArray asItIs(const QByteArray& bytes)
+{
+    return bytes;
+}
+
+// openssl -a's lines as the tool writes them on every system: openssl.exe
+// ends them with "\r\n" on Windows, in text mode (and the tool reads that too).
+QByteArray lineFeeds(const QByteArray& bytes)
+{
+    QByteArray lines = bytes;
+    return lines.replace("\r\n", "\n");
+}
+
+QByteArray lowerHex(const QByteArray& bytes)
+{
+    return bytes.toHex();
+}
+
+// xxd -p: lines of 60 digits, each ended by a line break.
+QByteArray xxdHex(const QByteArray& bytes)
+{
+    const QByteArray hex = bytes.toHex().toUpper();
+    QByteArray lines;
+    for (int i = 0; i < hex.size(); i += 60)
+        lines += hex.mid(i, 60) + '\n';
+    return lines;
+}
+
+QByteArray urlSafe(const QByteArray& bytes)
+{
+    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+QByteArray urlSafeWithEquals(const QByteArray& bytes)
+{
+    return bytes.toBase64(QByteArray::Base64UrlEncoding);
+}
+
+class OpensslEncodingTest : public OpensslRoundTripTest,
+                            public ::testing::WithParamInterface<EncodingCase> {};
+
+TEST_P(OpensslEncodingTest, WritesWhatThePeerWritesAndReadsIt)
+{
+    const EncodingCase& row = GetParam();
+    // 100 bytes: more than one line of Base64 (-a) and of xxd -p.
+    const QByteArray plaintext = randomBytes(100);
+    write(QStringLiteral("plain"), plaintext);
+    const QStringList key = words("--key-hex " + keyHex + " --iv-hex " + ivHex);
+    const QByteArray theirs
+        = opensslEnc(words("-e -des-cbc -K " + keyHex + " -iv " + ivHex + " " + row.theirs), plaintext);
+
+    const Result sealed
+        = runTool(key + words(row.ours)
+                      + QStringList{QStringLiteral("encrypt-file"), path(QStringLiteral("plain")),
+                                    path(QStringLiteral("ours.enc"))},
+                  {});
+    ASSERT_EQ(sealed.status, 0) << sealed.err.toStdString();
+    EXPECT_EQ(read(QStringLiteral("ours.enc")), row.form(theirs));
+
+    for (const QByteArray& given : {row.form(theirs), row.peerForm(theirs)}) {
+        write(QStringLiteral("theirs.enc"), given);
+        const Result opened
+            = runTool(key + words(row.ours)
+                          + QStringList{QStringLiteral("decrypt-file"), path(QStringLiteral("theirs.enc"))},
+                      {});
+        EXPECT_EQ(opened.status, 0) << opened.err.toStdString();
+        EXPECT_EQ(opened.out, plaintext);
+    }
+}
+
+const EncodingCase encodingCases[] = {
+    {"Base64OneLine", "", "-a -A", asItIs, asItIs},
+    {"Base64OneLineByOpensslsFlags", "-a -A", "-a -A", asItIs, asItIs},
+    {"Base64Lines", "-a", "-a", lineFeeds, asItIs},
+    {"Base64LinesByName", "--format base64-lines", "-a", lineFeeds, asItIs},
+    {"Raw", "--format raw", "", asItIs, asItIs},
+    {"Hex", "--format hex", "", lowerHex, xxdHex},
+    {"Base64Url", "--format base64url", "", urlSafe, urlSafeWithEquals},
+};
+
+INSTANTIATE_TEST_SUITE_P(Encodings, OpensslEncodingTest, ::testing::ValuesIn(encodingCases),
                          textdes::testing::caseName);
 
 TEST_F(OpensslRoundTripTest, Texts)

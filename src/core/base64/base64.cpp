@@ -303,8 +303,8 @@ std::size_t Base64StrictDecoder::feed(const std::uint8_t* text, std::size_t leng
         target[2] = static_cast<std::uint8_t>((e2 & 3u) << 6 | e3);
         target += 3;
     };
-    const auto fail = [this](Base64Error error, std::size_t position) {
-        m_error = {error, position};
+    const auto fail = [this](Base64Error error, std::size_t position, std::uint8_t character = 0) {
+        m_error = {error, position, character};
         m_state = State::Failed;
     };
 
@@ -349,7 +349,7 @@ std::size_t Base64StrictDecoder::feed(const std::uint8_t* text, std::size_t leng
                 break;
             }
             if (c != '=') {
-                fail(Base64Error::Alphabet, position);
+                fail(Base64Error::Alphabet, position, c);
                 break;
             }
             // "=" closes the text: in the third or fourth place of the last

@@ -83,6 +83,8 @@ struct Base64Decoding {
     // Where the error was found, counted in bytes from the text's start: the
     // offending character, or the text's length for Length.
     std::size_t position = 0;
+    // The byte outside the alphabet, for Alphabet.
+    std::uint8_t character = 0;
 };
 
 // The strict reading, for texts as RFC 4648 writes them: the alphabet, "="

@@ -38,11 +38,16 @@ std::size_t Base64UrlStrictDecoder::feed(const std::uint8_t* text, std::size_t l
         for (std::size_t i = 0; i < size; ++i) {
             const std::uint8_t c = text[start + i];
             run[i] = c == '-' ? '+' : c == '_' ? '/' : c == '+' || c == '/' ? '*' : c;
+            if ((c == '+' || c == '/') && m_refused == 0) {
+                m_refused = c;
+                m_refusedAt = m_read + start + i;
+            }
             m_closed = m_closed || c == '=';
             m_characters += c != '\n' && c != '\r';
         }
         written += m_decoder.feed(run, size, bytes + written);
     }
+    m_read += length;
     return written;
 }
 
@@ -55,8 +60,10 @@ Base64Decoding Base64UrlStrictDecoder::finish(std::uint8_t* bytes, std::size_t& 
         written = m_decoder.feed(closing, 4 - open, bytes);
     }
     std::size_t closed = 0;
-    const Base64Decoding decoding = m_decoder.finish(bytes + written, closed);
+    Base64Decoding decoding = m_decoder.finish(bytes + written, closed);
     written += closed;
+    if (decoding.error == Base64Error::Alphabet && m_refused != 0 && decoding.position == m_refusedAt)
+        decoding.character = m_refused;
     return decoding;
 }
 

@@ -36,6 +36,10 @@ private:
     Base64StrictDecoder m_decoder;
     std::size_t m_characters = 0; // line breaks aside
     bool m_closed = false;        // an "=" was read
+    // The first "+" or "/", for the message: the decoder sees it translated.
+    std::size_t m_read = 0;
+    std::size_t m_refusedAt = 0;
+    std::uint8_t m_refused = 0;
 };
 
 } // namespace textdes

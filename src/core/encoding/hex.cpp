@@ -38,7 +38,7 @@ std::size_t HexStrictDecoder::feed(const std::uint8_t* text, std::size_t length,
             continue;
         const int value = valueOf(c);
         if (value < 0) {
-            m_error = {Base64Error::Alphabet, m_position};
+            m_error = {Base64Error::Alphabet, m_position, c};
         } else if (m_high < 0) {
             m_high = value;
         } else {
