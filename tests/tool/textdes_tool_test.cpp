@@ -90,7 +90,10 @@ QProcessEnvironment environmentWith(const std::vector<std::string>& variables)
 
 Result finished(QProcess& process)
 {
-    EXPECT_TRUE(process.waitForFinished(60000)) << "the tool did not finish";
+    // waitForFinished says false for a process that has finished already,
+    // which under Wine a write to it can see first.
+    EXPECT_TRUE(process.state() == QProcess::NotRunning || process.waitForFinished(60000))
+        << "the tool did not finish";
     return {process.readAllStandardOutput(), process.readAllStandardError(),
             process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1};
 }
@@ -1284,7 +1287,7 @@ protected:
         process.start(m_openssl, common + arguments);
         process.write(input);
         process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_TRUE(process.state() == QProcess::NotRunning || process.waitForFinished(60000));
         EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
         return process.readAllStandardOutput();
     }
@@ -1299,7 +1302,7 @@ protected:
                                         QStringLiteral("-provider"), QStringLiteral("default")});
         process.write(input);
         process.closeWriteChannel();
-        EXPECT_TRUE(process.waitForFinished(60000));
+        EXPECT_TRUE(process.state() == QProcess::NotRunning || process.waitForFinished(60000));
         EXPECT_EQ(process.exitCode(), 0) << arguments.join(QLatin1Char(' ')).toStdString() << ": "
                                          << process.readAllStandardError().toStdString();
         return process.readAllStandardOutput();
