@@ -2,8 +2,9 @@
 #include "identify.h"
 
 #include "failure.h"
-#include "identify_standin.h"
+
 #include "standard_streams.h"
+#include <textdes/identify.h>
 
 #include <QFile>
 #include <QFileInfo>
@@ -41,18 +42,129 @@ QByteArray ciphertextOf(const CommandLine& line, const QCommandLineParser& parse
     return input.readAll();
 }
 
+QString encodingName(textdes::Encoding encoding)
+{
+    switch (encoding) {
+    case textdes::Encoding::Base64:
+        return QStringLiteral("base64");
+    case textdes::Encoding::Base64Lines:
+        return QStringLiteral("base64-lines");
+    case textdes::Encoding::Base64Url:
+        return QStringLiteral("base64url");
+    case textdes::Encoding::Hex:
+        return QStringLiteral("hex");
+    case textdes::Encoding::Raw:
+        return QStringLiteral("raw");
+    }
+    return {};
+}
+
+QString paddingName(textdes::Padding padding)
+{
+    switch (padding) {
+    case textdes::Padding::PKCS5:
+        return QStringLiteral("PKCS#5");
+    case textdes::Padding::Zero:
+        return QStringLiteral("zero");
+    case textdes::Padding::Bit:
+        return QStringLiteral("bit");
+    case textdes::Padding::None:
+        return QStringLiteral("none");
+    case textdes::Padding::X923:
+        return QStringLiteral("X9.23");
+    case textdes::Padding::ISO10126:
+        return QStringLiteral("ISO 10126");
+    }
+    return {};
+}
+
+QString digestName(textdes::Digest digest)
+{
+    switch (digest) {
+    case textdes::Digest::Sha256:
+        return QStringLiteral("SHA-256");
+    case textdes::Digest::Md5:
+        return QStringLiteral("MD5");
+    case textdes::Digest::Sha1:
+        return QStringLiteral("SHA-1");
+    case textdes::Digest::Sha224:
+        return QStringLiteral("SHA-224");
+    case textdes::Digest::Sha384:
+        return QStringLiteral("SHA-384");
+    case textdes::Digest::Sha512:
+        return QStringLiteral("SHA-512");
+    }
+    return {};
+}
+
+QString keyFormName(const textdes::Dialect& d)
+{
+    switch (d.keyForm) {
+    case textdes::KeyForm::ClassRule:
+        return QStringLiteral("text key");
+    case textdes::KeyForm::PhpZeroFill:
+        return QStringLiteral("text key zero-filled (PHP)");
+    case textdes::KeyForm::K1K2K1:
+        return QStringLiteral("K1 K2 K1");
+    case textdes::KeyForm::K1K2Zero:
+        return QStringLiteral("K1 K2 00");
+    case textdes::KeyForm::Md5TwoKey:
+        return QStringLiteral("MD5 of the key");
+    case textdes::KeyForm::Sha1Cut:
+        return QStringLiteral("SHA-1 of the key");
+    case textdes::KeyForm::Sha256Cut:
+        return QStringLiteral("SHA-256 of the key");
+    case textdes::KeyForm::Hex:
+        return QStringLiteral("key text as hex");
+    case textdes::KeyForm::Bytes:
+        return QStringLiteral("key bytes");
+    case textdes::KeyForm::Passphrase:
+        return d.derivation == textdes::Derivation::Pbkdf2
+            ? QStringLiteral("PBKDF2 %1 %2").arg(digestName(d.digest), QString::number(d.iterations))
+            : QStringLiteral("EVP_BytesToKey %1").arg(digestName(d.digest));
+    }
+    return {};
+}
+
+QString ivName(textdes::IvSource iv)
+{
+    switch (iv) {
+    case textdes::IvSource::Given:
+        return QStringLiteral("IV given");
+    case textdes::IvSource::Zero:
+        return QStringLiteral("IV zeros");
+    case textdes::IvSource::Key:
+        return QStringLiteral("IV = key");
+    case textdes::IvSource::FirstBlock:
+        return QStringLiteral("IV first block");
+    case textdes::IvSource::Derived:
+    case textdes::IvSource::None:
+        return {};
+    }
+    return {};
+}
+
 QString dialectOf(const textdes::Candidate& candidate)
 {
     const textdes::Dialect& d = candidate.dialect;
-    QStringList parts{d.encoding};
-    if (d.framing != QLatin1String("plain"))
-        parts << d.framing;
-    parts << QStringLiteral("%1-%2").arg(QLatin1String(d.keySize == 8        ? "DES"
-                                                           : d.keySize == 16 ? "3DES2"
-                                                                             : "3DES3"),
-                                         d.mode)
-          << d.padding << d.keyForm;
+    QStringList parts{encodingName(d.encoding)};
+    if (d.framing == textdes::Framing::Salted)
+        parts << QStringLiteral("Salted__");
+    const char* cipher = d.keySize == 8 ? "DES" : d.keySize == 16 ? "3DES2" : "3DES3";
+    parts << QStringLiteral("%1-%2").arg(
+        QLatin1String(cipher), d.mode == textdes::Mode::ECB ? QStringLiteral("ECB") : QStringLiteral("CBC"))
+          << paddingName(d.padding) << keyFormName(d);
+    if (!ivName(d.iv).isEmpty())
+        parts << ivName(d.iv);
     return parts.join(QStringLiteral(", "));
+}
+
+// A command to print: the passphrase, which it would carry, as PASSPHRASE.
+QString withoutPassphrase(QString command, const std::optional<QByteArray>& passphrase)
+{
+    if (passphrase && !passphrase->isEmpty())
+        command.replace(QString::fromUtf8(*passphrase), QStringLiteral("PASSPHRASE"));
+    return command;
 }
 
 QString padded(const QString& text, int width)
@@ -76,7 +188,14 @@ int identifyCommand(const QCommandLineParser& parser, const CommandLine& line, c
     material.ivIsText = given.ivIsText;
     material.passphrase = given.passphrase;
     textdes::IdentifyOptions search;
-    search.tryPassphraseDerivations = !parser.isSet(options.noDerivations);
+    search.tryPassphraseDerivations = !parser.isSet(options.noPbkdf2);
+    if (const std::optional<QString> budget = single(parser, options.budget)) {
+        bool ok = false;
+        search.budgetMilliseconds = budget->toLongLong(&ok);
+        if (!ok || search.budgetMilliseconds < 1)
+            usageError(
+                QStringLiteral("--budget takes milliseconds, 1 or more, not \"%1\"").arg(oneLine(*budget)));
+    }
     const textdes::IdentifyResult result = textdes::identify(ciphertext, material, search);
     if (result.status != textdes::Status::Ok)
         fail(result.errorString);
@@ -84,9 +203,9 @@ int identifyCommand(const QCommandLineParser& parser, const CommandLine& line, c
     const bool all = parser.isSet(options.all);
     QList<textdes::Candidate> listed;
     for (const textdes::Candidate& candidate : result.candidates)
-        if (all || (candidate.score >= textdes::likelyScore && listed.size() < shown))
+        if (all || (candidate.score > textdes::weakScore && listed.size() < shown))
             listed << candidate;
-    if (listed.isEmpty() || listed.front().score < textdes::likelyScore) {
+    if (listed.isEmpty() || listed.front().score <= textdes::weakScore) {
         if (!listed.isEmpty())
             writeStandardOutput(QByteArray("none likely; with well-formed padding:\n"));
         for (const textdes::Candidate& candidate : listed)
@@ -112,9 +231,11 @@ int identifyCommand(const QCommandLineParser& parser, const CommandLine& line, c
                           oneLine(listed[i].preview));
     const textdes::Candidate& best = listed.front();
     table += QStringLiteral("\ndecrypt with: %1 %2 decrypt\n")
-                 .arg(programName(), best.textdesArguments.join(QLatin1Char(' ')));
+                 .arg(programName(),
+                      withoutPassphrase(best.textdesArguments.join(QLatin1Char(' ')), given.passphrase));
     if (!best.opensslCommand.isEmpty())
-        table += QStringLiteral("openssl:      %1\n").arg(best.opensslCommand);
+        table += QStringLiteral("openssl:      %1\n")
+                     .arg(withoutPassphrase(best.opensslCommand, given.passphrase));
     const int equals = int(std::count_if(listed.begin(), listed.end(),
                                          [&](const textdes::Candidate& c) { return c.score == best.score; }));
     writeStandardOutput(table.toUtf8());

@@ -16,9 +16,12 @@ namespace tool {
 struct IdentifyOptions {
     QCommandLineOption all{QStringLiteral("all"),
                            QStringLiteral("identify: lists every candidate with well-formed padding.")};
-    QCommandLineOption noDerivations{
-        QStringLiteral("no-derivations"),
-        QStringLiteral("identify: tries no passphrase derivations (PBKDF2 costs the most).")};
+    QCommandLineOption noPbkdf2{
+        QStringLiteral("no-pbkdf2"),
+        QStringLiteral("identify: tries no PBKDF2 for a passphrase (it costs the most).")};
+    QCommandLineOption budget{QStringLiteral("budget"),
+                              QStringLiteral("identify: tries no new derivation after MS milliseconds."),
+                              QStringLiteral("MS")};
     QCommandLineOption in{QStringLiteral("in"), QStringLiteral("identify: reads the ciphertext from FILE."),
                           QStringLiteral("FILE")};
 };

@@ -33,5 +33,5 @@ completes "textdes --md sha2" "sha224 sha256"
 completes "textdes encrypt --print" "--print-key"
 completes "textdes encrypt " ""
 completes "textdes --key-hex 00 ide" "identify"
-completes "textdes identify --no-der" "--no-derivations"
+completes "textdes identify --no-pb" "--no-pbkdf2"
 exit $status

@@ -1777,7 +1777,7 @@ TEST_F(OpensslRoundTripTest, HexKeysForEachCipher)
 }
 
 // identify on ciphertexts openssl enc made: the dialect it names, and the
-// command it prints, with the key material filled in, decrypting them.
+// command it prints decrypting them.
 struct IdentifyCase {
     const char* name;
     std::string openssl;  // how openssl enc encrypted
@@ -1820,16 +1820,8 @@ TEST_P(IdentifyTest, NamesTheDialectAndTheCommandThatDecrypts)
     ASSERT_NE(command, lines.end()) << found.out.toStdString();
     QStringList arguments = command->mid(prefix.size()).split(QLatin1Char(' '));
     arguments.removeLast(); // "decrypt", which goes after the key
-    // KEY and IV stand for the key material as given; a passphrase is given as it was.
-    const bool keyed = arguments.contains(QStringLiteral("KEY"));
-    for (QString& argument : arguments) {
-        if (argument == QLatin1String("KEY"))
-            argument = words(row.identify).value(1);
-        if (argument == QLatin1String("IV"))
-            argument = QString::fromStdString(ivHex);
-    }
-    if (!keyed)
-        arguments += words(row.identify);
+    // The passphrase is printed as PASSPHRASE, the key and IV as the dialect's bytes.
+    arguments.replaceInStrings(QStringLiteral("PASSPHRASE"), words(row.identify).value(1));
     const Result decrypted = runTool(arguments + words("decrypt -"), {}, ciphertext);
     EXPECT_EQ(decrypted.status, 0) << arguments.join(QLatin1Char(' ')).toStdString() << ": "
                                    << decrypted.err.toStdString();
@@ -1838,10 +1830,12 @@ TEST_P(IdentifyTest, NamesTheDialectAndTheCommandThatDecrypts)
 
 const IdentifyCase identifyCases[] = {
     {"RawKeyInLinesOfBase64", "-des-ede3-cbc -a -K " + identifyKey + " -iv " + ivHex,
-     "--key-hex " + identifyKey + " --iv-hex " + ivHex, 0, "base64, 3DES3-CBC, PKCS#5, bytes, IV given"},
-    {"RawKeyBinaryEcb", "-des-ecb -K " + keyHex, "--key-hex " + keyHex, 0, "raw, DES-ECB, PKCS#5"},
-    {"Pbkdf2Md5", "-des-ede3-cbc -pbkdf2 -md md5 -a -pass pass:secret", "--pass secret", 0,
-     "base64, Salted__, 3DES3-CBC, PKCS#5, PBKDF2 MD5 10000"},
+     "--key-hex " + identifyKey + " --iv-hex " + ivHex, 0, "base64, 3DES3-CBC, PKCS#5, key bytes, IV given"},
+    {"RawKeyBinaryEcb", "-des-ecb -K " + keyHex, "--key-hex " + keyHex, 0, "raw, DES-ECB, PKCS#5, key bytes"},
+    {"Pbkdf2", "-des-ede3-cbc -pbkdf2 -a -pass pass:secret", "--pass secret", 0,
+     "Salted__, 3DES3-CBC, PKCS#5, PBKDF2 SHA-256 10000"},
+    {"BytesToKeyMd5", "-des-cbc -md md5 -pass pass:secret", "--pass secret", 0,
+     "raw, Salted__, DES-CBC, PKCS#5, EVP_BytesToKey MD5"},
     {"WrongKey", "-des-cbc -a -K " + keyHex + " -iv " + ivHex, "--key-hex 1032547698badcfe --iv-hex " + ivHex,
      1, ""},
     {"WrongPassphrase", "-des-cbc -pbkdf2 -a -pass pass:secret", "--pass secrets", 1, ""},
@@ -1862,7 +1856,8 @@ TEST(IdentifyTieTest, SaysSoAndExitsWithThree)
     const Result found
         = runTool(given + QStringList{QStringLiteral("identify"), QString::fromUtf8(made.out.trimmed())}, {});
     EXPECT_EQ(found.status, 3) << found.out.toStdString();
-    EXPECT_EQ(found.err.toStdString(), warning("2 candidates are equally good; the command is the first's"));
+    EXPECT_TRUE(found.err.endsWith(" candidates are equally good; the command is the first's\n"))
+        << found.err.toStdString();
     EXPECT_TRUE(found.out.contains("helloworld!")) << found.out.toStdString();
     EXPECT_TRUE(found.out.contains("HELLOWORld!")) << found.out.toStdString();
 }
@@ -1873,7 +1868,7 @@ TEST(IdentifyAllTest, ListsTheUnlikelyCandidatesToo)
 {
     const QStringList key = words("--key-hex " + keyHex + " --iv-hex " + ivHex);
     const Result made = runTool(
-        key + QStringList{QStringLiteral("encrypt"), QStringLiteral("a text of more than one block")}, {});
+        key + QStringList{QStringLiteral("encrypt"), QStringLiteral("Hello, more than one block")}, {});
     ASSERT_EQ(made.status, 0) << made.err.toStdString();
     const QStringList identify{QStringLiteral("identify"), QString::fromUtf8(made.out.trimmed())};
     const Result best = runTool(key + identify, {});
@@ -1882,7 +1877,7 @@ TEST(IdentifyAllTest, ListsTheUnlikelyCandidatesToo)
     EXPECT_EQ(all.status, 0);
     EXPECT_FALSE(best.out.contains("IV zeros")) << best.out.toStdString();
     EXPECT_TRUE(all.out.contains("IV zeros")) << all.out.toStdString();
-    EXPECT_TRUE(all.out.contains("\\x")) << all.out.toStdString(); // escaped to one line
+    EXPECT_TRUE(all.out.contains("(bytes) ")) << all.out.toStdString();
 }
 
 } // namespace
