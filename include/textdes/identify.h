@@ -78,11 +78,14 @@ struct Dialect {
     friend bool operator!=(const Dialect& a, const Dialect& b) noexcept { return !(a == b); }
 };
 
-/// Scores at or below this are padding alone: about one wrong key in 65,536
-/// gives PKCS#5 padding with a count of 2 or more by chance, one in 256 a
-/// count of 1, so only a plaintext that is text or starts with a known file
-/// signature scores above it.
-inline constexpr int weakScore = 30;
+/// Scores at or below this are padding alone (PKCS#5 with a count of 2 or
+/// more scores 30, a count of 1 and bit padding 10, zero padding and ISO
+/// 10126 5, none 0; a few points break ties): about one wrong key in 65,536
+/// gives a count of 2 or more by chance. A plaintext of printable UTF-8
+/// text adds up to 45 as it grows to 16 characters (and 5 for JSON or XML),
+/// a PNG, ZIP or gzip start 45, 30 or 20, so only a plaintext that says
+/// something scores above it.
+inline constexpr int weakScore = 39;
 
 /// A dialect in which the ciphertext decrypts with well-formed padding.
 struct Candidate {

@@ -22,17 +22,25 @@ namespace {
 
 constexpr std::size_t block = 8;
 
-// Padding alone scores at most strongPadding; a plaintext that is text or a
-// known file starts scores evidence more, so that only those pass weakScore.
+// Padding alone scores at most strongPadding, with the tie-breaking
+// bonuses at most weakScore. A plaintext's evidence grows with its length,
+// as random bytes are printable ASCII about 95 times in 256 each: a short
+// text says little, 16 characters or more (one random plaintext in 10^7)
+// say all the text can.
 constexpr int strongPadding = 30;
 constexpr int weakPadding = 10;
 constexpr int faintPadding = 5;
-constexpr int evidence = 40;
+constexpr int fullEvidence = 45;
 constexpr int structuredText = 5;
-constexpr int twoKeyHalves = 2;
-// The IV taken from the first block drops a block of plaintext: a guess
-// that ranks below reading the whole when both give text.
+// Tie-breakers, together below weakScore - strongPadding: the caller's IV
+// over a guessed one (text keys and IVs XOR to small values, which often
+// leave a first block of text printable), a two-key key whose halves
+// differ, and the IV taken from the first block, which drops a block of
+// plaintext, below reading the whole.
+constexpr int givenIv = 2;
+constexpr int twoKeyHalves = 1;
 constexpr int ivPrefixGuess = 1;
+static_assert(strongPadding + givenIv + twoKeyHalves <= weakScore, "bonuses keep padding alone weak");
 
 struct Decoded {
     Encoding encoding;
@@ -163,7 +171,7 @@ std::vector<Decoded> decodings(const QByteArray& ciphertext)
         const auto* data = reinterpret_cast<const std::uint8_t*>(text.constData());
         const auto size = static_cast<std::size_t>(text.size());
         const std::pair<TextEncoding, Encoding> encodings[] = {
-            {TextEncoding::Base64, text.contains('\n') ? Encoding::Base64Lines : Encoding::Base64},
+            {TextEncoding::Base64, ciphertext.contains('\n') ? Encoding::Base64Lines : Encoding::Base64},
             {TextEncoding::Base64Url, Encoding::Base64Url},
             {TextEncoding::Hex, Encoding::Hex},
         };
@@ -202,27 +210,33 @@ bool isPrintableText(const QByteArray& bytes)
     });
 }
 
-bool hasFileSignature(const QByteArray& bytes)
+// The evidence of a known file start, by its length: random bytes begin
+// with gzip's three bytes once in 2^24.
+int signatureScore(const QByteArray& bytes)
 {
-    static const char* const signatures[] = {"%PDF-", "PK\x03\x04", "\x1f\x8b", "\x89PNG\r\n\x1a\n"};
-    for (const char* signature : signatures)
-        if (bytes.startsWith(signature))
-            return true;
-    return false;
+    static const struct {
+        const char* bytes;
+        int score;
+    } signatures[] = {{"\x89PNG\r\n\x1a\n", fullEvidence}, {"PK\x03\x04", 30}, {"\x1f\x8b\x08", 20}};
+    for (const auto& signature : signatures)
+        if (bytes.startsWith(signature.bytes))
+            return signature.score;
+    return 0;
 }
 
 bool looksStructured(const QByteArray& bytes)
 {
     const QByteArray start = bytes.left(64).trimmed();
-    return start.startsWith('{') || start.startsWith('[') || start.startsWith("<?xml")
-        || start.startsWith('<');
+    return start.startsWith('{') || start.startsWith('[') || start.startsWith('<')
+        || start.startsWith("%PDF-");
 }
 
 int contentScore(const QByteArray& plaintext)
 {
     if (isPrintableText(plaintext))
-        return evidence + (looksStructured(plaintext) ? structuredText : 0);
-    return hasFileSignature(plaintext) ? evidence : 0;
+        return static_cast<int>(std::min<qint64>(fullEvidence, qint64(plaintext.size()) * 5 / 2))
+            + (looksStructured(plaintext) ? structuredText : 0);
+    return signatureScore(plaintext);
 }
 
 QString previewOf(const QByteArray& plaintext)
@@ -440,10 +454,14 @@ public:
             Candidate candidate;
             candidate.dialect = base;
             candidate.dialect.padding = reading.padding;
-            candidate.score
-                = reading.strength + content - (base.framing == Framing::IvPrefix ? ivPrefixGuess : 0);
+            candidate.score = reading.strength + content;
+            if (base.framing == Framing::IvPrefix)
+                candidate.score -= ivPrefixGuess;
+            if (base.iv == IvSource::Given)
+                candidate.score += givenIv;
             if (base.keySize == 16 && !std::equal(key.begin(), key.begin() + 8, key.begin() + 8))
                 candidate.score += twoKeyHalves;
+            candidate.score = std::max(candidate.score, 0);
             candidate.preview = previewOf(plaintext);
             candidate.plaintext = std::move(plaintext);
             describe(candidate, key, iv, m_material);
