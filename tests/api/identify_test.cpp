@@ -171,8 +171,8 @@ TEST(IdentifyNegative, RandomBytesAndWrongKeysScoreWeakAtMost)
         const textdes::IdentifyResult r = textdes::identify(i % 2 ? bytes : bytes.toBase64(), material);
         if (bestScore(r) > textdes::weakScore) {
             ++above;
-            ADD_FAILURE() << notation(r.candidates.first().dialect) << " " << r.candidates.first().score << " "
-                          << r.candidates.first().preview.toStdString();
+            ADD_FAILURE() << notation(r.candidates.first().dialect) << " " << r.candidates.first().score
+                          << " " << r.candidates.first().preview.toStdString();
         }
     }
     EXPECT_EQ(above, 0) << "of " << tries << " random ciphertexts";
@@ -189,8 +189,8 @@ TEST(IdentifyNegative, RandomBytesAndWrongKeysScoreWeakAtMost)
         const textdes::IdentifyResult r = textdes::identify(made.bytes, material);
         if (bestScore(r) > textdes::weakScore) {
             ++above;
-            ADD_FAILURE() << notation(r.candidates.first().dialect) << " " << r.candidates.first().score << " "
-                          << r.candidates.first().preview.toStdString();
+            ADD_FAILURE() << notation(r.candidates.first().dialect) << " " << r.candidates.first().score
+                          << " " << r.candidates.first().preview.toStdString();
         }
     }
     EXPECT_EQ(above, 0) << "of " << tries << " ciphertexts with a wrong key";

@@ -1830,7 +1830,7 @@ TEST_P(IdentifyTest, NamesTheDialectAndTheCommandThatDecrypts)
 
 const IdentifyCase identifyCases[] = {
     {"RawKeyInLinesOfBase64", "-des-ede3-cbc -a -K " + identifyKey + " -iv " + ivHex,
-     "--key-hex " + identifyKey + " --iv-hex " + ivHex, 0, "base64, 3DES3-CBC, PKCS#5, key bytes, IV given"},
+     "--key-hex " + identifyKey + " --iv-hex " + ivHex, 0, "3DES3-CBC, PKCS#5, key bytes, IV given"},
     {"RawKeyBinaryEcb", "-des-ecb -K " + keyHex, "--key-hex " + keyHex, 0, "raw, DES-ECB, PKCS#5, key bytes"},
     {"Pbkdf2", "-des-ede3-cbc -pbkdf2 -a -pass pass:secret", "--pass secret", 0,
      "Salted__, 3DES3-CBC, PKCS#5, PBKDF2 SHA-256 10000"},
@@ -1844,20 +1844,18 @@ const IdentifyCase identifyCases[] = {
 INSTANTIATE_TEST_SUITE_P(Makers, IdentifyTest, ::testing::ValuesIn(identifyCases),
                          textdes::testing::caseName);
 
-// An IV of spaces against one of zeros flips the case of the first
-// block's letters: two texts, both as likely, which identify calls a tie.
+// Without an IV, one of zeros and one equal to a key of spaces differ by
+// the case of the first block's letters: two texts, as likely as each
+// other, which identify calls a tie.
 TEST(IdentifyTieTest, SaysSoAndExitsWithThree)
 {
-    const Result made = runTool(words("--key 8bytekey --iv") + QStringList{QStringLiteral("        ")}
-                                    + QStringList{QStringLiteral("encrypt"), QStringLiteral("helloworld!")},
-                                {});
+    const QStringList key = words("--key-hex 2020202020202020");
+    const Result made = runTool(key + words("--iv-hex 0000000000000000 encrypt helloworld!"), {});
     ASSERT_EQ(made.status, 0) << made.err.toStdString();
-    const QStringList given = words("--key 8bytekey --iv") + QStringList{QStringLiteral("        ")};
     const Result found
-        = runTool(given + QStringList{QStringLiteral("identify"), QString::fromUtf8(made.out.trimmed())}, {});
+        = runTool(key + QStringList{QStringLiteral("identify"), QString::fromUtf8(made.out.trimmed())}, {});
     EXPECT_EQ(found.status, 3) << found.out.toStdString();
-    EXPECT_TRUE(found.err.endsWith(" candidates are equally good; the command is the first's\n"))
-        << found.err.toStdString();
+    EXPECT_EQ(found.err.toStdString(), warning("2 candidates are equally good; the command is the first's"));
     EXPECT_TRUE(found.out.contains("helloworld!")) << found.out.toStdString();
     EXPECT_TRUE(found.out.contains("HELLOWORld!")) << found.out.toStdString();
 }
