@@ -11,8 +11,11 @@
 #include <QByteArray>
 #include <QFile>
 #include <QList>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +128,32 @@ TEST_P(Corpus, BestCandidateIsTheMakersDialect)
         EXPECT_GT(best.score, result.candidates[1].score) << notation(result.candidates[1].dialect);
     }
     EXPECT_FALSE(best.textdesArguments.isEmpty());
+}
+
+// The openssl enc command given, run on the maker's file, gives the
+// plaintext: the command is right for OpenSSL, not only for textdes.
+TEST_P(Corpus, OpensslCommandDecrypts)
+{
+    const CorpusCase& c = GetParam();
+    if (QStandardPaths::findExecutable(QStringLiteral("sh")).isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("openssl")).isEmpty())
+        GTEST_SKIP() << "no sh or openssl";
+    const textdes::IdentifyResult result = textdes::identify(c.ciphertext, c.material);
+    ASSERT_FALSE(result.candidates.isEmpty());
+    const QString command = result.candidates.first().opensslCommand;
+    if (command.isEmpty())
+        GTEST_SKIP() << "OpenSSL has no " << notation(result.candidates.first().dialect);
+    QProcess process;
+    QTemporaryFile input;
+    ASSERT_TRUE(input.open());
+    input.write(c.ciphertext);
+    input.close();
+    process.setStandardInputFile(input.fileName());
+    process.start(QStringLiteral("sh"), {QStringLiteral("-c"), command});
+    ASSERT_TRUE(process.waitForFinished(60000));
+    EXPECT_EQ(process.exitCode(), 0) << command.toStdString() << "\n"
+                                     << process.readAllStandardError().toStdString();
+    EXPECT_EQ(process.readAllStandardOutput(), c.plaintext) << command.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, Corpus, testing::ValuesIn(loadCorpus()),
