@@ -123,6 +123,7 @@ fuzz:
 # after all have run.
 bench: build
 	@status=0; $(BUILD_DIR)/bench/textdes_bench || status=$$?; \
+	$(BUILD_DIR)/bench/textdes_identify_bench || status=$$?; \
 	bash bench/file_memory.sh $(BUILD_DIR)/bench/textdes_file_memory 1024 64 || status=$$?; \
 	bash bench/tool_vs_openssl.sh $(BUILD_DIR)/tools/textdes 100 || status=$$?; \
 	exit $$status

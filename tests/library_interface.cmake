@@ -66,6 +66,7 @@ set(api_functions
   "textdes::encryptToBytes(textdes::Key const&, QByteArray const&, textdes::Options const&)"
   "textdes::decryptFromBytes(textdes::Key const&, QByteArray const&, textdes::Options const&)"
   "textdes::deriveKey(QByteArray const&, int, textdes::PassphraseOptions const&)"
+  "textdes::identify(QByteArray const&, textdes::KeyMaterial const&, textdes::IdentifyOptions const&)"
   "textdes::encryptFile(textdes::Key const&, QString const&, QString const&, textdes::Options const&, textdes::FileOptions const&)"
   "textdes::encryptFile(textdes::Key const&, QString const&, textdes::Options const&, textdes::FileOptions const&)"
   "textdes::decryptFile(textdes::Key const&, QString const&, QString const&, textdes::Options const&, textdes::FileOptions const&)"

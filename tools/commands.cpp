@@ -395,6 +395,11 @@ Commands:
   encrypt-file IN [OUT]     Encrypts the file IN (any bytes) into OUT, or in
                             place.
   decrypt-file IN [OUT]     Decrypts the file IN into OUT, or prints it.
+  identify [CIPHERTEXT]     Tries the dialects other systems write (encodings,
+                            key forms, IVs, modes, paddings, passphrase
+                            derivations) with the key, IV or passphrase
+                            given, and prints the candidates that decrypt
+                            (--in FILE, --all, --no-pbkdf2, --budget MS).
 
 The key and the IV come from an option, or else from the variables
 TEXTDES_KEY and TEXTDES_IV (text) or TEXTDES_KEY_HEX and TEXTDES_IV_HEX (hex).
@@ -426,6 +431,8 @@ next piece and leaves OUT as it was; anywhere else it acts at once. On a
 terminal, long work shows its progress on standard error.
 
 Exit status: 0 on success, 1 on a failure (an unreadable input, an unwritable
-output, a ciphertext that is not Base64, a bad decrypt), 2 on a usage error.)";
+output, a ciphertext that is not Base64, a bad decrypt; for identify, no
+dialect decrypts), 2 on a usage error, 3 when identify finds two or more
+candidates equally good.)";
 
 } // namespace tool

@@ -8,6 +8,7 @@
 #include "command_line.h"
 #include "commands.h"
 #include "failure.h"
+#include "identify.h"
 #include "secrets.h"
 #include "standard_streams.h"
 
@@ -44,6 +45,7 @@ struct ToolOptions {
     QCommandLineOption version{{QStringLiteral("v"), QStringLiteral("V"), QStringLiteral("version")},
                                QStringLiteral("Displays the version.")};
     KeyOptions keys = keyOptions();
+    IdentifyOptions identify;
     ModeOptions modes = modeOptions();
     QCommandLineOption noProgress{
         QStringLiteral("no-progress"),
@@ -71,6 +73,7 @@ struct ToolOptions {
             {keys.key.text, keys.key.file, keys.key.hex, keys.iv.text, keys.iv.file, keys.iv.hex});
         parser.addOptions(modes.all());
         parser.addOptions({noProgress, replaceLinks, encoding});
+        parser.addOptions({identify.in, identify.all, identify.noPbkdf2, identify.budget});
         parser.addOptions({keys.passphrase.text, keys.passphrase.file, keys.passphrase.descriptor,
                            keys.passphrase.standardInput, keys.passphrase.pbkdf2, keys.passphrase.iterations,
                            keys.passphrase.digest, keys.passphrase.salt, keys.passphrase.noSalt, printKey});
@@ -109,7 +112,7 @@ int run(const CommandLine& line)
     const ToolOptions options;
     options.addTo(parser);
     parser.addPositionalArgument(QStringLiteral("command"),
-                                 QStringLiteral("encrypt, decrypt, encrypt-file or decrypt-file."));
+                                 QStringLiteral("encrypt, decrypt, encrypt-file, decrypt-file or identify."));
     parser.addPositionalArgument(QStringLiteral("arguments"), QStringLiteral("The command's arguments."),
                                  QStringLiteral("[arguments...]"));
     parse(parser, line);
@@ -135,6 +138,12 @@ int run(const CommandLine& line)
     if (arguments.isEmpty())
         usageError(QStringLiteral("no command given"));
     const QString name = arguments.takeFirst();
+    if (name == QLatin1String("identify"))
+        return identifyCommand(parser, line, options.keys, options.identify, arguments);
+    for (const QCommandLineOption* option :
+         {&options.identify.in, &options.identify.all, &options.identify.noPbkdf2, &options.identify.budget})
+        if (parser.isSet(*option))
+            usageError(QStringLiteral("--%1 is identify's").arg(nameOf(*option)));
     const Command& command = commandFor(name, arguments.size());
     const Choice choice = choiceOf(parser, options.modes);
     const bool encrypting = name.startsWith(QLatin1String("encrypt"));

@@ -548,4 +548,48 @@ GivenKey givenKey(const QCommandLineParser& parser, const CommandLine& line, con
     return {keyOf(keySecret, ivSecret, options), false, {}, {}, {}};
 }
 
+GivenMaterial givenMaterial(const QCommandLineParser& parser, const CommandLine& line,
+                            const KeyOptions& options)
+{
+    const PassphraseOptions& passphrase = options.passphrase;
+    const auto anySet = [&](std::initializer_list<const QCommandLineOption*> list) {
+        return std::any_of(list.begin(), list.end(),
+                           [&](const QCommandLineOption* option) { return parser.isSet(*option); });
+    };
+    if (anySet({&passphrase.pbkdf2, &passphrase.iterations, &passphrase.digest, &passphrase.salt,
+                &passphrase.noSalt}))
+        usageError(QStringLiteral("identify tries the derivations itself: give no --pbkdf2, --iter, --md, "
+                                  "--salt or --nosalt"));
+    const SecretOptions& key = options.key;
+    const SecretOptions& iv = options.iv;
+    const bool keyGiven = anySet({&key.text, &key.file, &key.hex, &iv.text, &iv.file, &iv.hex});
+    const bool passphraseGiven
+        = anySet({&passphrase.text, &passphrase.file, &passphrase.descriptor, &passphrase.standardInput});
+    if (keyGiven && passphraseGiven)
+        usageError(QStringLiteral("give a key and IV or a passphrase, not both"));
+    const bool keyVariableSet = qEnvironmentVariableIsSet(key.variable)
+        || qEnvironmentVariableIsSet(key.hexVariable) || qEnvironmentVariableIsSet(iv.variable)
+        || qEnvironmentVariableIsSet(iv.hexVariable);
+    GivenMaterial material;
+    if (passphraseGiven || (!keyGiven && !keyVariableSet && qEnvironmentVariableIsSet(passphraseVariable))) {
+        material.passphrase = passphraseOf(parser, line, passphrase);
+        return material;
+    }
+    if (!keyGiven && !keyVariableSet) {
+        material.passphrase = typedPassphrase(false);
+        if (!material.passphrase)
+            usageError(QStringLiteral("no key: give --key-hex HEX, --key TEXT, TEXTDES_KEY or a passphrase"));
+        return material;
+    }
+    const Secret keySecret = secret(parser, line, key);
+    const Secret ivSecret = secret(parser, line, iv, false);
+    material.keyIsText = !keySecret.hex;
+    material.key = keySecret.hex ? keySecret.bytes : keySecret.text.toUtf8();
+    if (ivSecret.given) {
+        material.ivIsText = !ivSecret.hex;
+        material.iv = ivSecret.hex ? ivSecret.bytes : ivSecret.text.toUtf8();
+    }
+    return material;
+}
+
 } // namespace tool

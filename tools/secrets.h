@@ -10,6 +10,8 @@
 #include <QCommandLineParser>
 #include <QList>
 
+#include <optional>
+
 #include "cipher_choice.h"
 #include "command_line.h"
 
@@ -67,5 +69,19 @@ struct GivenKey {
 // asked for there, twice for encryption.
 GivenKey givenKey(const QCommandLineParser& parser, const CommandLine& line, const KeyOptions& options,
                   const Choice& choice, bool encrypting);
+
+// The key material as given, for identify, which tries the forms it may
+// have been read in: a key and an optional IV (as text or as bytes), or a
+// passphrase.
+struct GivenMaterial {
+    QByteArray key;
+    bool keyIsText = true;
+    std::optional<QByteArray> iv;
+    bool ivIsText = true;
+    std::optional<QByteArray> passphrase;
+};
+
+GivenMaterial givenMaterial(const QCommandLineParser& parser, const CommandLine& line,
+                            const KeyOptions& options);
 
 } // namespace tool

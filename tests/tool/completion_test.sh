@@ -32,4 +32,6 @@ completes "textdes --padding " "pkcs5 zero bit x923 iso10126 none"
 completes "textdes --md sha2" "sha224 sha256"
 completes "textdes encrypt --print" "--print-key"
 completes "textdes encrypt " ""
+completes "textdes --key-hex 00 ide" "identify"
+completes "textdes identify --no-pb" "--no-pbkdf2"
 exit $status

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
@@ -1773,6 +1774,108 @@ TEST_F(OpensslRoundTripTest, HexKeysForEachCipher)
                           QString::fromLatin1(cipher), key),
                   bytes);
     }
+}
+
+// identify on ciphertexts openssl enc made: the dialect it names, and the
+// command it prints decrypting them.
+struct IdentifyCase {
+    const char* name;
+    std::string openssl;  // how openssl enc encrypted
+    std::string identify; // the key material given to identify
+    int status;
+    std::string dialect; // in the best candidate's row
+};
+
+void PrintTo(const IdentifyCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class IdentifyTest : public OpensslRoundTripTest, public ::testing::WithParamInterface<IdentifyCase> {};
+
+const std::string identifyKey = "0123456789abcdeffedcba987654321089abcdef01234567";
+
+TEST_P(IdentifyTest, NamesTheDialectAndTheCommandThatDecrypts)
+{
+    const IdentifyCase& row = GetParam();
+    const QByteArray plaintext = "The quick brown fox jumps over the lazy dog";
+    const QByteArray ciphertext
+        = opensslEnc(QStringList{QStringLiteral("-e")} + words(row.openssl), plaintext);
+    const Result found = runTool(words(row.identify) + words("identify -"), {}, ciphertext);
+    EXPECT_EQ(found.status, row.status) << found.out.toStdString() << found.err.toStdString();
+    if (row.status != 0) {
+        EXPECT_EQ(found.err.toStdString(),
+                  said("no dialect decrypts this ciphertext with this key material"));
+        return;
+    }
+    const QStringList lines = QString::fromUtf8(found.out).split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 4) << found.out.toStdString();
+    EXPECT_TRUE(lines[1].contains(QString::fromStdString(row.dialect))) << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8(plaintext.left(40)) + QStringLiteral("...")))
+        << lines[1].toStdString();
+
+    const QString prefix = QStringLiteral("decrypt with: ") + QFileInfo(tool).fileName() + QLatin1Char(' ');
+    const auto command = std::find_if(lines.begin(), lines.end(),
+                                      [&](const QString& line) { return line.startsWith(prefix); });
+    ASSERT_NE(command, lines.end()) << found.out.toStdString();
+    QStringList arguments = command->mid(prefix.size()).split(QLatin1Char(' '));
+    arguments.removeLast(); // "decrypt", which goes after the key
+    // The passphrase is printed as PASSPHRASE, the key and IV as the dialect's bytes.
+    arguments.replaceInStrings(QStringLiteral("PASSPHRASE"), words(row.identify).value(1));
+    const Result decrypted = runTool(arguments + words("decrypt -"), {}, ciphertext);
+    EXPECT_EQ(decrypted.status, 0) << arguments.join(QLatin1Char(' ')).toStdString() << ": "
+                                   << decrypted.err.toStdString();
+    EXPECT_EQ(decrypted.out, plaintext);
+}
+
+const IdentifyCase identifyCases[] = {
+    {"RawKeyInLinesOfBase64", "-des-ede3-cbc -a -K " + identifyKey + " -iv " + ivHex,
+     "--key-hex " + identifyKey + " --iv-hex " + ivHex, 0, "3DES3-CBC, PKCS#5, key bytes, IV given"},
+    {"RawKeyBinaryEcb", "-des-ecb -K " + keyHex, "--key-hex " + keyHex, 0, "raw, DES-ECB, PKCS#5, key bytes"},
+    {"Pbkdf2", "-des-ede3-cbc -pbkdf2 -a -pass pass:secret", "--pass secret", 0,
+     "Salted__, 3DES3-CBC, PKCS#5, PBKDF2 SHA-256 10000"},
+    {"BytesToKeyMd5", "-des-cbc -md md5 -pass pass:secret", "--pass secret", 0,
+     "raw, Salted__, DES-CBC, PKCS#5, EVP_BytesToKey MD5"},
+    {"WrongKey", "-des-cbc -a -K " + keyHex + " -iv " + ivHex, "--key-hex 1032547698badcfe --iv-hex " + ivHex,
+     1, ""},
+    {"WrongPassphrase", "-des-cbc -pbkdf2 -a -pass pass:secret", "--pass secrets", 1, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Makers, IdentifyTest, ::testing::ValuesIn(identifyCases),
+                         textdes::testing::caseName);
+
+// Without an IV, one of zeros and one equal to a key of spaces differ by
+// the case of the first block's letters: two texts, as likely as each
+// other, which identify calls a tie.
+TEST(IdentifyTieTest, SaysSoAndExitsWithThree)
+{
+    const QStringList key = words("--key-hex 2020202020202020");
+    const Result made = runTool(key + words("--iv-hex 0000000000000000 encrypt helloworld!"), {});
+    ASSERT_EQ(made.status, 0) << made.err.toStdString();
+    const Result found
+        = runTool(key + QStringList{QStringLiteral("identify"), QString::fromUtf8(made.out.trimmed())}, {});
+    EXPECT_EQ(found.status, 3) << found.out.toStdString();
+    EXPECT_EQ(found.err.toStdString(), warning("2 candidates are equally good; the command is the first's"));
+    EXPECT_TRUE(found.out.contains("helloworld!")) << found.out.toStdString();
+    EXPECT_TRUE(found.out.contains("HELLOWORld!")) << found.out.toStdString();
+}
+
+// --all also lists what decrypts with well-formed padding and reads as no
+// text: here the right key with a zero IV, whose first block is garbage.
+TEST(IdentifyAllTest, ListsTheUnlikelyCandidatesToo)
+{
+    const QStringList key = words("--key-hex " + keyHex + " --iv-hex " + ivHex);
+    const Result made = runTool(
+        key + QStringList{QStringLiteral("encrypt"), QStringLiteral("Hello, more than one block")}, {});
+    ASSERT_EQ(made.status, 0) << made.err.toStdString();
+    const QStringList identify{QStringLiteral("identify"), QString::fromUtf8(made.out.trimmed())};
+    const Result best = runTool(key + identify, {});
+    const Result all = runTool(key + QStringList{QStringLiteral("--all")} + identify, {});
+    EXPECT_EQ(best.status, 0);
+    EXPECT_EQ(all.status, 0);
+    EXPECT_FALSE(best.out.contains("IV zeros")) << best.out.toStdString();
+    EXPECT_TRUE(all.out.contains("IV zeros")) << all.out.toStdString();
+    EXPECT_TRUE(all.out.contains("(bytes) ")) << all.out.toStdString();
 }
 
 } // namespace

@@ -8,13 +8,14 @@ _textdes()
 {
     local current=${COMP_WORDS[COMP_CWORD]}
     local previous=${COMP_WORDS[COMP_CWORD-1]}
-    local commands="encrypt decrypt encrypt-file decrypt-file"
+    local commands="encrypt decrypt encrypt-file decrypt-file identify"
     local options="--help --version -a -A --key --key-file --key-hex --iv --iv-file --iv-hex
         --cipher --mode --padding --format --no-progress --replace-links --encoding
-        --pass --pass-file --pass-fd --pass-stdin --pbkdf2 --iter --md --salt --nosalt --print-key"
+        --pass --pass-file --pass-fd --pass-stdin --pbkdf2 --iter --md --salt --nosalt --print-key
+        --in --all --no-pbkdf2 --budget"
 
     case $previous in
-    --key-file | --iv-file | --pass-file)
+    --key-file | --iv-file | --pass-file | --in)
         COMPREPLY=($(compgen -f -- "$current"))
         return
         ;;
@@ -42,7 +43,7 @@ _textdes()
         COMPREPLY=($(compgen -W "utf-8 console ansi" -- "$current"))
         return
         ;;
-    --key | --key-hex | --iv | --iv-hex | --pass | --pass-fd | --iter | --salt)
+    --key | --key-hex | --iv | --iv-hex | --pass | --pass-fd | --iter | --salt | --budget)
         return
         ;;
     esac
@@ -57,7 +58,7 @@ _textdes()
         word=${COMP_WORDS[i]}
         case $word in
         --key | --key-file | --key-hex | --iv | --iv-file | --iv-hex | --cipher | --mode | --padding | \
-            --format | --encoding | --pass | --pass-file | --pass-fd | --iter | --md | --salt)
+            --format | --encoding | --pass | --pass-file | --pass-fd | --iter | --md | --salt | --in | --budget)
             ((i++))
             ;;
         -*) ;;

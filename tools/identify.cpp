@@ -1,0 +1,249 @@
+// SPDX-License-Identifier: MIT
+#include "identify.h"
+
+#include "failure.h"
+
+#include "standard_streams.h"
+#include <textdes/identify.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace tool {
+namespace {
+
+// The candidates shown unless --all.
+constexpr int shown = 5;
+
+QByteArray ciphertextOf(const CommandLine& line, const QCommandLineParser& parser,
+                        const IdentifyOptions& options, const QStringList& arguments)
+{
+    const std::optional<QString> in = single(parser, options.in);
+    if (in && !arguments.isEmpty())
+        usageError(QStringLiteral("give the ciphertext once: as CIPHERTEXT or with --in FILE"));
+    if (in && *in != QLatin1String("-")) {
+        if (!line.isUtf8(*in))
+            usageError(QStringLiteral("file names must be UTF-8"));
+        if (QFileInfo(*in).isDir())
+            fail(QStringLiteral("cannot read %1: it is a folder").arg(*in));
+        QFile file(*in);
+        if (!file.open(QIODevice::ReadOnly))
+            fail(QStringLiteral("cannot read %1: %2").arg(*in, file.errorString()));
+        return file.readAll();
+    }
+    if (!in && !arguments.isEmpty() && arguments.front() != QLatin1String("-")) {
+        if (!line.isUtf8(arguments.front()))
+            usageError(QStringLiteral("the ciphertext is not UTF-8; give its bytes with --in FILE"));
+        return arguments.front().toUtf8();
+    }
+    StandardInput input;
+    return input.readAll();
+}
+
+QString encodingName(textdes::Encoding encoding)
+{
+    switch (encoding) {
+    case textdes::Encoding::Base64:
+        return QStringLiteral("base64");
+    case textdes::Encoding::Base64Lines:
+        return QStringLiteral("base64-lines");
+    case textdes::Encoding::Base64Url:
+        return QStringLiteral("base64url");
+    case textdes::Encoding::Hex:
+        return QStringLiteral("hex");
+    case textdes::Encoding::Raw:
+        return QStringLiteral("raw");
+    }
+    return {};
+}
+
+QString paddingName(textdes::Padding padding)
+{
+    switch (padding) {
+    case textdes::Padding::PKCS5:
+        return QStringLiteral("PKCS#5");
+    case textdes::Padding::Zero:
+        return QStringLiteral("zero");
+    case textdes::Padding::Bit:
+        return QStringLiteral("bit");
+    case textdes::Padding::None:
+        return QStringLiteral("none");
+    case textdes::Padding::X923:
+        return QStringLiteral("X9.23");
+    case textdes::Padding::ISO10126:
+        return QStringLiteral("ISO 10126");
+    }
+    return {};
+}
+
+QString digestName(textdes::Digest digest)
+{
+    switch (digest) {
+    case textdes::Digest::Sha256:
+        return QStringLiteral("SHA-256");
+    case textdes::Digest::Md5:
+        return QStringLiteral("MD5");
+    case textdes::Digest::Sha1:
+        return QStringLiteral("SHA-1");
+    case textdes::Digest::Sha224:
+        return QStringLiteral("SHA-224");
+    case textdes::Digest::Sha384:
+        return QStringLiteral("SHA-384");
+    case textdes::Digest::Sha512:
+        return QStringLiteral("SHA-512");
+    }
+    return {};
+}
+
+QString keyFormName(const textdes::Dialect& d)
+{
+    switch (d.keyForm) {
+    case textdes::KeyForm::ClassRule:
+        return QStringLiteral("text key");
+    case textdes::KeyForm::PhpZeroFill:
+        return QStringLiteral("text key zero-filled (PHP)");
+    case textdes::KeyForm::K1K2K1:
+        return QStringLiteral("K1 K2 K1");
+    case textdes::KeyForm::K1K2Zero:
+        return QStringLiteral("K1 K2 00");
+    case textdes::KeyForm::Md5TwoKey:
+        return QStringLiteral("MD5 of the key");
+    case textdes::KeyForm::Sha1Cut:
+        return QStringLiteral("SHA-1 of the key");
+    case textdes::KeyForm::Sha256Cut:
+        return QStringLiteral("SHA-256 of the key");
+    case textdes::KeyForm::Hex:
+        return QStringLiteral("key text as hex");
+    case textdes::KeyForm::Bytes:
+        return QStringLiteral("key bytes");
+    case textdes::KeyForm::Passphrase:
+        return d.derivation == textdes::Derivation::Pbkdf2
+            ? QStringLiteral("PBKDF2 %1 %2").arg(digestName(d.digest), QString::number(d.iterations))
+            : QStringLiteral("EVP_BytesToKey %1").arg(digestName(d.digest));
+    }
+    return {};
+}
+
+QString ivName(textdes::IvSource iv)
+{
+    switch (iv) {
+    case textdes::IvSource::Given:
+        return QStringLiteral("IV given");
+    case textdes::IvSource::Zero:
+        return QStringLiteral("IV zeros");
+    case textdes::IvSource::Key:
+        return QStringLiteral("IV = key");
+    case textdes::IvSource::FirstBlock:
+        return QStringLiteral("IV first block");
+    case textdes::IvSource::Derived:
+    case textdes::IvSource::None:
+        return {};
+    }
+    return {};
+}
+
+QString dialectOf(const textdes::Candidate& candidate)
+{
+    const textdes::Dialect& d = candidate.dialect;
+    QStringList parts{encodingName(d.encoding)};
+    if (d.framing == textdes::Framing::Salted)
+        parts << QStringLiteral("Salted__");
+    const char* cipher = d.keySize == 8 ? "DES" : d.keySize == 16 ? "3DES2" : "3DES3";
+    parts << QStringLiteral("%1-%2").arg(
+        QLatin1String(cipher), d.mode == textdes::Mode::ECB ? QStringLiteral("ECB") : QStringLiteral("CBC"))
+          << paddingName(d.padding) << keyFormName(d);
+    if (!ivName(d.iv).isEmpty())
+        parts << ivName(d.iv);
+    return parts.join(QStringLiteral(", "));
+}
+
+// A command to print: the passphrase, which it would carry, as PASSPHRASE.
+QString withoutPassphrase(QString command, const std::optional<QByteArray>& passphrase)
+{
+    if (passphrase && !passphrase->isEmpty())
+        command.replace(QString::fromUtf8(*passphrase), QStringLiteral("PASSPHRASE"));
+    return command;
+}
+
+QString padded(const QString& text, int width)
+{
+    return text.leftJustified(width);
+}
+
+} // namespace
+
+int identifyCommand(const QCommandLineParser& parser, const CommandLine& line, const KeyOptions& keys,
+                    const IdentifyOptions& options, const QStringList& arguments)
+{
+    if (arguments.size() > 1)
+        usageError(QStringLiteral("identify takes [CIPHERTEXT]"));
+    const QByteArray ciphertext = ciphertextOf(line, parser, options, arguments);
+    const GivenMaterial given = givenMaterial(parser, line, keys);
+    textdes::KeyMaterial material;
+    material.key = given.key;
+    material.keyIsText = given.keyIsText;
+    material.iv = given.iv;
+    material.ivIsText = given.ivIsText;
+    material.passphrase = given.passphrase;
+    textdes::IdentifyOptions search;
+    search.tryPassphraseDerivations = !parser.isSet(options.noPbkdf2);
+    if (const std::optional<QString> budget = single(parser, options.budget)) {
+        bool ok = false;
+        search.budgetMilliseconds = budget->toLongLong(&ok);
+        if (!ok || search.budgetMilliseconds < 1)
+            usageError(
+                QStringLiteral("--budget takes milliseconds, 1 or more, not \"%1\"").arg(oneLine(*budget)));
+    }
+    const textdes::IdentifyResult result = textdes::identify(ciphertext, material, search);
+    if (result.status != textdes::Status::Ok)
+        fail(result.errorString);
+
+    const bool all = parser.isSet(options.all);
+    QList<textdes::Candidate> listed;
+    for (const textdes::Candidate& candidate : result.candidates)
+        if (all || (candidate.score > textdes::weakScore && listed.size() < shown))
+            listed << candidate;
+    if (listed.isEmpty() || listed.front().score <= textdes::weakScore) {
+        if (!listed.isEmpty())
+            writeStandardOutput(QByteArray("none likely; with well-formed padding:\n"));
+        for (const textdes::Candidate& candidate : listed)
+            writeStandardOutput(QStringLiteral("%1  %2  %3\n")
+                                    .arg(padded(QString::number(candidate.score), 5), dialectOf(candidate),
+                                         oneLine(candidate.preview))
+                                    .toUtf8());
+        fail(QStringLiteral("no dialect decrypts this ciphertext with this key material"));
+    }
+
+    QStringList dialects;
+    int width = 0;
+    for (const textdes::Candidate& candidate : listed) {
+        dialects << dialectOf(candidate);
+        width = std::max(width, int(dialects.back().size()));
+    }
+    QString table = QStringLiteral("%1  %2  %3\n")
+                        .arg(padded(QStringLiteral("score"), 5), padded(QStringLiteral("dialect"), width),
+                             QStringLiteral("preview"));
+    for (int i = 0; i < listed.size(); ++i)
+        table += QStringLiteral("%1  %2  %3\n")
+                     .arg(padded(QString::number(listed[i].score), 5), padded(dialects[i], width),
+                          oneLine(listed[i].preview));
+    const textdes::Candidate& best = listed.front();
+    table += QStringLiteral("\ndecrypt with: %1 %2 decrypt\n")
+                 .arg(programName(),
+                      withoutPassphrase(best.textdesArguments.join(QLatin1Char(' ')), given.passphrase));
+    if (!best.opensslCommand.isEmpty())
+        table += QStringLiteral("openssl:      %1\n")
+                     .arg(withoutPassphrase(best.opensslCommand, given.passphrase));
+    const int equals = int(std::count_if(listed.begin(), listed.end(),
+                                         [&](const textdes::Candidate& c) { return c.score == best.score; }));
+    writeStandardOutput(table.toUtf8());
+    if (equals > 1) {
+        warn(QStringLiteral("%1 candidates are equally good; the command is the first's").arg(equals));
+        return tie;
+    }
+    return Success;
+}
+
+} // namespace tool
