@@ -1814,7 +1814,7 @@ TEST_P(IdentifyTest, NamesTheDialectAndTheCommandThatDecrypts)
     EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8(plaintext.left(40)) + QStringLiteral("...")))
         << lines[1].toStdString();
 
-    const QString prefix = QStringLiteral("decrypt with: ") + QFileInfo(tool).fileName() + QLatin1Char(' ');
+    const QString prefix = QStringLiteral("decrypt with: ") + QString::fromStdString(name) + QLatin1Char(' ');
     const auto command = std::find_if(lines.begin(), lines.end(),
                                       [&](const QString& line) { return line.startsWith(prefix); });
     ASSERT_NE(command, lines.end()) << found.out.toStdString();
