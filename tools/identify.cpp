@@ -159,11 +159,20 @@ QString dialectOf(const textdes::Candidate& candidate)
     return parts.join(QStringLiteral(", "));
 }
 
-// A command to print: the passphrase, which it would carry, as PASSPHRASE.
-QString withoutPassphrase(QString command, const std::optional<QByteArray>& passphrase)
+// The commands to print, with the passphrase they would carry as PASSPHRASE.
+QString textdesCommand(QStringList arguments)
 {
-    if (passphrase && !passphrase->isEmpty())
-        command.replace(QString::fromUtf8(*passphrase), QStringLiteral("PASSPHRASE"));
+    const int pass = int(arguments.indexOf(QStringLiteral("--pass")));
+    if (pass >= 0 && pass + 1 < arguments.size())
+        arguments[pass + 1] = QStringLiteral("PASSPHRASE");
+    return arguments.join(QLatin1Char(' '));
+}
+
+QString opensslCommand(QString command, const std::optional<QByteArray>& passphrase)
+{
+    if (passphrase)
+        command.replace(QStringLiteral("pass:") + QString::fromUtf8(*passphrase),
+                        QStringLiteral("pass:PASSPHRASE"));
     return command;
 }
 
@@ -231,11 +240,10 @@ int identifyCommand(const QCommandLineParser& parser, const CommandLine& line, c
                           oneLine(listed[i].preview));
     const textdes::Candidate& best = listed.front();
     table += QStringLiteral("\ndecrypt with: %1 %2 decrypt\n")
-                 .arg(programName(),
-                      withoutPassphrase(best.textdesArguments.join(QLatin1Char(' ')), given.passphrase));
+                 .arg(programName(), textdesCommand(best.textdesArguments));
     if (!best.opensslCommand.isEmpty())
         table += QStringLiteral("openssl:      %1\n")
-                     .arg(withoutPassphrase(best.opensslCommand, given.passphrase));
+                     .arg(opensslCommand(best.opensslCommand, given.passphrase));
     const int equals = int(std::count_if(listed.begin(), listed.end(),
                                          [&](const textdes::Candidate& c) { return c.score == best.score; }));
     writeStandardOutput(table.toUtf8());

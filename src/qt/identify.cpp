@@ -89,12 +89,27 @@ ByteVector hashOf(QCryptographicHash::Algorithm algorithm, const QByteArray& tex
     return ByteVector(hash.cbegin(), hash.cend());
 }
 
+// Copies of a key and its hashes, cleared when they go.
+struct Cleared {
+    ByteVector bytes;
+    ~Cleared() { secureZero(bytes.data(), bytes.size()); }
+};
+struct ClearedAll {
+    std::vector<ByteVector>& all;
+    ~ClearedAll()
+    {
+        for (ByteVector& bytes : all)
+            secureZero(bytes.data(), bytes.size());
+    }
+};
+
 // Every key form that the key given can be in, cheapest and commonest
 // first; forms that give the engine the same key are kept once, as the first.
 std::vector<KeyChoice> keyChoices(const KeyMaterial& material)
 {
     std::vector<KeyChoice> choices;
     std::vector<ByteVector> seen;
+    const ClearedAll seenCleared{seen};
     const auto add = [&](KeyForm form, ByteVector key) {
         ByteVector effective = effectiveKey(key);
         if (std::find(seen.begin(), seen.end(), effective) != seen.end())
@@ -102,7 +117,8 @@ std::vector<KeyChoice> keyChoices(const KeyMaterial& material)
         seen.push_back(std::move(effective));
         choices.push_back({form, std::move(key)});
     };
-    const ByteVector given = bytesOf(material.key);
+    const Cleared givenCopy{bytesOf(material.key)};
+    const ByteVector& given = givenCopy.bytes;
     const std::size_t length = given.size();
     if (!material.keyIsText) {
         if (length == 8 || length == 16 || length == 24)
@@ -135,10 +151,12 @@ std::vector<KeyChoice> keyChoices(const KeyMaterial& material)
             add(KeyForm::Hex, hex);
     }
     add(KeyForm::Md5TwoKey, hashOf(QCryptographicHash::Md5, material.key));
-    const ByteVector sha1 = hashOf(QCryptographicHash::Sha1, material.key);
+    const Cleared sha1Copy{hashOf(QCryptographicHash::Sha1, material.key)};
+    const ByteVector& sha1 = sha1Copy.bytes;
     for (const std::size_t size : {8, 16})
         add(KeyForm::Sha1Cut, cutOrFill(sha1, size));
-    const ByteVector sha256 = hashOf(QCryptographicHash::Sha256, material.key);
+    const Cleared sha256Copy{hashOf(QCryptographicHash::Sha256, material.key)};
+    const ByteVector& sha256 = sha256Copy.bytes;
     for (const std::size_t size : {8, 16, 24})
         add(KeyForm::Sha256Cut, cutOrFill(sha256, size));
     return choices;
@@ -604,19 +622,30 @@ IdentifyResult identify(const QByteArray& ciphertext, const KeyMaterial& materia
     Search search(material, found);
     const std::vector<Decoded> decoded = decodings(ciphertext);
 
-    if (!withPassphrase) {
-        const std::vector<KeyChoice> keys = keyChoices(material);
+    // A passphrase is also tried as a key text, before any derivation: a
+    // passphrase taken for a key (or a key for a passphrase) is among the
+    // commonest mistakes between peers.
+    KeyMaterial keyed = material;
+    if (withPassphrase) {
+        keyed.key = *material.passphrase;
+        keyed.keyIsText = true;
+    }
+    if (!keyed.key.isEmpty()) {
+        std::vector<KeyChoice> keys = keyChoices(keyed);
         for (const Decoded& d : decoded)
             for (const KeyChoice& key : keys) {
                 Dialect base;
                 base.encoding = d.encoding;
                 base.keyForm = key.form;
-                search.keyed(base, d.bytes, key.key, ivChoices(material, key.key));
+                search.keyed(base, d.bytes, key.key, ivChoices(keyed, key.key));
             }
-    } else {
+        for (KeyChoice& key : keys)
+            secureZero(key.key.data(), key.key.size());
+    }
+    if (withPassphrase) {
         QElapsedTimer timer;
         timer.start();
-        const ByteVector passphrase = bytesOf(*material.passphrase);
+        ByteVector passphrase = bytesOf(*material.passphrase);
         for (const DerivationChoice& choice : derivationChoices(options)) {
             if (options.budgetMilliseconds > 0 && timer.elapsed() > options.budgetMilliseconds)
                 break;
@@ -641,6 +670,7 @@ IdentifyResult identify(const QByteArray& ciphertext, const KeyMaterial& materia
                 secureZero(keyAndIv.data(), keyAndIv.size());
             }
         }
+        secureZero(passphrase.data(), passphrase.size());
     }
 
     std::stable_sort(found.begin(), found.end(),

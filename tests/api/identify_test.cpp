@@ -249,6 +249,22 @@ TEST(IdentifyNegative, WrongPassphraseScoresWeakAtMost)
     EXPECT_EQ(above, 0);
 }
 
+// A passphrase that was used as a key text is found as that key form.
+TEST(Identify, PassphraseTakenForAKey)
+{
+    const textdes::Key key = textdes::Key::fromText(QStringLiteral("a passphrase!!"), QString());
+    const textdes::TextResult made = textdes::encryptText(key, QStringLiteral("not derived at all"));
+    ASSERT_TRUE(made);
+    KeyMaterial material;
+    material.passphrase = QByteArray("a passphrase!!");
+    IdentifyOptions options;
+    options.tryPassphraseDerivations = false;
+    const textdes::IdentifyResult result = textdes::identify(made.text.toUtf8(), material, options);
+    ASSERT_FALSE(result.candidates.isEmpty());
+    EXPECT_EQ(result.candidates.first().plaintext, QByteArray("not derived at all"));
+    EXPECT_EQ(notation(result.candidates.first().dialect), "base64/plain/classrule/zero/8/cbc/pkcs5");
+}
+
 TEST(Identify, RefusesMissingAndMisSizedKeys)
 {
     KeyMaterial none;

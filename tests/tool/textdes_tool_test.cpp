@@ -1814,7 +1814,7 @@ TEST_P(IdentifyTest, NamesTheDialectAndTheCommandThatDecrypts)
     EXPECT_TRUE(lines[1].endsWith(QString::fromUtf8(plaintext.left(40)) + QStringLiteral("...")))
         << lines[1].toStdString();
 
-    const QString prefix = QStringLiteral("decrypt with: ") + QFileInfo(tool).fileName() + QLatin1Char(' ');
+    const QString prefix = QStringLiteral("decrypt with: ") + QString::fromStdString(name) + QLatin1Char(' ');
     const auto command = std::find_if(lines.begin(), lines.end(),
                                       [&](const QString& line) { return line.startsWith(prefix); });
     ASSERT_NE(command, lines.end()) << found.out.toStdString();
@@ -1832,7 +1832,8 @@ const IdentifyCase identifyCases[] = {
     {"RawKeyInLinesOfBase64", "-des-ede3-cbc -a -K " + identifyKey + " -iv " + ivHex,
      "--key-hex " + identifyKey + " --iv-hex " + ivHex, 0, "3DES3-CBC, PKCS#5, key bytes, IV given"},
     {"RawKeyBinaryEcb", "-des-ecb -K " + keyHex, "--key-hex " + keyHex, 0, "raw, DES-ECB, PKCS#5, key bytes"},
-    {"Pbkdf2", "-des-ede3-cbc -pbkdf2 -a -pass pass:secret", "--pass secret", 0,
+    // A passphrase of one letter, which the printed commands show as PASSPHRASE alone.
+    {"Pbkdf2", "-des-ede3-cbc -pbkdf2 -a -pass pass:e", "--pass e", 0,
      "Salted__, 3DES3-CBC, PKCS#5, PBKDF2 SHA-256 10000"},
     {"BytesToKeyMd5", "-des-cbc -md md5 -pass pass:secret", "--pass secret", 0,
      "raw, Salted__, DES-CBC, PKCS#5, EVP_BytesToKey MD5"},
