@@ -24,27 +24,6 @@ namespace textdes {
 
 using qtlayer::Outcome;
 
-// A passphrase and how to derive from it, cleared when the last key that
-// shares it goes.
-QCryptographicHash::Algorithm algorithmOf(Digest digest)
-{
-    switch (digest) {
-    case Digest::Sha256:
-        break;
-    case Digest::Md5:
-        return QCryptographicHash::Md5;
-    case Digest::Sha1:
-        return QCryptographicHash::Sha1;
-    case Digest::Sha224:
-        return QCryptographicHash::Sha224;
-    case Digest::Sha384:
-        return QCryptographicHash::Sha384;
-    case Digest::Sha512:
-        return QCryptographicHash::Sha512;
-    }
-    return QCryptographicHash::Sha256;
-}
-
 // Why a passphrase and its options make no key, or Ok.
 Status passphraseStatus(int keySize, const PassphraseOptions& options)
 {
@@ -57,11 +36,13 @@ Status passphraseStatus(int keySize, const PassphraseOptions& options)
     return Status::Ok;
 }
 
+// A passphrase and how to derive from it, cleared when the last key that
+// shares it goes.
 struct PassphraseKey {
     PassphraseKey(ByteVector bytes, const PassphraseOptions& options)
         : passphrase(std::move(bytes))
         , derivation(options.derivation)
-        , digest(algorithmOf(options.digest))
+        , digest(qtlayer::digestAlgorithm(options.digest))
         , iterations(options.iterations)
         , salt(options.salted ? qtlayer::bytesOf(options.salt) : ByteVector())
         , salted(options.salted)

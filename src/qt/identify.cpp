@@ -380,25 +380,6 @@ QString digestName(Digest digest)
     return {};
 }
 
-QCryptographicHash::Algorithm algorithmOf(Digest digest)
-{
-    switch (digest) {
-    case Digest::Md5:
-        return QCryptographicHash::Md5;
-    case Digest::Sha1:
-        return QCryptographicHash::Sha1;
-    case Digest::Sha224:
-        return QCryptographicHash::Sha224;
-    case Digest::Sha384:
-        return QCryptographicHash::Sha384;
-    case Digest::Sha512:
-        return QCryptographicHash::Sha512;
-    case Digest::Sha256:
-        break;
-    }
-    return QCryptographicHash::Sha256;
-}
-
 // The textdes options and the openssl enc command of a candidate; the key
 // and IV go as hex, the bytes the dialect turned them into.
 void describe(Candidate& candidate, const ByteVector& key, const ByteVector& iv, const KeyMaterial& material)
@@ -657,8 +638,8 @@ IdentifyResult identify(const QByteArray& ciphertext, const KeyMaterial& materia
                     = salted ? ByteVector(d.bytes.begin() + saltedMagicSize, bodyStart) : ByteVector();
                 const ByteVector body(bodyStart, d.bytes.end());
                 ByteVector keyAndIv = choice.derivation == Derivation::Pbkdf2
-                    ? pbkdf2(algorithmOf(choice.digest), passphrase, salt, choice.iterations, 24 + block)
-                    : bytesToKey(algorithmOf(choice.digest), passphrase, salt, 24 + block);
+                    ? pbkdf2(digestAlgorithm(choice.digest), passphrase, salt, choice.iterations, 24 + block)
+                    : bytesToKey(digestAlgorithm(choice.digest), passphrase, salt, 24 + block);
                 Dialect base;
                 base.encoding = d.encoding;
                 base.framing = salted ? Framing::Salted : Framing::Plain;

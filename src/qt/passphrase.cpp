@@ -13,6 +13,25 @@
 
 namespace textdes::qtlayer {
 
+QCryptographicHash::Algorithm digestAlgorithm(Digest digest)
+{
+    switch (digest) {
+    case Digest::Sha256:
+        break;
+    case Digest::Md5:
+        return QCryptographicHash::Md5;
+    case Digest::Sha1:
+        return QCryptographicHash::Sha1;
+    case Digest::Sha224:
+        return QCryptographicHash::Sha224;
+    case Digest::Sha384:
+        return QCryptographicHash::Sha384;
+    case Digest::Sha512:
+        return QCryptographicHash::Sha512;
+    }
+    return QCryptographicHash::Sha256;
+}
+
 namespace {
 
 // A view of our bytes for Qt's hashing, which copies what it keeps.

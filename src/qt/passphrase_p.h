@@ -8,6 +8,8 @@
 
 #include "core/memory/byte_vector.h"
 
+#include <textdes/textdes.h>
+
 #include <QCryptographicHash>
 
 #include <cstddef>
@@ -17,6 +19,9 @@ namespace textdes::qtlayer {
 inline constexpr char saltedMagic[] = "Salted__";
 inline constexpr std::size_t saltedMagicSize = sizeof saltedMagic - 1;
 inline constexpr std::size_t saltSize = 8;
+
+// Qt's hash for one of the API's digests.
+QCryptographicHash::Algorithm digestAlgorithm(Digest digest);
 
 // Eight bytes from the system's random source, fresh for every encryption.
 ByteVector freshSalt();
