@@ -6,6 +6,7 @@
 // (identify derives once for each of SHA-256, SHA-1 and SHA-512 at each
 // count, as deriveKey does), and EVP_BytesToKey alone as the base.
 #include <textdes/identify.h>
+#include <textdes/textdes.h>
 
 #include <benchmark/benchmark.h>
 

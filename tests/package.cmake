@@ -110,7 +110,8 @@ if(STEP STREQUAL "install")
   file(REMOVE_RECURSE "${WORK}")
   run("${CMAKE_COMMAND}" --install "${BUILD}" --config "${CONFIG}" --prefix "${WORK}/installed")
   file(RENAME "${WORK}/installed" "${prefix}")
-  set(files include/textdes/des.h include/textdes/textdes.h include/textdes/status.h include/textdes/textdes_export.h
+  set(files include/textdes/des.h include/textdes/textdes.h include/textdes/options.h include/textdes/status.h
+            include/textdes/identify.h include/textdes/textdes_export.h
             include/textdes/version.h ${LIBDIR}/cmake/${PACKAGE}/${PACKAGE}Config.cmake
             ${LIBDIR}/cmake/${PACKAGE}/${PACKAGE}ConfigVersion.cmake
             ${LIBDIR}/cmake/${PACKAGE}/${PACKAGE}ToolTargets.cmake ${LIBDIR}/qt${QT_MAJOR}/mkspecs/modules/qt_textdes.pri)

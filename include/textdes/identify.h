@@ -9,8 +9,8 @@
 /// and those that decrypt with well-formed padding come back, best first,
 /// each with the textdes options and the `openssl enc` command that decrypt it.
 
+#include <textdes/options.h>
 #include <textdes/status.h>
-#include <textdes/textdes.h>
 #include <textdes/textdes_export.h>
 
 #include <QByteArray>

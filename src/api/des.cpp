@@ -16,7 +16,6 @@
 #include <utility>
 
 using textdes::ByteVector;
-namespace qtlayer = textdes::qtlayer;
 
 // Both statics must be ready before any constructor of the host runs, so they
 // are constant-initialised rather than built by code at load time.
@@ -38,11 +37,11 @@ namespace {
 
 ByteVector decryptBytes(const QString& key, const QString& iv, ByteVector base64Text)
 {
-    ByteVector keyBuffer = qtlayer::keyBytes(key);
+    ByteVector keyBuffer = textdes::keyBytes(key);
     const textdes::WipedOnExit wipeKey(keyBuffer);
-    ByteVector ivBuffer = qtlayer::keyBytes(iv);
+    ByteVector ivBuffer = textdes::keyBytes(iv);
     const textdes::WipedOnExit wipeIv(ivBuffer);
-    return qtlayer::decryptByClassRule(keyBuffer, ivBuffer, std::move(base64Text));
+    return textdes::decryptByClassRule(keyBuffer, ivBuffer, std::move(base64Text));
 }
 
 } // namespace
@@ -69,31 +68,31 @@ DES* DES::getInstance()
 
 QString DES::DESEncrypt(QString key, QString iv, bool /*flag*/, QString text)
 {
-    const qtlayer::KeyBytes keyBytes(key);
-    const qtlayer::KeyBytes ivBytes(iv);
-    return qtlayer::encryptTextByClassRule(keyBytes, ivBytes, text);
+    const textdes::KeyBytes keyBytes(key);
+    const textdes::KeyBytes ivBytes(iv);
+    return textdes::encryptTextByClassRule(keyBytes, ivBytes, text);
 }
 
 QString DES::DESDecrypt(QString key, QString iv, bool /*flag*/, QString text)
 {
-    const qtlayer::KeyBytes keyBytes(key);
-    const qtlayer::KeyBytes ivBytes(iv);
-    return qtlayer::decryptTextByClassRule(keyBytes, ivBytes, text);
+    const textdes::KeyBytes keyBytes(key);
+    const textdes::KeyBytes ivBytes(iv);
+    return textdes::decryptTextByClassRule(keyBytes, ivBytes, text);
 }
 
 void DES::DESEncryptFile(QString key, QString iv, bool /*flag*/, QString inPath, QString outPath)
 {
-    if ((qtlayer::isStream(inPath) || qtlayer::heldDescriptor(inPath)) && qtlayer::sameFile(inPath, outPath))
+    if ((textdes::isStream(inPath) || textdes::heldDescriptor(inPath)) && textdes::sameFile(inPath, outPath))
         return;
-    const qtlayer::KeyBytes keyBytes(key);
-    const qtlayer::KeyBytes ivBytes(iv);
-    qtlayer::FileReader reader(inPath);
+    const textdes::KeyBytes keyBytes(key);
+    const textdes::KeyBytes ivBytes(iv);
+    textdes::FileReader reader(inPath);
     if (!reader.open().ok())
         return;
-    qtlayer::FileWriter writer(outPath, {textdes::Links::Refuse, inPath});
+    textdes::FileWriter writer(outPath, {textdes::Links::Refuse, inPath});
     if (!writer.open().ok())
         return;
-    if (!qtlayer::encryptInPieces({keyBytes.data(), keyBytes.size(), ivBytes.data()}, reader, writer, {},
+    if (!textdes::encryptInPieces({keyBytes.data(), keyBytes.size(), ivBytes.data()}, reader, writer, {},
                                   textdes::PaddingRule::Class)
              .ok())
         return;
@@ -108,23 +107,23 @@ void DES::DESEncryptFile(QString key, QString iv, bool flag, QString inPath)
 
 QString DES::DESDecryptFile(QString key, QString iv, bool /*flag*/, QString inPath, QString outPath)
 {
-    qtlayer::Outcome<QByteArray> contents = qtlayer::readWholeFile(inPath);
+    textdes::Outcome<QByteArray> contents = textdes::readWholeFile(inPath);
     if (!contents.ok())
         return {};
     // Two statements, so that the file's contents are released before
     // decryption rather than at the end of one expression.
-    ByteVector base64Text = qtlayer::ciphertextOfTextFile(std::move(contents.value));
+    ByteVector base64Text = textdes::ciphertextOfTextFile(std::move(contents.value));
     ByteVector plaintext = decryptBytes(key, iv, std::move(base64Text));
     const textdes::WipedOnExit wipePlaintext(plaintext);
-    if (!qtlayer::sameFile(inPath, outPath)
-        && !qtlayer::writeWholeFile(outPath, plaintext, {textdes::Links::Refuse, inPath}).ok())
+    if (!textdes::sameFile(inPath, outPath)
+        && !textdes::writeWholeFile(outPath, plaintext, {textdes::Links::Refuse, inPath}).ok())
         return {};
     // Past what a QString holds, the file is the only result: no text, as
     // for any other failure.
-    if (!qtlayer::fitsInText(plaintext))
+    if (!textdes::fitsInText(plaintext))
         return {};
     try {
-        return qtlayer::textOfUtf8(plaintext);
+        return textdes::textOfUtf8(plaintext);
     } catch (const std::bad_alloc&) {
         return {};
     }

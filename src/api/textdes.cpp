@@ -22,8 +22,6 @@
 
 namespace textdes {
 
-using qtlayer::Outcome;
-
 // Why a passphrase and its options make no key, or Ok.
 Status passphraseStatus(int keySize, const PassphraseOptions& options)
 {
@@ -42,9 +40,9 @@ struct PassphraseKey {
     PassphraseKey(ByteVector bytes, const PassphraseOptions& options)
         : passphrase(std::move(bytes))
         , derivation(options.derivation)
-        , digest(qtlayer::digestAlgorithm(options.digest))
+        , digest(digestAlgorithm(options.digest))
         , iterations(options.iterations)
-        , salt(options.salted ? qtlayer::bytesOf(options.salt) : ByteVector())
+        , salt(options.salted ? bytesOf(options.salt) : ByteVector())
         , salted(options.salted)
     {
     }
@@ -62,9 +60,8 @@ struct PassphraseKey {
     // The derived key and IV, `size` bytes, which the caller clears.
     ByteVector derived(const ByteVector& withSalt, std::size_t size) const
     {
-        return derivation == Derivation::Pbkdf2
-            ? qtlayer::pbkdf2(digest, passphrase, withSalt, iterations, size)
-            : qtlayer::bytesToKey(digest, passphrase, withSalt, size);
+        return derivation == Derivation::Pbkdf2 ? pbkdf2(digest, passphrase, withSalt, iterations, size)
+                                                : bytesToKey(digest, passphrase, withSalt, size);
     }
 };
 
@@ -276,8 +273,8 @@ TextEncoding textEncoding(Encoding encoding)
 void saltedHeader(const Key& key, ByteVector& salt, ByteVector& header)
 {
     if (KeyAccess::salted(key)) {
-        salt = KeyAccess::givenSalt(key).empty() ? qtlayer::freshSalt() : KeyAccess::givenSalt(key);
-        header.assign(qtlayer::saltedMagic, qtlayer::saltedMagic + qtlayer::saltedMagicSize);
+        salt = KeyAccess::givenSalt(key).empty() ? freshSalt() : KeyAccess::givenSalt(key);
+        header.assign(saltedMagic, saltedMagic + saltedMagicSize);
         header.insert(header.end(), salt.begin(), salt.end());
     }
 }
@@ -289,17 +286,17 @@ BytesResult encrypted(const Key& key, const QByteArray& plaintext, const Options
         return keyFailure<BytesResult>(key);
     const CipherOptions chosen = cipherOptions(options);
     const TextEncoding encoding = textEncoding(options.encoding);
-    const std::size_t headerSize = KeyAccess::salted(key) ? qtlayer::saltedMagicSize + qtlayer::saltSize : 0;
-    const Outcome<> fits = qtlayer::checkedEncryptionFits(static_cast<std::size_t>(plaintext.size()), chosen,
-                                                          headerSize, encoding);
+    const std::size_t headerSize = KeyAccess::salted(key) ? saltedMagicSize + saltSize : 0;
+    const Outcome<> fits
+        = checkedEncryptionFits(static_cast<std::size_t>(plaintext.size()), chosen, headerSize, encoding);
     if (!fits.ok())
         return failure<BytesResult>(fits);
     ByteVector salt;
     ByteVector header;
     saltedHeader(key, salt, header);
     const KeyAccess access(key, salt, chosen.mode);
-    const ByteVector encoded = qtlayer::encryptChecked(access.keyBytes, access.ivBytes,
-                                                       qtlayer::bytesOf(plaintext), chosen, header, encoding);
+    const ByteVector encoded
+        = encryptChecked(access.keyBytes, access.ivBytes, bytesOf(plaintext), chosen, header, encoding);
     return {byteArrayOf(encoded), Status::Ok, QString()};
 }
 
@@ -327,11 +324,11 @@ Plaintext deciphered(const Key& key, ByteVector ciphertext, const Options& optio
     ByteVector salt;
     const bool salted = KeyAccess::salted(key);
     if (salted && !ciphertext.empty()) {
-        constexpr std::size_t headerSize = qtlayer::saltedMagicSize + qtlayer::saltSize;
+        constexpr std::size_t headerSize = saltedMagicSize + saltSize;
         if (ciphertext.size() < headerSize
-            || std::memcmp(ciphertext.data(), qtlayer::saltedMagic, qtlayer::saltedMagicSize) != 0)
+            || std::memcmp(ciphertext.data(), saltedMagic, saltedMagicSize) != 0)
             return {{}, failure<FileResult>(Status::NotSalted)};
-        salt.assign(ciphertext.begin() + qtlayer::saltedMagicSize, ciphertext.begin() + headerSize);
+        salt.assign(ciphertext.begin() + saltedMagicSize, ciphertext.begin() + headerSize);
         ciphertext.erase(ciphertext.begin(), ciphertext.begin() + headerSize);
     }
     if (salted && salt.empty()) // no ciphertext at all
@@ -342,7 +339,7 @@ Plaintext deciphered(const Key& key, ByteVector ciphertext, const Options& optio
                                         : Status::EmptyCiphertext)};
     const KeyAccess access(key, salt, chosen.mode);
     Outcome<ByteVector> plaintext
-        = qtlayer::decipherChecked(access.keyBytes, access.ivBytes, std::move(ciphertext), chosen);
+        = decipherChecked(access.keyBytes, access.ivBytes, std::move(ciphertext), chosen);
     if (!plaintext.ok())
         return {{}, failure<FileResult>(plaintext)};
     return {std::move(plaintext.value), {}};
@@ -352,10 +349,9 @@ Plaintext deciphered(const Key& key, ByteVector ciphertext, const Options& optio
 // third larger than the ciphertext, gone before the plaintext is made.
 Plaintext decryptedBase64(const Key& key, QByteArray text, const Options& options)
 {
-    Outcome<ByteVector> ciphertext = qtlayer::decodeChecked(
+    Outcome<ByteVector> ciphertext = decodeChecked(
         text.constData(), static_cast<std::size_t>(text.size()),
-        KeyAccess::salted(key) ? qtlayer::Salted::Accepted : qtlayer::Salted::Refused,
-        textEncoding(options.encoding));
+        KeyAccess::salted(key) ? Salted::Accepted : Salted::Refused, textEncoding(options.encoding));
     QByteArray().swap(text);
     if (!ciphertext.ok())
         return {{}, failure<FileResult>(ciphertext)};
@@ -385,9 +381,9 @@ Plaintext decryptedBytes(const Key& key, const QByteArray& ciphertext, const Opt
 
 // What a ciphertext is deciphered with: the key's bytes, or a
 // passphrase's derived from the salt the ciphertext begins with.
-qtlayer::DecryptionKey decryptionKey(const Key& key, const KeyAccess& access, ChainMode mode)
+DecryptionKey decryptionKey(const Key& key, const KeyAccess& access, ChainMode mode)
 {
-    qtlayer::DecryptionKey chosen;
+    DecryptionKey chosen;
     chosen.fixed = {access.keyBytes.data(), access.keyBytes.size(), access.ivBytes.data()};
     if (KeyAccess::salted(key)) {
         chosen.fromSalt = [&key, mode](const ByteVector& salt, ByteVector& keyBytes, ByteVector& ivBytes) {
@@ -400,7 +396,7 @@ qtlayer::DecryptionKey decryptionKey(const Key& key, const KeyAccess& access, Ch
 }
 
 // Encrypts from a source into a sink, a passphrase's salt before the text.
-Outcome<> encryptedInPieces(const Key& key, qtlayer::Source& in, qtlayer::Sink& out, const Options& options,
+Outcome<> encryptedInPieces(const Key& key, Source& in, Sink& out, const Options& options,
                             const FileOptions& fileOptions)
 {
     const CipherOptions chosen = cipherOptions(options);
@@ -408,21 +404,21 @@ Outcome<> encryptedInPieces(const Key& key, qtlayer::Source& in, qtlayer::Sink& 
     ByteVector header;
     saltedHeader(key, salt, header);
     const KeyAccess access(key, salt, chosen.mode);
-    return qtlayer::encryptInPieces({access.keyBytes.data(), access.keyBytes.size(), access.ivBytes.data()},
-                                    in, out, chosen, PaddingRule::Checked, header, fileOptions.progress,
-                                    textEncoding(options.encoding));
+    return encryptInPieces({access.keyBytes.data(), access.keyBytes.size(), access.ivBytes.data()}, in, out,
+                           chosen, PaddingRule::Checked, header, fileOptions.progress,
+                           textEncoding(options.encoding));
 }
 
-Outcome<> decryptedInPieces(const Key& key, qtlayer::Source& in, qtlayer::Sink& out, const Options& options,
+Outcome<> decryptedInPieces(const Key& key, Source& in, Sink& out, const Options& options,
                             const FileOptions& fileOptions)
 {
     const CipherOptions chosen = cipherOptions(options);
     const KeyAccess access(key, {}, chosen.mode);
-    return qtlayer::decryptInPieces(decryptionKey(key, access, chosen.mode), in, out, chosen,
-                                    fileOptions.progress, textEncoding(options.encoding));
+    return decryptInPieces(decryptionKey(key, access, chosen.mode), in, out, chosen, fileOptions.progress,
+                           textEncoding(options.encoding));
 }
 
-using Step = Outcome<> (*)(const Key&, qtlayer::Source&, qtlayer::Sink&, const Options&, const FileOptions&);
+using Step = Outcome<> (*)(const Key&, Source&, Sink&, const Options&, const FileOptions&);
 
 // A file operation: the input opened, then the output. An output that
 // cannot be opened is told once the input has been read through, as a
@@ -434,15 +430,15 @@ using Step = Outcome<> (*)(const Key&, qtlayer::Source&, qtlayer::Sink&, const O
 FileResult fileOperation(Step step, const Key& key, const QString& inPath, const QString& outPath,
                          const Options& options, const FileOptions& fileOptions, bool checkedFirst)
 {
-    qtlayer::FileReader reader(inPath);
+    FileReader reader(inPath);
     if (const Outcome<> opened = reader.open(); !opened.ok())
         return reported(opened, inPath, outPath);
-    qtlayer::FileWriter writer(outPath, {fileOptions.links, inPath});
+    FileWriter writer(outPath, {fileOptions.links, inPath});
     const Outcome<> opened = writer.open();
     if (!opened.ok() && opened.status != Status::OutputNotWritable)
         return reported(opened, inPath, outPath);
     if (opened.ok() && checkedFirst && !writer.replaces()) {
-        qtlayer::MemorySink plaintext(reader.size());
+        MemorySink plaintext(reader.size());
         if (const Outcome<> done = step(key, reader, plaintext, options, fileOptions); !done.ok())
             return reported(done, inPath, outPath);
         QByteArray bytes = plaintext.take();
@@ -451,8 +447,8 @@ FileResult fileOperation(Step step, const Key& key, const QString& inPath, const
             return reported(written, inPath, outPath);
         return {};
     }
-    qtlayer::DiscardingSink nowhere;
-    qtlayer::Sink& sink = opened.ok() ? static_cast<qtlayer::Sink&>(writer) : nowhere;
+    DiscardingSink nowhere;
+    Sink& sink = opened.ok() ? static_cast<Sink&>(writer) : nowhere;
     if (const Outcome<> done = step(key, reader, sink, options, fileOptions); !done.ok())
         return reported(done, inPath, outPath);
     if (!opened.ok())
@@ -472,8 +468,8 @@ FileResult streamOperation(Step step, const Key& key, QIODevice& in, QIODevice& 
         return keyFailure<FileResult>(key);
     const QString inName = nameOf(in, "the input");
     const QString outName = nameOf(out, "the output");
-    qtlayer::DeviceReader reader(in);
-    qtlayer::DeviceWriter writer(out);
+    DeviceReader reader(in);
+    DeviceWriter writer(out);
     if (const Outcome<> done = step(key, reader, writer, options, fileOptions); !done.ok())
         return reported(done, inName, outName);
     if (const Outcome<> flushed = writer.flush(); !flushed.ok())
@@ -491,11 +487,11 @@ Result failure(const FileResult& report)
 
 Key Key::fromText(const QString& key, const QString& iv)
 {
-    ByteVector keyBytes = qtlayer::keyBytes(key);
-    const WipedOnExit wipeKey(keyBytes);
-    ByteVector ivBytes = qtlayer::keyBytes(iv);
-    const WipedOnExit wipeIv(ivBytes);
-    return KeyAccess::make(keyBytes, ivBytes, Status::Ok);
+    ByteVector keyBuffer = keyBytes(key);
+    const WipedOnExit wipeKey(keyBuffer);
+    ByteVector ivBuffer = keyBytes(iv);
+    const WipedOnExit wipeIv(ivBuffer);
+    return KeyAccess::make(keyBuffer, ivBuffer, Status::Ok);
 }
 
 Key Key::fromBytes(const QByteArray& key, const QByteArray& iv)
@@ -504,9 +500,9 @@ Key Key::fromBytes(const QByteArray& key, const QByteArray& iv)
     const Status status = keySize != 8 && keySize != 16 && keySize != 24 ? Status::KeyLength
         : iv.size() != 8                                                 ? Status::IvLength
                                                                          : Status::Ok;
-    ByteVector keyBytes = qtlayer::bytesOf(key);
+    ByteVector keyBytes = bytesOf(key);
     const WipedOnExit wipeKey(keyBytes);
-    ByteVector ivBytes = qtlayer::bytesOf(iv);
+    ByteVector ivBytes = bytesOf(iv);
     const WipedOnExit wipeIv(ivBytes);
     return KeyAccess::make(keyBytes, ivBytes, status);
 }
@@ -517,7 +513,7 @@ Key Key::fromPassphrase(const QByteArray& passphrase, int keySize, const Passphr
     made->status = passphraseStatus(keySize, options);
     if (made->status == Status::Ok) {
         made->keySize = keySize;
-        made->passphrase = std::make_unique<const PassphraseKey>(qtlayer::bytesOf(passphrase), options);
+        made->passphrase = std::make_unique<const PassphraseKey>(bytesOf(passphrase), options);
     }
     return KeyAccess::make(std::move(made));
 }
@@ -603,10 +599,10 @@ DerivedKey deriveKey(const QByteArray& passphrase, int keySize, const Passphrase
         result.errorString = statusText(result.status);
         return result;
     }
-    const PassphraseKey derivation(qtlayer::bytesOf(passphrase), options);
+    const PassphraseKey derivation(bytesOf(passphrase), options);
     ByteVector salt;
     if (options.salted)
-        salt = derivation.salt.empty() ? qtlayer::freshSalt() : derivation.salt;
+        salt = derivation.salt.empty() ? freshSalt() : derivation.salt;
     constexpr int ivSize = 8;
     const auto size = static_cast<std::size_t>(keySize + ivSize);
     ByteVector derived = derivation.derived(salt, size);
@@ -653,8 +649,8 @@ TextResult decryptText(const Key& key, const QString& ciphertext, const Options&
     Plaintext plaintext = decryptedText(key, ciphertext, options);
     if (!plaintext.report)
         return failure<TextResult>(plaintext.report);
-    std::optional<QString> text = qtlayer::strictTextOfUtf8(
-        reinterpret_cast<const char*>(plaintext.bytes.data()), plaintext.bytes.size());
+    std::optional<QString> text
+        = strictTextOfUtf8(reinterpret_cast<const char*>(plaintext.bytes.data()), plaintext.bytes.size());
     secureZero(plaintext.bytes.data(), plaintext.bytes.size());
     if (!text)
         return failure<TextResult>(Status::NotUtf8, statusText(Status::NotUtf8));
@@ -666,7 +662,7 @@ FileResult encryptFile(const Key& key, const QString& inPath, const QString& out
 {
     if (key.status() != Status::Ok)
         return keyFailure<FileResult>(key);
-    if (qtlayer::sameFile(inPath, outPath))
+    if (sameFile(inPath, outPath))
         return outputIsInput(outPath, inPath);
     return fileOperation(encryptedInPieces, key, inPath, outPath, options, fileOptions, false);
 }
@@ -676,7 +672,7 @@ FileResult encryptFile(const Key& key, const QString& path, const Options& optio
 {
     if (key.status() != Status::Ok)
         return keyFailure<FileResult>(key);
-    if (qtlayer::isStream(path) || qtlayer::heldDescriptor(path))
+    if (isStream(path) || heldDescriptor(path))
         return withSide(
             failure<FileResult>(Status::OutputIsInput,
                                 QStringLiteral("cannot write %1 in place: it is no regular file").arg(path)),
@@ -689,7 +685,7 @@ FileResult decryptFile(const Key& key, const QString& inPath, const QString& out
 {
     if (key.status() != Status::Ok)
         return keyFailure<FileResult>(key);
-    if (qtlayer::sameFile(inPath, outPath))
+    if (sameFile(inPath, outPath))
         return outputIsInput(outPath, inPath);
     return fileOperation(decryptedInPieces, key, inPath, outPath, options, fileOptions, true);
 }
@@ -699,14 +695,14 @@ BytesResult decryptFile(const Key& key, const QString& inPath, const Options& op
 {
     if (key.status() != Status::Ok)
         return keyFailure<BytesResult>(key);
-    qtlayer::FileReader reader(inPath);
+    FileReader reader(inPath);
     if (const Outcome<> opened = reader.open(); !opened.ok())
         return failure<BytesResult>(reported(opened, inPath, QString()));
-    if (reader.size() > qtlayer::maximumInMemory)
+    if (reader.size() > maximumInMemory)
         return failure<BytesResult>(reported(
             Outcome<>::inputFailed(Status::InputTooLarge, QStringLiteral("too large to hold in memory")),
             inPath, QString()));
-    qtlayer::MemorySink plaintext(reader.size());
+    MemorySink plaintext(reader.size());
     if (const Outcome<> done = decryptedInPieces(key, reader, plaintext, options, fileOptions); !done.ok())
         return failure<BytesResult>(reported(done, inPath, QString()));
     return {plaintext.take(), Status::Ok, QString()};

@@ -118,7 +118,7 @@ std::optional<QString> utf8Text(const char* text, std::size_t size)
 {
     if (size == 0)
         return QString();
-    return textdes::qtlayer::strictTextOfUtf8(text, size);
+    return textdes::strictTextOfUtf8(text, size);
 }
 
 std::optional<QString> pathOf(const char* path)
@@ -338,8 +338,8 @@ textdes_status textdes_decrypt_text(const textdes_key* key, const textdes_option
                 textdes::BytesResult result = textdes::decryptFromBytes(k, text, o);
                 bytes.swap(result.bytes);
                 if (result
-                    && !textdes::qtlayer::strictTextOfUtf8(bytes.constData(),
-                                                           static_cast<std::size_t>(bytes.size()))) {
+                    && !textdes::strictTextOfUtf8(bytes.constData(),
+                                                  static_cast<std::size_t>(bytes.size()))) {
                     textdes::secureZero(bytes.data(), static_cast<std::size_t>(bytes.size()));
                     bytes.clear();
                     return TEXTDES_NOT_UTF8;

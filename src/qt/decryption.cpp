@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-namespace textdes::qtlayer {
+namespace textdes {
 
 namespace {
 
@@ -270,4 +270,4 @@ Outcome<> decryptInPieces(const DecryptionKey& key, Source& in, Sink& out, const
     return plaintext.written();
 }
 
-} // namespace textdes::qtlayer
+} // namespace textdes

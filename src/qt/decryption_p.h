@@ -11,11 +11,11 @@
 #include "qt/file_io_p.h"
 #include "qt/outcome_p.h"
 
-#include <textdes/textdes.h>
+#include <textdes/options.h>
 
 #include <functional>
 
-namespace textdes::qtlayer {
+namespace textdes {
 
 // What a ciphertext is deciphered with: a key's bytes, or for a passphrase
 // the key and IV derived from the salt its ciphertext begins with (OpenSSL's
@@ -43,4 +43,4 @@ struct DecryptionKey {
 Outcome<> decryptInPieces(const DecryptionKey& key, Source& in, Sink& out, const CipherOptions& options,
                           const Progress& progress = {}, TextEncoding encoding = TextEncoding::Base64);
 
-} // namespace textdes::qtlayer
+} // namespace textdes

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace textdes::qtlayer {
+namespace textdes {
 
 Outcome<> encryptInPieces(const KeyView& key, Source& in, Sink& out, const CipherOptions& options,
                           PaddingRule rule, const ByteVector& header, const Progress& progress,
@@ -59,4 +59,4 @@ Outcome<> encryptInPieces(const KeyView& key, Source& in, Sink& out, const Ciphe
     }
 }
 
-} // namespace textdes::qtlayer
+} // namespace textdes

@@ -11,12 +11,12 @@
 #include "qt/file_io_p.h"
 #include "qt/outcome_p.h"
 
-#include <textdes/textdes.h>
+#include <textdes/options.h>
 
 #include <cstddef>
 #include <cstdint>
 
-namespace textdes::qtlayer {
+namespace textdes {
 
 // A key's bytes and an IV, as CipherStream takes them.
 struct KeyView {
@@ -37,4 +37,4 @@ Outcome<> encryptInPieces(const KeyView& key, Source& in, Sink& out, const Ciphe
                           PaddingRule rule, const ByteVector& header = {}, const Progress& progress = {},
                           TextEncoding encoding = TextEncoding::Base64);
 
-} // namespace textdes::qtlayer
+} // namespace textdes

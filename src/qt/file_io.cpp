@@ -21,7 +21,7 @@
 #include <unistd.h>
 #endif
 
-namespace textdes::qtlayer {
+namespace textdes {
 
 namespace {
 
@@ -417,4 +417,4 @@ Outcome<> writeWholeFile(const QString& path, const ByteVector& bytes, const Wri
                           static_cast<qint64>(bytes.size()), rules);
 }
 
-} // namespace textdes::qtlayer
+} // namespace textdes

@@ -8,7 +8,7 @@
 #include "core/memory/byte_vector.h"
 #include "qt/outcome_p.h"
 
-#include <textdes/textdes.h>
+#include <textdes/options.h>
 
 #include <QByteArray>
 #include <QFile>
@@ -19,7 +19,7 @@
 #include <limits>
 #include <memory>
 
-namespace textdes::qtlayer {
+namespace textdes {
 
 // Where bytes come from: up to `size` bytes a call, fewer only at the end,
 // none past it.
@@ -166,4 +166,4 @@ Outcome<QByteArray> readWholeFile(const QString& path);
 Outcome<> writeWholeFile(const QString& path, const char* data, qint64 size, const WriteRules& rules = {});
 Outcome<> writeWholeFile(const QString& path, const ByteVector& bytes, const WriteRules& rules = {});
 
-} // namespace textdes::qtlayer
+} // namespace textdes

@@ -8,7 +8,7 @@
 
 #include <utility>
 
-namespace textdes::qtlayer {
+namespace textdes {
 
 struct Nothing {};
 
@@ -46,4 +46,4 @@ struct Outcome {
     }
 };
 
-} // namespace textdes::qtlayer
+} // namespace textdes

@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cstdint>
 
-namespace textdes::qtlayer {
+namespace textdes {
 
 QCryptographicHash::Algorithm digestAlgorithm(Digest digest)
 {
@@ -112,4 +112,4 @@ ByteVector bytesToKey(QCryptographicHash::Algorithm digest, const ByteVector& pa
     return derived;
 }
 
-} // namespace textdes::qtlayer
+} // namespace textdes

@@ -8,13 +8,13 @@
 
 #include "core/memory/byte_vector.h"
 
-#include <textdes/textdes.h>
+#include <textdes/options.h>
 
 #include <QCryptographicHash>
 
 #include <cstddef>
 
-namespace textdes::qtlayer {
+namespace textdes {
 
 inline constexpr char saltedMagic[] = "Salted__";
 inline constexpr std::size_t saltedMagicSize = sizeof saltedMagic - 1;
@@ -37,4 +37,4 @@ ByteVector pbkdf2(QCryptographicHash::Algorithm digest, const ByteVector& passph
 ByteVector bytesToKey(QCryptographicHash::Algorithm digest, const ByteVector& passphrase,
                       const ByteVector& salt, std::size_t length);
 
-} // namespace textdes::qtlayer
+} // namespace textdes

@@ -18,7 +18,7 @@
 #include <unistd.h>
 #endif
 
-namespace textdes::qtlayer {
+namespace textdes {
 
 namespace {
 
@@ -188,4 +188,4 @@ std::optional<QString> refusingFolder(const QString& path)
     return std::nullopt;
 }
 
-} // namespace textdes::qtlayer
+} // namespace textdes

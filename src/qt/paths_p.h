@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace textdes::qtlayer {
+namespace textdes {
 
 // Whether two paths name one existing file, however spelt and through
 // whatever links: the same device and inode, or on Windows the same volume
@@ -61,4 +61,4 @@ std::optional<LookupError> lookupError(const QString& path);
 // new file in it (EACCES, EROFS); nothing otherwise and on Windows.
 std::optional<QString> refusingFolder(const QString& path);
 
-} // namespace textdes::qtlayer
+} // namespace textdes

@@ -24,7 +24,7 @@
 #include <limits>
 #include <stdexcept>
 
-namespace textdes::qtlayer {
+namespace textdes {
 
 namespace {
 
@@ -594,4 +594,4 @@ std::optional<QString> strictTextOfUtf8(const char* bytes, std::size_t size)
     return textOfUtf8(bytes, size);
 }
 
-} // namespace textdes::qtlayer
+} // namespace textdes

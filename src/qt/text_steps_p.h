@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace textdes::qtlayer {
+namespace textdes {
 
 // The bytes of a key or IV text: its local 8-bit form, cut to as many bytes
 // as the text has UTF-16 code units (fewer if the conversion gave fewer), and
@@ -133,4 +133,4 @@ bool fitsInText(const ByteVector& bytes);
 // The same for strict UTF-8 only: nothing for bytes that are not.
 std::optional<QString> strictTextOfUtf8(const char* bytes, std::size_t size);
 
-} // namespace textdes::qtlayer
+} // namespace textdes

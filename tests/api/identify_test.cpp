@@ -5,6 +5,7 @@
 // best candidate must give the plaintext in the maker's dialect. Then
 // random bytes and wrong keys, which must give nothing above weakScore.
 #include <textdes/identify.h>
+#include <textdes/textdes.h>
 
 #include "support/qt_printing.h"
 

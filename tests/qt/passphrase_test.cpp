@@ -29,12 +29,12 @@ class Pbkdf2Test : public ::testing::TestWithParam<Pbkdf2Case> {};
 TEST_P(Pbkdf2Test, GivesThePublishedBytes)
 {
     const Pbkdf2Case& c = GetParam();
-    const ByteVector derived = textdes::qtlayer::pbkdf2(QCryptographicHash::Sha256, bytesOf(c.passphrase),
-                                                        bytesOf(c.salt), c.iterations, 64);
+    const ByteVector derived = textdes::pbkdf2(QCryptographicHash::Sha256, bytesOf(c.passphrase),
+                                               bytesOf(c.salt), c.iterations, 64);
     EXPECT_EQ(toHex(derived), c.derived);
     // A shorter length is the same stream cut short.
-    const ByteVector shorter = textdes::qtlayer::pbkdf2(QCryptographicHash::Sha256, bytesOf(c.passphrase),
-                                                        bytesOf(c.salt), c.iterations, 16);
+    const ByteVector shorter = textdes::pbkdf2(QCryptographicHash::Sha256, bytesOf(c.passphrase),
+                                               bytesOf(c.salt), c.iterations, 16);
     EXPECT_EQ(toHex(shorter), c.derived.substr(0, 32));
 }
 
@@ -56,8 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Vectors, Pbkdf2Test, ::testing::ValuesIn(pbkdf2Cases),
 //   openssl enc -des-ede3-cbc -md md5 -pass pass:secret -S 0102030405060708 -P
 TEST(BytesToKeyTest, ChainsDigestsAsOpensslEncDoes)
 {
-    const ByteVector derived = textdes::qtlayer::bytesToKey(
-        QCryptographicHash::Md5, bytesOf("secret"), textdes::testing::fromHex("0102030405060708"), 32);
+    const ByteVector derived = textdes::bytesToKey(QCryptographicHash::Md5, bytesOf("secret"),
+                                                   textdes::testing::fromHex("0102030405060708"), 32);
     EXPECT_EQ(toHex(derived),
               "C9E5A1BD216DBE1317E230CEF48F38EE7F0E17AD64022144"
               "BCCEC4A1AA2879AB");
@@ -65,8 +65,8 @@ TEST(BytesToKeyTest, ChainsDigestsAsOpensslEncDoes)
 
 TEST(SaltTest, IsFreshEachTime)
 {
-    EXPECT_EQ(textdes::qtlayer::freshSalt().size(), 8u);
-    EXPECT_NE(textdes::qtlayer::freshSalt(), textdes::qtlayer::freshSalt());
+    EXPECT_EQ(textdes::freshSalt().size(), 8u);
+    EXPECT_NE(textdes::freshSalt(), textdes::freshSalt());
 }
 
 } // namespace
