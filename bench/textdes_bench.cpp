@@ -94,7 +94,7 @@ ByteVector keyBytesOf(int keys)
 }
 
 const QString ivText = QStringLiteral("initvect");
-const ByteVector ivBytes = {'i', 'n', 'i', 't', 'v', 'e', 'c', 't'};
+const ByteVector sampleIv = {'i', 'n', 'i', 't', 'v', 'e', 'c', 't'};
 
 const char* cipherName(int keys)
 {
@@ -305,11 +305,11 @@ std::size_t peerTextCall(textdes::bench::PeerCipher& peer, bool encrypt, const B
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(input.constData());
     const auto size = static_cast<std::size_t>(input.size());
     if (encrypt) {
-        const std::size_t length = peer.crypt(true, key, ivBytes.data(), bytes, size, binary.data());
+        const std::size_t length = peer.crypt(true, key, sampleIv.data(), bytes, size, binary.data());
         return peer.encode(binary.data(), length, reinterpret_cast<char*>(text.data()));
     }
     const std::size_t length = peer.decode(input.constData(), size, binary.data());
-    return peer.crypt(false, key, ivBytes.data(), binary.data(), length, text.data());
+    return peer.crypt(false, key, sampleIv.data(), binary.data(), length, text.data());
 }
 
 // The class against each peer doing the same work on bytes.
