@@ -30,7 +30,7 @@ SEARCH_SECONDS ?= 480
 SEARCH_TERNARY_SECONDS ?= 120
 SEARCH_THREADS ?= 4
 
-.PHONY: sbox-search demo demo-build format format-check docs man-check abi-check abi-dump test test-slow build-qt6 deb test-bare test-windows test-windows-qt6 test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
+.PHONY: sbox-search demo demo-build format format-check docs man-check link-check abi-check abi-dump test test-slow build-qt6 deb test-bare test-windows test-windows-qt6 test-sanitize test-asan test-tsan fuzz bench bench-instructions setup configure build clean
 
 QUIETLY = bash cmake/quietly.sh
 RELEASE = -DCMAKE_BUILD_TYPE=Release -DTEXTDES_WARNINGS_AS_ERRORS=ON
@@ -157,9 +157,10 @@ format-check:
 	@echo "format: every C++ file follows .clang-format"
 
 # The API reference of every header in include/textdes/ as HTML, in
-# $(DOCS_DIR)/html/; fails on any Doxygen warning, an undocumented public
-# declaration among them.
-docs: man-check
+# $(DOCS_DIR)/html/, the manual's pages copied beside it; fails on any
+# Doxygen warning, an undocumented public declaration among them, after the
+# manual page's check and the Markdown pages' links.
+docs: man-check link-check
 	@bash cmake/install-deps.sh docs
 	@rm -rf $(DOCS_DIR) && mkdir -p $(DOCS_DIR)
 	@{ cat Doxyfile; echo "OUTPUT_DIRECTORY = $(DOCS_DIR)"; \
@@ -173,6 +174,12 @@ man-check:
 	@bash cmake/install-deps.sh docs
 	@mandoc -T lint -W warning docs/textdes.1
 	@echo "man-check: docs/textdes.1 has no warning"
+
+# Every relative link and #anchor of README.md, CONTRIBUTING.md, CHANGELOG.md
+# and docs/**/*.md leads to a file and a heading (cmake/check-links.py).
+link-check:
+	@command -v python3 >/dev/null || { echo "link-check: needs python3 (apt-get install python3)" >&2; exit 1; }
+	@python3 cmake/check-links.py
 
 # The shared library's interface, Qt 5 and Qt 6, against the last release's
 # dump in abi/ (cmake/abi.sh): abi-check fails on a change that breaks
