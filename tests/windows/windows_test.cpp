@@ -116,7 +116,7 @@ TEST(WindowsTest, KeyBytesComeFromTheAnsiCodePage)
         = textdes::encryptText(textdes::Key::fromText(euroKey, iv), QStringLiteral("Hello"));
     EXPECT_EQ(sealed.text.toLatin1(), expected);
     // A character the code page lacks becomes '?', as Windows converts it: a
-    // key of Cyrillic letters counts as "????????". The README says to give
+    // key of Cyrillic letters counts as "????????". The Windows manual says to give
     // such a key in hex.
     EXPECT_EQ(
         DES::getInstance()->DESEncrypt(QStringLiteral("\u043a\u043b\u044e\u0447\u043a\u043b\u044e\u0447"), iv,
