@@ -1,0 +1,64 @@
+// SPDX-License-Identifier: MIT
+
+#pragma once
+
+// The rows of textdes_bench, one builder for each kind, and the helpers
+// every row's timed loop and sample share.
+
+#include "ratio_table.h"
+#include "samples.h"
+
+#include "core/base64/base64.h"
+#include "core/memory/byte_vector.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace textdes::bench {
+
+inline std::string stringOf(const std::uint8_t* bytes, std::size_t size)
+{
+    return std::string(reinterpret_cast<const char*>(bytes), size);
+}
+
+inline std::string stringOf(const ByteVector& bytes)
+{
+    return stringOf(bytes.data(), bytes.size());
+}
+
+inline void setThroughput(benchmark::State& state, std::size_t bytesPerIteration)
+{
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytesPerIteration));
+}
+
+// Which transform the engine's decryption rows run: the one the engine
+// chooses, or each path forced in turn.
+enum class Path { Chosen, Table, Sse2, Avx2, Avx512 };
+
+bool pathRunsHere(Path path);
+
+// The engine on 1 MiB: ours builds its key schedules on every call, as each
+// peer sets up its key on every call.
+Comparison engineRow(bool encrypt, int keys, double mark, Path path = Path::Chosen);
+
+// The class against each peer doing the same work on bytes.
+Comparison classRow(bool encrypt, std::shared_ptr<const TextSamples> samples, double mark);
+
+// DESDecrypt and DESEncrypt of long texts against 1 MiB, per byte.
+Scaling sizeRow(bool encrypt, std::shared_ptr<const TextSamples> small, std::size_t largeSize,
+                const SampleSource& large, double ceiling);
+
+// DESDecrypt on many threads at once, against OpenSSL's Base64 and EVP
+// decryption doing the same on each thread with its own context.
+ThreadScaling threadRow(std::shared_ptr<const TextSamples> samples, double floor);
+
+// The codec on `path`, or on the widest the processor has when `forced` is
+// false; every loop sets its own, as rows run in random order.
+Comparison codecRow(bool encode, Base64Path path, bool forced, double mark);
+
+// The bit-array reference against the fast transform, block by block.
+Comparison referenceRow();
+
+} // namespace textdes::bench
