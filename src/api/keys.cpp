@@ -1,0 +1,110 @@
+// SPDX-License-Identifier: MIT
+
+#include <textdes/textdes.h>
+
+#include "api/conversions_p.h"
+#include "api/key_access_p.h"
+#include "core/memory/byte_vector.h"
+#include "core/memory/secure_zero.h"
+#include "qt/passphrase_p.h"
+#include "qt/text_steps_p.h"
+
+#include <cstddef>
+#include <memory>
+#include <utility>
+
+namespace textdes {
+
+// Why a passphrase and its options make no key, or Ok.
+Status passphraseStatus(int keySize, const PassphraseOptions& options)
+{
+    if (keySize != 8 && keySize != 16 && keySize != 24)
+        return Status::KeyLength;
+    if (options.derivation == Derivation::Pbkdf2 && options.iterations < 1)
+        return Status::IterationCount;
+    if (options.salted && !options.salt.isEmpty() && options.salt.size() != 8)
+        return Status::SaltLength;
+    return Status::Ok;
+}
+
+// A salted passphrase's ciphertext goes behind "Salted__" and its salt: the
+// caller's, or a fresh one.
+void saltedHeader(const Key& key, ByteVector& salt, ByteVector& header)
+{
+    if (KeyAccess::salted(key)) {
+        salt = KeyAccess::givenSalt(key).empty() ? freshSalt() : KeyAccess::givenSalt(key);
+        header.assign(saltedMagic, saltedMagic + saltedMagicSize);
+        header.insert(header.end(), salt.begin(), salt.end());
+    }
+}
+
+Key Key::fromText(const QString& key, const QString& iv)
+{
+    ByteVector keyBuffer = keyBytes(key);
+    const WipedOnExit wipeKey(keyBuffer);
+    ByteVector ivBuffer = keyBytes(iv);
+    const WipedOnExit wipeIv(ivBuffer);
+    return KeyAccess::make(keyBuffer, ivBuffer, Status::Ok);
+}
+
+Key Key::fromBytes(const QByteArray& key, const QByteArray& iv)
+{
+    const qsizetype keySize = key.size();
+    const Status status = keySize != 8 && keySize != 16 && keySize != 24 ? Status::KeyLength
+        : iv.size() != 8                                                 ? Status::IvLength
+                                                                         : Status::Ok;
+    ByteVector keyBytes = bytesOf(key);
+    const WipedOnExit wipeKey(keyBytes);
+    ByteVector ivBytes = bytesOf(iv);
+    const WipedOnExit wipeIv(ivBytes);
+    return KeyAccess::make(keyBytes, ivBytes, status);
+}
+
+Key Key::fromPassphrase(const QByteArray& passphrase, int keySize, const PassphraseOptions& options)
+{
+    auto made = std::make_shared<KeyData>();
+    made->status = passphraseStatus(keySize, options);
+    if (made->status == Status::Ok) {
+        made->keySize = keySize;
+        made->passphrase = std::make_unique<const PassphraseKey>(bytesOf(passphrase), options);
+    }
+    return KeyAccess::make(std::move(made));
+}
+
+Key::Key(const Key& other) noexcept = default;
+Key& Key::operator=(const Key& other) noexcept = default;
+Key::~Key() = default;
+
+Status Key::status() const noexcept
+{
+    return d->status;
+}
+
+bool Key::isPassphrase() const noexcept
+{
+    return d->passphrase != nullptr;
+}
+
+DerivedKey deriveKey(const QByteArray& passphrase, int keySize, const PassphraseOptions& options)
+{
+    DerivedKey result;
+    result.status = passphraseStatus(keySize, options);
+    if (result.status != Status::Ok) {
+        result.errorString = statusText(result.status);
+        return result;
+    }
+    const PassphraseKey derivation(bytesOf(passphrase), options);
+    ByteVector salt;
+    if (options.salted)
+        salt = derivation.salt.empty() ? freshSalt() : derivation.salt;
+    constexpr int ivSize = 8;
+    const auto size = static_cast<std::size_t>(keySize + ivSize);
+    ByteVector derived = derivation.derived(salt, size);
+    const WipedOnExit wipeDerived(derived);
+    result.salt = byteArrayOf(salt);
+    result.key = QByteArray(reinterpret_cast<const char*>(derived.data()), keySize);
+    result.iv = QByteArray(reinterpret_cast<const char*>(derived.data()) + keySize, ivSize);
+    return result;
+}
+
+} // namespace textdes
