@@ -2,6 +2,8 @@
 
 #include "identify_commands_p.h"
 
+#include "option_spellings.h"
+
 #include <QByteArray>
 #include <QChar>
 #include <QString>
@@ -17,67 +19,15 @@ QString hexOf(const ByteVector& bytes)
         QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<int>(bytes.size())).toHex());
 }
 
+template <typename Value>
+QString spelled(Value value)
+{
+    return QString::fromLatin1(spellingOf(value));
+}
+
 QString cipherName(int keySize, Mode mode)
 {
-    const char* base = keySize == 8 ? "des" : keySize == 16 ? "des-ede" : "des-ede3";
-    if (mode == Mode::ECB)
-        return keySize == 8 ? QStringLiteral("des-ecb") : QString::fromLatin1(base);
-    return QString::fromLatin1(base) + QStringLiteral("-cbc");
-}
-
-QString paddingName(Padding padding)
-{
-    switch (padding) {
-    case Padding::PKCS5:
-        return QStringLiteral("pkcs5");
-    case Padding::Zero:
-        return QStringLiteral("zero");
-    case Padding::Bit:
-        return QStringLiteral("bit");
-    case Padding::None:
-        return QStringLiteral("none");
-    case Padding::X923:
-        return QStringLiteral("x923");
-    case Padding::ISO10126:
-        return QStringLiteral("iso10126");
-    }
-    return {};
-}
-
-QString formatName(Encoding encoding)
-{
-    switch (encoding) {
-    case Encoding::Base64:
-        return QStringLiteral("base64");
-    case Encoding::Base64Lines:
-        return QStringLiteral("base64-lines");
-    case Encoding::Base64Url:
-        return QStringLiteral("base64url");
-    case Encoding::Hex:
-        return QStringLiteral("hex");
-    case Encoding::Raw:
-        return QStringLiteral("raw");
-    }
-    return {};
-}
-
-QString digestName(Digest digest)
-{
-    switch (digest) {
-    case Digest::Sha256:
-        return QStringLiteral("sha256");
-    case Digest::Md5:
-        return QStringLiteral("md5");
-    case Digest::Sha1:
-        return QStringLiteral("sha1");
-    case Digest::Sha224:
-        return QStringLiteral("sha224");
-    case Digest::Sha384:
-        return QStringLiteral("sha384");
-    case Digest::Sha512:
-        return QStringLiteral("sha512");
-    }
-    return {};
+    return QString::fromLatin1(cipherSpellingOf(keySize, mode));
 }
 
 } // namespace
@@ -97,8 +47,8 @@ void describe(Candidate& candidate, const ByteVector& key, const ByteVector& iv,
             args << QStringLiteral("--iter") << QString::number(d.iterations);
             openssl << QStringLiteral("-pbkdf2") << QStringLiteral("-iter") << QString::number(d.iterations);
         }
-        args << QStringLiteral("--md") << digestName(d.digest);
-        openssl << QStringLiteral("-md") << digestName(d.digest);
+        args << QStringLiteral("--md") << spelled(d.digest);
+        openssl << QStringLiteral("-md") << spelled(d.digest);
         if (d.framing != Framing::Salted) {
             args << QStringLiteral("--nosalt");
             openssl << QStringLiteral("-nosalt");
@@ -112,9 +62,9 @@ void describe(Candidate& candidate, const ByteVector& key, const ByteVector& iv,
         }
     }
     if (d.padding != Padding::PKCS5)
-        args << QStringLiteral("--padding") << paddingName(d.padding);
+        args << QStringLiteral("--padding") << spelled(d.padding);
     if (d.encoding != Encoding::Base64)
-        args << QStringLiteral("--format") << formatName(d.encoding);
+        args << QStringLiteral("--format") << spelled(d.encoding);
     if (d.padding == Padding::None)
         openssl << QStringLiteral("-nopad");
     if (d.encoding == Encoding::Base64)
