@@ -8,26 +8,28 @@ namespace tool {
 
 namespace {
 
-// OpenSSL's names: the mode, and the key length a passphrase is derived for.
-struct CipherName {
-    const char* name;
-    textdes::Mode mode;
-    int keySize;
-};
+// The cipher a name names, among the names written out and their aliases.
+const textdes::CipherSpelling* cipherNamed(const QString& name)
+{
+    const auto among = [&](const auto& names) -> const textdes::CipherSpelling* {
+        for (const textdes::CipherSpelling& cipher : names)
+            if (name == QLatin1String(cipher.spelling))
+                return &cipher;
+        return nullptr;
+    };
+    const textdes::CipherSpelling* found = among(textdes::cipherSpellings);
+    return found != nullptr ? found : among(textdes::cipherAliases);
+}
 
-constexpr CipherName cipherNames[] = {
-    {"des-cbc", textdes::Mode::CBC, 8},
-    {"des-ecb", textdes::Mode::ECB, 8},
-    {"des-ede-cbc", textdes::Mode::CBC, 16},
-    {"des-ede", textdes::Mode::ECB, 16},
-    {"des-ede3-cbc", textdes::Mode::CBC, 24},
-    {"des-ede3", textdes::Mode::ECB, 24},
-    // OpenSSL's aliases of the same
-    {"des", textdes::Mode::CBC, 8},
-    {"des-ede-ecb", textdes::Mode::ECB, 16},
-    {"des-ede3-ecb", textdes::Mode::ECB, 24},
-    {"des3", textdes::Mode::CBC, 24},
-};
+// "a, b and c" of the names written out.
+QString knownCiphers()
+{
+    QStringList names;
+    for (const textdes::CipherSpelling& cipher : textdes::cipherSpellings)
+        names << QString::fromLatin1(cipher.spelling);
+    const QString last = names.takeLast();
+    return names.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
 
 } // namespace
 
@@ -58,37 +60,24 @@ Choice choiceOf(const QCommandLineParser& parser, const ModeOptions& options)
     Choice choice;
     std::optional<textdes::Mode> cipherMode;
     if (const std::optional<QString> name = single(parser, options.cipher)) {
-        const CipherName* found = nullptr;
-        for (const CipherName& cipher : cipherNames) {
-            if (*name == QLatin1String(cipher.name))
-                found = &cipher;
-        }
+        const textdes::CipherSpelling* found = cipherNamed(*name);
         if (found == nullptr)
-            usageError(QStringLiteral("unknown cipher \"%1\": textdes knows des-cbc, des-ecb, des-ede-cbc, "
-                                      "des-ede, des-ede3-cbc and des-ede3")
-                           .arg(*name));
+            usageError(QStringLiteral("unknown cipher \"%1\": textdes knows %2").arg(*name, knownCiphers()));
         choice.keySize = found->keySize;
         choice.cipher = *name;
         cipherMode = found->mode;
         choice.options.mode = found->mode;
     }
     if (const std::optional<QString> mode = single(parser, options.mode)) {
-        choice.options.mode
-            = oneOf(*mode, options.mode, {"cbc", "ecb"}, {textdes::Mode::CBC, textdes::Mode::ECB});
+        choice.options.mode = oneOf(*mode, options.mode, textdes::modeSpellings);
         if (cipherMode && *cipherMode != choice.options.mode)
             usageError(QStringLiteral("--cipher %1 and --mode %2 disagree").arg(choice.cipher, *mode));
     }
     if (const std::optional<QString> padding = single(parser, options.padding))
-        choice.options.padding
-            = oneOf(*padding, options.padding, {"pkcs5", "zero", "bit", "x923", "iso10126", "none"},
-                    {textdes::Padding::PKCS5, textdes::Padding::Zero, textdes::Padding::Bit,
-                     textdes::Padding::X923, textdes::Padding::ISO10126, textdes::Padding::None});
+        choice.options.padding = oneOf(*padding, options.padding, textdes::paddingSpellings);
     const std::optional<QString> format = single(parser, options.format);
     if (format)
-        choice.options.encoding
-            = oneOf(*format, options.format, {"base64", "base64-lines", "base64url", "hex", "raw"},
-                    {textdes::Encoding::Base64, textdes::Encoding::Base64Lines, textdes::Encoding::Base64Url,
-                     textdes::Encoding::Hex, textdes::Encoding::Raw});
+        choice.options.encoding = oneOf(*format, options.format, textdes::encodingSpellings);
     // As openssl enc: -a is Base64 in lines, and -A makes it one line.
     if (parser.isSet(options.base64) || parser.isSet(options.oneLine)) {
         const textdes::Encoding base64 = parser.isSet(options.base64) && !parser.isSet(options.oneLine)

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "api/option_spellings.h"
 #include "failure.h"
 #include "utf8.h"
 
@@ -39,19 +40,38 @@ QString nameOf(const QCommandLineOption& option);
 // The value of an option given at most once.
 std::optional<QString> single(const QCommandLineParser& parser, const QCommandLineOption& option);
 
-// The value among names that an option's text names.
+// The value whose spelling an option's text is; otherwise a usage error that
+// lists the spellings.
+template <typename Value>
+Value oneOf(const QString& given, const QCommandLineOption& option, const textdes::Spelling<Value>* spellings,
+            std::size_t count)
+{
+    QStringList known;
+    for (std::size_t i = 0; i < count; ++i) {
+        if (given == QLatin1String(spellings[i].spelling))
+            return spellings[i].value;
+        known << QString::fromLatin1(spellings[i].spelling);
+    }
+    usageError(QStringLiteral("--%1 takes %2, not \"%3\"")
+                   .arg(nameOf(option), known.join(QStringLiteral("|")), given));
+}
+
+template <typename Value, std::size_t N>
+Value oneOf(const QString& given, const QCommandLineOption& option,
+            const textdes::Spelling<Value> (&spellings)[N])
+{
+    return oneOf(given, option, spellings, N);
+}
+
+// The same, of names and their values side by side.
 template <typename Value, std::size_t N>
 Value oneOf(const QString& given, const QCommandLineOption& option, const char* const (&names)[N],
             const Value (&values)[N])
 {
-    QStringList known;
-    for (std::size_t i = 0; i < N; ++i) {
-        if (given == QLatin1String(names[i]))
-            return values[i];
-        known << QString::fromLatin1(names[i]);
-    }
-    usageError(QStringLiteral("--%1 takes %2, not \"%3\"")
-                   .arg(nameOf(option), known.join(QStringLiteral("|")), given));
+    textdes::Spelling<Value> spellings[N] = {};
+    for (std::size_t i = 0; i < N; ++i)
+        spellings[i] = {values[i], names[i]};
+    return oneOf(given, option, spellings, N);
 }
 
 // Parses the line into the parser, whose options are set already; a usage

@@ -6,6 +6,8 @@
 #include "standard_streams.h"
 #include <textdes/identify.h>
 
+#include "api/option_spellings.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -42,59 +44,11 @@ QByteArray ciphertextOf(const CommandLine& line, const QCommandLineParser& parse
     return input.readAll();
 }
 
-QString encodingName(textdes::Encoding encoding)
+// The API's words as the table names them.
+template <typename Value>
+QString label(Value value)
 {
-    switch (encoding) {
-    case textdes::Encoding::Base64:
-        return QStringLiteral("base64");
-    case textdes::Encoding::Base64Lines:
-        return QStringLiteral("base64-lines");
-    case textdes::Encoding::Base64Url:
-        return QStringLiteral("base64url");
-    case textdes::Encoding::Hex:
-        return QStringLiteral("hex");
-    case textdes::Encoding::Raw:
-        return QStringLiteral("raw");
-    }
-    return {};
-}
-
-QString paddingName(textdes::Padding padding)
-{
-    switch (padding) {
-    case textdes::Padding::PKCS5:
-        return QStringLiteral("PKCS#5");
-    case textdes::Padding::Zero:
-        return QStringLiteral("zero");
-    case textdes::Padding::Bit:
-        return QStringLiteral("bit");
-    case textdes::Padding::None:
-        return QStringLiteral("none");
-    case textdes::Padding::X923:
-        return QStringLiteral("X9.23");
-    case textdes::Padding::ISO10126:
-        return QStringLiteral("ISO 10126");
-    }
-    return {};
-}
-
-QString digestName(textdes::Digest digest)
-{
-    switch (digest) {
-    case textdes::Digest::Sha256:
-        return QStringLiteral("SHA-256");
-    case textdes::Digest::Md5:
-        return QStringLiteral("MD5");
-    case textdes::Digest::Sha1:
-        return QStringLiteral("SHA-1");
-    case textdes::Digest::Sha224:
-        return QStringLiteral("SHA-224");
-    case textdes::Digest::Sha384:
-        return QStringLiteral("SHA-384");
-    case textdes::Digest::Sha512:
-        return QStringLiteral("SHA-512");
-    }
-    return {};
+    return QString::fromLatin1(textdes::labelOf(value));
 }
 
 QString keyFormName(const textdes::Dialect& d)
@@ -120,8 +74,8 @@ QString keyFormName(const textdes::Dialect& d)
         return QStringLiteral("key bytes");
     case textdes::KeyForm::Passphrase:
         return d.derivation == textdes::Derivation::Pbkdf2
-            ? QStringLiteral("PBKDF2 %1 %2").arg(digestName(d.digest), QString::number(d.iterations))
-            : QStringLiteral("EVP_BytesToKey %1").arg(digestName(d.digest));
+            ? QStringLiteral("PBKDF2 %1 %2").arg(label(d.digest), QString::number(d.iterations))
+            : QStringLiteral("EVP_BytesToKey %1").arg(label(d.digest));
     }
     return {};
 }
@@ -147,13 +101,12 @@ QString ivName(textdes::IvSource iv)
 QString dialectOf(const textdes::Candidate& candidate)
 {
     const textdes::Dialect& d = candidate.dialect;
-    QStringList parts{encodingName(d.encoding)};
+    QStringList parts{label(d.encoding)};
     if (d.framing == textdes::Framing::Salted)
         parts << QStringLiteral("Salted__");
     const char* cipher = d.keySize == 8 ? "DES" : d.keySize == 16 ? "3DES2" : "3DES3";
-    parts << QStringLiteral("%1-%2").arg(
-        QLatin1String(cipher), d.mode == textdes::Mode::ECB ? QStringLiteral("ECB") : QStringLiteral("CBC"))
-          << paddingName(d.padding) << keyFormName(d);
+    parts << QStringLiteral("%1-%2").arg(QLatin1String(cipher), label(d.mode)) << label(d.padding)
+          << keyFormName(d);
     if (!ivName(d.iv).isEmpty())
         parts << ivName(d.iv);
     return parts.join(QStringLiteral(", "));
