@@ -5,17 +5,60 @@
 #include "failure.h"
 #include "utf8.h"
 
+#include <textdes/textdes.h>
+
 #include <QStringList>
 
+#include <limits>
 #include <optional>
 
 namespace tool {
+
+namespace {
+
+// Why a text key counts only its first characters: the sizes from the one
+// it is cut to up, with what each is called.
+QString cutReason(int keySize)
+{
+    switch (keySize) {
+    case 8:
+        return QStringLiteral("DES takes 8, two-key Triple-DES 16, three-key 24");
+    case 16:
+        return QStringLiteral("two-key Triple-DES takes 16, three-key 24");
+    case 24:
+        return QStringLiteral("three-key Triple-DES takes 24");
+    }
+    return {};
+}
+
+} // namespace
 
 bool isHexDigit(QChar c)
 {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
         || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
         || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+// Asked of a passphrase key, whose size the library checks with no bytes to
+// copy, so that the question costs the same however long the key.
+bool isKeySize(qsizetype bytes)
+{
+    if (bytes > std::numeric_limits<int>::max())
+        return false;
+    return textdes::Key::fromPassphrase(QByteArray(), int(bytes)).status() != textdes::Status::KeyLength;
+}
+
+int textKeySize(qsizetype characters)
+{
+    for (qsizetype size = characters; size > 0; --size) {
+        if (isKeySize(size))
+            return int(size);
+    }
+    qsizetype shortest = characters + 1;
+    while (shortest < std::numeric_limits<int>::max() && !isKeySize(shortest))
+        ++shortest;
+    return int(shortest);
 }
 
 // OpenSSL pads a short key or IV in hex with zero bytes and cuts a long
@@ -29,8 +72,8 @@ QByteArray hexBytes(const QString& hex, const QString& source, const SecretOptio
         if (!isHexDigit(c))
             usageError(QStringLiteral("%1 takes hex digits only, 0-9 and a-f").arg(source));
     }
-    const int size = hex.size() / 2;
-    const bool goodSize = hex.size() % 2 == 0 && (isKey ? size == 8 || size == 16 || size == 24 : size == 8);
+    const qsizetype size = hex.size() / 2;
+    const bool goodSize = hex.size() % 2 == 0 && (isKey ? isKeySize(size) : size == ivSize);
     if (!goodSize)
         usageError(
             QStringLiteral("%1 takes %2, not %3 digits").arg(source, lengths, QString::number(hex.size())));
@@ -54,25 +97,19 @@ QString utf8Secret(const QByteArray& bytes, const SecretOptions& options)
 void warnAboutLength(const QString& text, SecretKind kind)
 {
     const QString what = whatOf(kind);
-    const int length = text.size();
+    const qsizetype length = text.size();
     const bool isKey = kind == SecretKind::Key;
-    if (length < 8) {
-        warn(QStringLiteral("the %1 has fewer than 8 characters and is extended with zero bytes").arg(what));
+    const int used = isKey ? textKeySize(length) : ivSize;
+    if (length < used) {
+        warn(QStringLiteral("the %1 has fewer than %2 characters and is extended with zero bytes")
+                 .arg(what, QString::number(used)));
         return;
     }
-    const QString counted = QStringLiteral("the %1 has %2 characters; only the first %3 count (%4)");
-    const QString characters = QString::number(length);
-    if (!isKey && length > 8)
-        warn(counted.arg(what, characters, QStringLiteral("8"), QStringLiteral("an IV is one 8-byte block")));
-    else if (isKey && length > 8 && length < 16)
-        warn(counted.arg(what, characters, QStringLiteral("8"),
-                         QStringLiteral("DES takes 8, two-key Triple-DES 16, three-key 24")));
-    else if (isKey && length > 16 && length < 24)
-        warn(counted.arg(what, characters, QStringLiteral("16"),
-                         QStringLiteral("two-key Triple-DES takes 16, three-key 24")));
-    else if (isKey && length > 24)
-        warn(counted.arg(what, characters, QStringLiteral("24"),
-                         QStringLiteral("three-key Triple-DES takes 24")));
+    if (length == used)
+        return;
+    const QString reason = isKey ? cutReason(used) : QStringLiteral("an IV is one 8-byte block");
+    warn(QStringLiteral("the %1 has %2 characters; only the first %3 count (%4)")
+             .arg(what, QString::number(length), QString::number(used), reason));
 }
 
 void warnAboutCharacters(const QString& text, const SecretOptions& options)

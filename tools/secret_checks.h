@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 //
 // How a key, an IV and a passphrase are checked once read, and what the tool
-// warns of before using them.
+// warns of before using them. The key sizes are the library's, asked of it.
 #pragma once
 
 #include <QByteArray>
@@ -17,7 +17,18 @@ namespace tool {
 // part of a passphrase file's, as openssl reads it.
 inline constexpr char byteOrderMark[] = "\xEF\xBB\xBF";
 
+// An IV is one DES block.
+inline constexpr int ivSize = 8;
+
 bool isHexDigit(QChar c);
+
+// Whether the library takes a key of this many bytes.
+bool isKeySize(qsizetype bytes);
+
+// How many bytes of a text key of this many characters the library uses:
+// the longest key it takes that the text fills, or the shortest, filled up
+// with zero bytes.
+int textKeySize(qsizetype characters);
 
 // Hex as `openssl enc -K/-iv` takes it, but of exactly the length a key or
 // IV has; a usage error naming the source otherwise.
@@ -28,8 +39,8 @@ QByteArray hexBytes(const QString& hex, const QString& source, const SecretOptio
 // The text of a key's or IV's bytes, which must be UTF-8.
 QString utf8Secret(const QByteArray& bytes, const SecretOptions& options);
 
-// What the library makes of a text key or IV that is not 8, 16 or 24
-// characters long, said before it is used.
+// What the library makes of a text key or IV of another length than it
+// takes, said before it is used.
 void warnAboutLength(const QString& text, SecretKind kind);
 
 // A text key's or IV's characters outside ASCII, whose bytes the system's

@@ -22,8 +22,8 @@ textdes::Key keyOf(const Secret& key, Secret iv, const KeyOptions& options)
 {
     if (!iv.given) { // ECB: zero bytes in the form of the key, never read
         iv.hex = key.hex;
-        iv.bytes = QByteArray(8, '\0');
-        iv.text = QString(8, QChar(0));
+        iv.bytes = QByteArray(ivSize, '\0');
+        iv.text = QString(ivSize, QChar(0));
     }
     if (key.hex != iv.hex)
         usageError(QStringLiteral("give the key and the IV in one form: both in hex (--key-hex, --iv-hex) or "
@@ -42,8 +42,7 @@ textdes::Key keyOf(const Secret& key, Secret iv, const KeyOptions& options)
 // How many bytes of key the library makes of a key as given.
 int keySizeOf(const Secret& key)
 {
-    const int size = key.hex ? key.bytes.size() : key.text.size();
-    return size < 16 ? 8 : size < 24 ? 16 : 24;
+    return key.hex ? int(key.bytes.size()) : textKeySize(key.text.size());
 }
 
 textdes::PassphraseOptions derivationOf(const QCommandLineParser& parser, const PassphraseOptions& options,
