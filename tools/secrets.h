@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 //
-// Keys, IVs and passphrases: where each may come from (an option, a file,
-// the environment), read once and checked, and the library's key made of them.
+// The options that give keys, IVs and passphrases, and the library's key made
+// of what they give (secret_sources.h reads each, secret_checks.h checks it).
 #pragma once
 
 #include <textdes/textdes.h>
@@ -9,6 +9,7 @@
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QList>
+#include <QString>
 
 #include <optional>
 
@@ -18,6 +19,9 @@
 namespace tool {
 
 enum class SecretKind { Key, Iv };
+
+// The kind as messages name it: "key" or "IV".
+QString whatOf(SecretKind kind);
 
 // Where a key or an IV can come from.
 struct SecretOptions {
