@@ -63,17 +63,6 @@ Value oneOf(const QString& given, const QCommandLineOption& option,
     return oneOf(given, option, spellings, N);
 }
 
-// The same, of names and their values side by side.
-template <typename Value, std::size_t N>
-Value oneOf(const QString& given, const QCommandLineOption& option, const char* const (&names)[N],
-            const Value (&values)[N])
-{
-    textdes::Spelling<Value> spellings[N] = {};
-    for (std::size_t i = 0; i < N; ++i)
-        spellings[i] = {values[i], names[i]};
-    return oneOf(given, option, spellings, N);
-}
-
 // Parses the line into the parser, whose options are set already; a usage
 // error for what Qt refuses.
 void parse(QCommandLineParser& parser, const CommandLine& line);

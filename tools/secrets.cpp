@@ -59,10 +59,7 @@ textdes::PassphraseOptions derivationOf(const QCommandLineParser& parser, const 
     }
     const std::optional<QString> digest = single(parser, options.digest);
     if (digest)
-        derivation.digest
-            = oneOf(*digest, options.digest, {"sha1", "sha224", "sha256", "sha384", "sha512", "md5"},
-                    {textdes::Digest::Sha1, textdes::Digest::Sha224, textdes::Digest::Sha256,
-                     textdes::Digest::Sha384, textdes::Digest::Sha512, textdes::Digest::Md5});
+        derivation.digest = oneOf(*digest, options.digest, textdes::digestSpellings);
     if (const std::optional<QString> salt = single(parser, options.salt)) {
         if (parser.isSet(options.noSalt))
             usageError(QStringLiteral("give --salt or --nosalt, not both"));

@@ -15,10 +15,19 @@
 
 namespace textdes {
 
+namespace {
+
+// DES, two-key and three-key Triple-DES: the one rule for a key's length,
+// which the tool asks through KeyLength rather than restates.
+bool isKeySize(qsizetype size)
+{
+    return size == 8 || size == 16 || size == 24;
+}
+
 // Why a passphrase and its options make no key, or Ok.
 Status passphraseStatus(int keySize, const PassphraseOptions& options)
 {
-    if (keySize != 8 && keySize != 16 && keySize != 24)
+    if (!isKeySize(keySize))
         return Status::KeyLength;
     if (options.derivation == Derivation::Pbkdf2 && options.iterations < 1)
         return Status::IterationCount;
@@ -26,6 +35,8 @@ Status passphraseStatus(int keySize, const PassphraseOptions& options)
         return Status::SaltLength;
     return Status::Ok;
 }
+
+} // namespace
 
 // A salted passphrase's ciphertext goes behind "Salted__" and its salt: the
 // caller's, or a fresh one.
@@ -49,10 +60,9 @@ Key Key::fromText(const QString& key, const QString& iv)
 
 Key Key::fromBytes(const QByteArray& key, const QByteArray& iv)
 {
-    const qsizetype keySize = key.size();
-    const Status status = keySize != 8 && keySize != 16 && keySize != 24 ? Status::KeyLength
-        : iv.size() != 8                                                 ? Status::IvLength
-                                                                         : Status::Ok;
+    const Status status = !isKeySize(key.size()) ? Status::KeyLength
+        : iv.size() != 8                         ? Status::IvLength
+                                                 : Status::Ok;
     ByteVector keyBytes = bytesOf(key);
     const WipedOnExit wipeKey(keyBytes);
     ByteVector ivBytes = bytesOf(iv);
