@@ -7,8 +7,9 @@
 
 #include "tool/tool_runner.h"
 
+#include "support/named_row.h"
+
 #include <map>
-#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -22,8 +23,7 @@ extern const std::map<std::string, std::string> fixture;
 // A row of the table: an invocation of the tool and what it gives, each
 // field set by name (row("Name").with({...}).prints("...")), the rest as
 // for success with nothing written.
-struct Invocation {
-    std::string name;
+struct Invocation : NamedRow<Invocation> {
     std::vector<std::string> arguments; // "@" stands for the folder
     std::vector<std::string> environment = keyAndIv;
     std::string input = "";
@@ -65,11 +65,6 @@ inline Invocation row(std::string name)
     Invocation invocation;
     invocation.name = std::move(name);
     return invocation;
-}
-
-inline void PrintTo(const Invocation& invocation, std::ostream* out)
-{
-    *out << invocation.name;
 }
 
 // Every row, for every system; the test keeps those this one has.

@@ -7,6 +7,7 @@
 #include "tool/invocation_table.h"
 #include "tool/tool_runner.h"
 
+#include "support/named_row.h"
 #include "support/table_test.h"
 
 #include <QByteArray>
@@ -26,7 +27,6 @@
 #endif
 
 #include <map>
-#include <ostream>
 #include <string>
 #include <vector>
 
@@ -135,17 +135,11 @@ INSTANTIATE_TEST_SUITE_P(Invocations, ToolTest, ::testing::ValuesIn(invocationsH
 #ifdef Q_OS_UNIX
 // Arguments and variables whose bytes are not UTF-8, which QProcess cannot
 // pass: a shell makes them with printf. (Windows passes both as UTF-16.)
-struct NotUtf8Case {
-    std::string name;
+struct NotUtf8Case : textdes::testing::NamedRow<NotUtf8Case> {
     std::string script; // run by sh -c with the tool as $0
     std::string err;
     int status;
 };
-
-void PrintTo(const NotUtf8Case& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class NotUtf8Test : public ::testing::TestWithParam<NotUtf8Case> {};
 

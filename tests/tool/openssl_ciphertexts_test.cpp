@@ -6,6 +6,7 @@
 #include "tool/openssl_fixture.h"
 #include "tool/tool_runner.h"
 
+#include "support/named_row.h"
 #include "support/table_test.h"
 
 #include <QByteArray>
@@ -15,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ostream>
 #include <string>
 #include <utility>
 
@@ -26,17 +26,11 @@ using namespace textdes::testing;
 // Every mode, padding and key count openssl enc offers, both ways: the
 // ciphertext each writes, the other reads. Zero and bit padding, which
 // openssl lacks, go through its -nopad with the padded bytes spelt out.
-struct PeerCase {
-    const char* name;
+struct PeerCase : textdes::testing::NamedRow<PeerCase> {
     std::string ours;     // the tool's options
     std::string theirs;   // openssl enc's
     std::string appended; // the padding openssl -nopad is given, in hex
 };
-
-void PrintTo(const PeerCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class OpensslModesTest : public OpensslRoundTripTest, public ::testing::WithParamInterface<PeerCase> {};
 
@@ -120,18 +114,12 @@ INSTANTIATE_TEST_SUITE_P(Ciphers, OpensslModesTest, ::testing::ValuesIn(peerCase
 // -A, and openssl's bytes in hex (as xxd -p writes them, in lines of 60) and
 // in URL-safe Base64 (as Python's base64.urlsafe_b64encode, with "=" and
 // without). The tool writes what the peer writes, and reads it back.
-struct EncodingCase {
-    const char* name;
+struct EncodingCase : textdes::testing::NamedRow<EncodingCase> {
     std::string ours;
     std::string theirs;                        // openssl enc's options for its form
     QByteArray (*form)(const QByteArray&);     // what the tool writes, of openssl's bytes
     QByteArray (*peerForm)(const QByteArray&); // a form the tool reads, of the same
 };
-
-void PrintTo(const EncodingCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 QByteArray asItIs(const QByteArray& bytes)
 {
@@ -279,18 +267,12 @@ TEST_F(OpensslRoundTripTest, HexKeysForEachCipher)
 
 // identify on ciphertexts openssl enc made: the dialect it names, and the
 // command it prints decrypting them.
-struct IdentifyCase {
-    const char* name;
+struct IdentifyCase : textdes::testing::NamedRow<IdentifyCase> {
     std::string openssl;  // how openssl enc encrypted
     std::string identify; // the key material given to identify
     int status;
     std::string dialect; // in the best candidate's row
 };
-
-void PrintTo(const IdentifyCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class IdentifyTest : public OpensslRoundTripTest, public ::testing::WithParamInterface<IdentifyCase> {};
 

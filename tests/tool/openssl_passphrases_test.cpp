@@ -6,6 +6,7 @@
 #include "tool/openssl_fixture.h"
 #include "tool/tool_runner.h"
 
+#include "support/named_row.h"
 #include "support/table_test.h"
 
 #include <QByteArray>
@@ -14,33 +15,27 @@
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <string>
 
 namespace {
 
 using namespace textdes::testing;
 
-// Passphrase files as openssl enc makes them (binary, or -a) and reads them,
-// for each key derivation it offers: the tool given the same options reads
-// and writes them.
-struct PassphraseCase {
-    const char* name;
+// A key derivation as each names it: the tool's options and openssl enc's.
+struct DerivationCase : NamedRow<DerivationCase> {
     std::string ours;
     std::string theirs;
 };
 
-void PrintTo(const PassphraseCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
+// Passphrase files as openssl enc makes them (binary, or -a) and reads them,
+// for each key derivation it offers: the tool given the same options reads
+// and writes them.
 class OpensslPassphraseTest : public OpensslRoundTripTest,
-                              public ::testing::WithParamInterface<PassphraseCase> {};
+                              public ::testing::WithParamInterface<DerivationCase> {};
 
 TEST_P(OpensslPassphraseTest, EachReadsWhatTheOtherWrites)
 {
-    const PassphraseCase& row = GetParam();
+    const DerivationCase& row = GetParam();
     const QByteArray plaintext = randomBytes(1000);
     write(QStringLiteral("plain"), plaintext);
     write(QStringLiteral("pass"), "correct horse\n");
@@ -78,7 +73,7 @@ TEST_P(OpensslPassphraseTest, EachReadsWhatTheOtherWrites)
     EXPECT_NE(read(QStringLiteral("again.enc")).left(24), read(QStringLiteral("ours.enc")).left(24));
 }
 
-const PassphraseCase passphraseCases[] = {
+const DerivationCase passphraseCases[] = {
     {"Pbkdf2", "", "-des-cbc -pbkdf2"},
     {"Pbkdf2ByItsOption", "--pbkdf2", "-des-cbc -pbkdf2"},
     {"Pbkdf2Iterations", "--iter 1000", "-des-cbc -pbkdf2 -iter 1000"},
@@ -97,17 +92,6 @@ INSTANTIATE_TEST_SUITE_P(Derivations, OpensslPassphraseTest, ::testing::ValuesIn
 // The salt, key and IV openssl enc -P prints for each digest, derivation and
 // salt form, against --print-key; and the ciphertext of a salt given, which
 // is then openssl's byte for byte.
-struct DerivationCase {
-    const char* name;
-    std::string ours;
-    std::string theirs;
-};
-
-void PrintTo(const DerivationCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
-
 class OpensslPrintKeyTest : public OpensslRoundTripTest,
                             public ::testing::WithParamInterface<DerivationCase> {};
 
