@@ -6,6 +6,7 @@
 #include <textdes/des.h>
 
 #include "support/folder_fixture.h"
+#include "support/named_row.h"
 #include "support/openssl_oracle.h"
 #include "support/qt_printing.h"
 #include "support/qt_text.h"
@@ -71,12 +72,9 @@ protected:
     const QByteArray oldOutput = QByteArray("an existing output, longer than any new one ").repeated(40);
 };
 
-struct FileCase {
-    const char* name;
+struct FileCase : textdes::testing::NamedRow<FileCase> {
     QByteArray contents;
     bool utf8Text; // valid UTF-8
-
-    friend void PrintTo(const FileCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class FileRoundTripTest : public DesFileTest, public ::testing::WithParamInterface<FileCase> {};
@@ -143,13 +141,10 @@ const FileCase fileCases[] = {
 INSTANTIATE_TEST_SUITE_P(Files, FileRoundTripTest, ::testing::ValuesIn(fileCases),
                          textdes::testing::caseName);
 
-struct CiphertextFileCase {
-    const char* name;
+struct CiphertextFileCase : textdes::testing::NamedRow<CiphertextFileCase> {
     QByteArray before;
     QByteArray after;
     bool utf16;
-
-    friend void PrintTo(const CiphertextFileCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CiphertextFileTest : public DesFileTest, public ::testing::WithParamInterface<CiphertextFileCase> {};

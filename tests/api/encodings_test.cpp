@@ -8,6 +8,7 @@
 #include <textdes/textdes.h>
 
 #include "support/folder_fixture.h"
+#include "support/named_row.h"
 #include "support/openssl_oracle.h"
 #include "support/qt_printing.h"
 
@@ -78,18 +79,12 @@ QByteArray python(const char* script, const QByteArray& input)
 
 // What each peer writes of a plaintext: the form textdes writes, exactly,
 // and further forms of the same ciphertext that textdes reads.
-struct EncodingCase {
-    const char* name;
+struct EncodingCase : textdes::testing::NamedRow<EncodingCase> {
     Encoding encoding;
     const char* peer; // the program it needs
     QByteArray (*written)(const QByteArray& plaintext);
     QByteArray (*alsoRead)(const QByteArray& plaintext);
 };
-
-void PrintTo(const EncodingCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 QByteArray rawCiphertext(const QByteArray& plaintext)
 {
@@ -183,18 +178,12 @@ INSTANTIATE_TEST_SUITE_P(Peers, EncodingTest, ::testing::ValuesIn(encodingCases)
 
 // Each encoding's strict reading refuses what is not its own, in memory and
 // from a file alike.
-struct RefusalCase {
-    const char* name;
+struct RefusalCase : textdes::testing::NamedRow<RefusalCase> {
     Encoding encoding;
     QByteArray ciphertext;
     Status status;
     const char* detail;
 };
-
-void PrintTo(const RefusalCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 // "Salted__" and a salt, then one block: a passphrase's ciphertext, in hex.
 const QByteArray saltedHex = "53616C7465645F5F0102030405060708"
@@ -255,17 +244,11 @@ TEST(EncodingTextTest, RawBytesAreNoText)
 // padding of the plaintext and the padding must be ours, and ours
 // decrypted without padding shows the padding. A whole block takes a
 // whole block of X9.23 and none of zero padding (.NET's PaddingMode.Zeros).
-struct PaddingCase {
-    const char* name;
+struct PaddingCase : textdes::testing::NamedRow<PaddingCase> {
     Padding padding;
     int length;
     QByteArray padded; // in hex
 };
-
-void PrintTo(const PaddingCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 const PaddingCase paddingCases[] = {
     {"X923Short", Padding::X923, 5, "000003"},
@@ -361,18 +344,12 @@ TEST(CountedPaddingTest, RefusesABadCount)
 // `openssl enc -P` prints the salt, key and IV a passphrase gives: deriveKey
 // gives the same, and with the salt given, the ciphertext is openssl's
 // byte for byte (its -S), without salt too (-nosalt).
-struct DerivationCase {
-    const char* name;
+struct DerivationCase : textdes::testing::NamedRow<DerivationCase> {
     textdes::Derivation derivation;
     textdes::Digest digest;
     const char* md;
     bool salted;
 };
-
-void PrintTo(const DerivationCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 using textdes::Derivation;
 using textdes::Digest;

@@ -8,6 +8,7 @@
 #include <textdes/textdes.h>
 
 #include "support/folder_fixture.h"
+#include "support/named_row.h"
 #include "support/qt_printing.h"
 #include "support/table_test.h"
 
@@ -64,8 +65,7 @@ public:
 // The operations that write a file, by the API and by the class, each from
 // the input it needs ("plain" or "cipher") into OUT; true when the API says
 // Ok. The class says nothing: `reports` is false.
-struct WriteCase {
-    const char* name;
+struct WriteCase : textdes::testing::NamedRow<WriteCase> {
     const char* input;
     bool reports;
     std::function<bool(const QString& in, const QString& out)> write;

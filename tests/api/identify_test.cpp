@@ -7,6 +7,7 @@
 #include <textdes/identify.h>
 #include <textdes/textdes.h>
 
+#include "support/named_row.h"
 #include "support/qt_printing.h"
 
 #include <QByteArray>
@@ -56,18 +57,12 @@ std::string notation(const Dialect& d)
     return s;
 }
 
-struct CorpusCase {
-    std::string name;
+struct CorpusCase : textdes::testing::NamedRow<CorpusCase> {
     QByteArray ciphertext;
     QByteArray plaintext;
     KeyMaterial material;
     QStringList dialects; // the maker's, then any the engine cannot tell from it
 };
-
-void PrintTo(const CorpusCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
 
 std::vector<CorpusCase> loadCorpus()
 {

@@ -5,6 +5,7 @@
 // last block went out; a pipe as input; a passphrase's two forms.
 #include <textdes/textdes.h>
 
+#include "support/named_row.h"
 #include "support/openssl_oracle.h"
 #include "support/qt_printing.h"
 #include "support/table_test.h"
@@ -73,8 +74,7 @@ const auto decryptStream = [](auto&&... arguments) { return textdes::decryptStre
 
 // The pieces are 1.5 MiB of plaintext when encrypting and 2 MiB of text
 // when decrypting; sizes on both sides of those borders.
-struct StreamCase {
-    const char* name;
+struct StreamCase : textdes::testing::NamedRow<StreamCase> {
     int size;
     bool cbc;
     QByteArray key;

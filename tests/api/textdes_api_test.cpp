@@ -7,6 +7,7 @@
 #include <textdes/textdes.h>
 
 #include "support/folder_fixture.h"
+#include "support/named_row.h"
 #include "support/openssl_oracle.h"
 #include "support/qt_printing.h"
 #include "support/table_test.h"
@@ -77,13 +78,10 @@ QString opensslCiphertext(const QByteArray& keyBytes, const QByteArray& iv, cons
 using TextdesApiTest = textdes::testing::FolderFixture;
 
 // One row per status: the call that gives it, and words its message holds.
-struct StatusCase {
-    const char* name;
+struct StatusCase : textdes::testing::NamedRow<StatusCase> {
     std::function<textdes::FileResult(const TextdesApiTest&)> call;
     Status status;
     const char* message;
-
-    friend void PrintTo(const StatusCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class StatusTest : public TextdesApiTest, public ::testing::WithParamInterface<StatusCase> {};

@@ -4,11 +4,11 @@
 // side by side on a table of odd texts, and the size rules.
 #include "core/base64/base64.h"
 #include "support/hex.h"
+#include "support/named_row.h"
 #include "support/table_test.h"
 
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -36,12 +36,9 @@ ByteVector leniently(const std::string& text)
     return bytes;
 }
 
-struct EncodeCase {
-    const char* name;
+struct EncodeCase : textdes::testing::NamedRow<EncodeCase> {
     std::string bytes; // hexadecimal
     std::string text;
-
-    friend void PrintTo(const EncodeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class EncodeTest : public ::testing::TestWithParam<EncodeCase> {};
@@ -85,13 +82,10 @@ std::string strictly(const std::string& text)
     return std::string(names[static_cast<int>(decoding.error)]) + "@" + std::to_string(decoding.position);
 }
 
-struct DecodeCase {
-    const char* name;
+struct DecodeCase : textdes::testing::NamedRow<DecodeCase> {
     std::string text;
     std::string lenient; // hexadecimal: three bytes for every whole group
     std::string strict;  // hexadecimal, or the error "@" the position counted from 0
-
-    friend void PrintTo(const DecodeCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DecodeTest : public ::testing::TestWithParam<DecodeCase> {};

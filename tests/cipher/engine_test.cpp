@@ -6,6 +6,7 @@
 #include "core/cipher/engine.h"
 #include "core/cipher/padding.h"
 #include "support/hex.h"
+#include "support/named_row.h"
 #include "support/table_test.h"
 
 #include <gtest/gtest.h>
@@ -132,12 +133,9 @@ TEST(PaddingRemovalTest, ZeroAndBitPaddingAreKeptWhenDecrypting)
     }
 }
 
-struct RemovalCase {
-    const char* name;
+struct RemovalCase : textdes::testing::NamedRow<RemovalCase> {
     std::string deciphered; // the whole blocks the cipher gives back
     std::string plain;      // what remains once the padding is removed
-
-    friend void PrintTo(const RemovalCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class PkcsRemovalTest : public ::testing::TestWithParam<RemovalCase> {};
@@ -310,15 +308,12 @@ TEST(CallTest, BlocksInPlaceCarryTheChainFromPieceToPiece)
     }
 }
 
-struct RefusalCase {
-    const char* name;
+struct RefusalCase : textdes::testing::NamedRow<RefusalCase> {
     PaddingScheme scheme;
     ChainMode mode;
     ByteVector iv;
     ByteVector input;
     ByteVector key;
-
-    friend void PrintTo(const RefusalCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RefusalTest : public ::testing::TestWithParam<RefusalCase> {};
@@ -399,13 +394,10 @@ namespace {
 
 // Strict decryption of blocks whose last one is given in hex: what each
 // scheme leaves, or nothing for padding it refuses.
-struct StrictRemovalCase {
-    const char* name;
+struct StrictRemovalCase : textdes::testing::NamedRow<StrictRemovalCase> {
     PaddingScheme scheme;
     std::string lastBlock;
     std::optional<std::string> kept; // hex of what remains of the last block
-
-    friend void PrintTo(const StrictRemovalCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class StrictRemovalTest : public ::testing::TestWithParam<StrictRemovalCase> {};

@@ -4,12 +4,12 @@
 #include "core/cipher/engine.h"
 #include "support/hex.h"
 #include "support/known_answer_file.h"
+#include "support/named_row.h"
 #include "support/table_test.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ostream>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -22,15 +22,12 @@ namespace {
 using testing::fromHex;
 using testing::toHex;
 
-struct KnownAnswer {
-    std::string name;
+struct KnownAnswer : textdes::testing::NamedRow<KnownAnswer> {
     ChainMode mode;
     std::string key;
     std::string iv;
     std::string plain;
     std::string cipher;
-
-    friend void PrintTo(const KnownAnswer& c, std::ostream* out) { *out << c.name; }
 };
 
 std::vector<KnownAnswer> loadKnownAnswers()

@@ -9,6 +9,7 @@
 // Base64). A peer that is not installed is skipped, and says so.
 #include <textdes/textdes.h>
 
+#include "support/named_row.h"
 #include "support/qt_printing.h"
 
 #include <QByteArray>
@@ -35,18 +36,12 @@ using textdes::Padding;
 
 enum class Peer { Php, Mono, Pycryptodome };
 
-struct PeerCase {
-    const char* name;
+struct PeerCase : textdes::testing::NamedRow<PeerCase> {
     Peer peer;
     const char* peerPadding; ///< the peer's own name for it
     Padding padding;         ///< textdes's
     bool base64 = false;     ///< PHP's Base64 in and out, not OPENSSL_RAW_DATA and hex
 };
-
-void PrintTo(const PeerCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 struct Program {
     QString command;
@@ -150,7 +145,7 @@ protected:
     std::vector<Case> cases() const
     {
         const PeerCase& row = GetParam();
-        std::seed_seq seed(row.name, row.name + std::char_traits<char>::length(row.name));
+        std::seed_seq seed(row.name.begin(), row.name.end());
         std::mt19937 random(seed);
         const auto bytes = [&random](int size) {
             QByteArray drawn(size, '\0');

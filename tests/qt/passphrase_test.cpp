@@ -5,6 +5,7 @@
 // tests.
 #include "qt/passphrase_p.h"
 #include "support/hex.h"
+#include "support/named_row.h"
 
 #include <gtest/gtest.h>
 
@@ -16,8 +17,7 @@ using textdes::ByteVector;
 using textdes::testing::bytesOf;
 using textdes::testing::toHex;
 
-struct Pbkdf2Case {
-    const char* name;
+struct Pbkdf2Case : textdes::testing::NamedRow<Pbkdf2Case> {
     std::string passphrase;
     std::string salt;
     int iterations;

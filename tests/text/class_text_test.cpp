@@ -11,13 +11,13 @@
 #include "core/cipher/engine.h"
 #include "core/text/class_text.h"
 #include "support/hex.h"
+#include "support/named_row.h"
 #include "support/table_test.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
-#include <ostream>
 #include <random>
 #include <string>
 
@@ -62,12 +62,9 @@ ByteVector padded(ByteVector bytes)
 // follows from the plaintext, code units where it is ASCII.
 enum class Text { Ascii, Foreign };
 
-struct DecipherCase {
-    const char* name;
+struct DecipherCase : textdes::testing::NamedRow<DecipherCase> {
     std::function<std::u16string()> text;
     Text units;
-
-    friend void PrintTo(const DecipherCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class DecipherTest : public ::testing::TestWithParam<DecipherCase> {};

@@ -4,6 +4,7 @@
 // fresh folder, with the exit status, the messages and every entry of the
 // folder afterwards; then what a table cannot hold (a gibibyte through the
 // standard streams under a memory limit, an interrupt, a terminal).
+#include "support/named_row.h"
 #include "support/table_test.h"
 
 #include <QByteArray>
@@ -27,7 +28,6 @@
 #include <chrono>
 #include <csignal>
 #include <map>
-#include <ostream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -56,8 +56,7 @@ struct Result {
 // A row: shell commands run by /bin/sh in a fresh folder, with $T the tool,
 // $M a folder beside it for notes, TEXTDES_KEY=8bytekey and
 // TEXTDES_IV=initvect, and what they give. Each field is set by name.
-struct Case {
-    std::string name;
+struct Case : textdes::testing::NamedRow<Case> {
     std::string prerequisite = ""; // run first; the row is skipped, with its output, if it fails
     std::string setup = "";        // run next; must succeed
     std::string command = "";      // its standard output, error and status are checked
@@ -98,11 +97,6 @@ Case row(std::string name)
     Case c;
     c.name = std::move(name);
     return c;
-}
-
-void PrintTo(const Case& c, std::ostream* out)
-{
-    *out << c.name;
 }
 
 QProcessEnvironment environment(const QString& notes)

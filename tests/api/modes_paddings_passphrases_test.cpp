@@ -7,6 +7,7 @@
 #include <textdes/textdes.h>
 
 #include "support/folder_fixture.h"
+#include "support/named_row.h"
 #include "support/qt_printing.h"
 
 #include <QByteArray>
@@ -137,19 +138,13 @@ TEST_F(LegacyFileTest, PassphraseFilesInBinaryToo)
 
 // Java's SunJCE provider, given the same bytes, writes the same ciphertext
 // and reads ours.
-struct JavaCase {
-    const char* name;
+struct JavaCase : textdes::testing::NamedRow<JavaCase> {
     const char* transformation;
     QByteArray key;
     bool cbc;
     int length;
     Options options;
 };
-
-void PrintTo(const JavaCase& row, std::ostream* out)
-{
-    *out << row.name;
-}
 
 class JavaPeerTest : public ::testing::TestWithParam<JavaCase> {
 protected:
