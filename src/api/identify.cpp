@@ -5,8 +5,10 @@
 #include "core/cipher/cipher_stream.h"
 #include "core/encoding/text_encoding.h"
 #include "core/memory/secure_zero.h"
+#include "qt/byte_arrays_p.h"
+#include "qt/key_text_p.h"
 #include "qt/passphrase_p.h"
-#include "qt/text_steps_p.h"
+#include "qt/utf8_text_p.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>

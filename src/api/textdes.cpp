@@ -5,12 +5,15 @@
 #include "core/encoding/text_encoding.h"
 #include "core/memory/byte_vector.h"
 #include "core/memory/secure_zero.h"
+#include "qt/byte_arrays_p.h"
+#include "qt/checked_rule_p.h"
 #include "qt/decryption_p.h"
 #include "qt/encryption_p.h"
 #include "qt/file_io_p.h"
+#include "qt/key_text_p.h"
 #include "qt/passphrase_p.h"
 #include "qt/paths_p.h"
-#include "qt/text_steps_p.h"
+#include "qt/utf8_text_p.h"
 
 #include <QFileDevice>
 #include <QIODevice>

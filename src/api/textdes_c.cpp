@@ -4,7 +4,7 @@
 #include <textdes/textdes_c.h>
 
 #include "core/memory/secure_zero.h"
-#include "qt/text_steps_p.h"
+#include "qt/utf8_text_p.h"
 
 #include <array>
 #include <climits>
