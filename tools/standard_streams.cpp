@@ -154,7 +154,7 @@ qint64 TextInput::readData(char* data, qint64 size)
         setErrorString(m_source.errorString());
         return -1;
     }
-    if (!m_check.add(data, read) || (read == 0 && !m_check.finish())) {
+    if (!m_check.add(data, static_cast<std::size_t>(read)) || (read == 0 && !m_check.finish())) {
         setErrorString(QStringLiteral("it is not UTF-8 text"));
         return -1;
     }
@@ -169,7 +169,7 @@ TextOutput::TextOutput(QIODevice& target)
 
 qint64 TextOutput::writeData(const char* data, qint64 size)
 {
-    if (!m_check.add(data, size))
+    if (!m_check.add(data, static_cast<std::size_t>(size)))
         return size;
     if (m_target.write(data, size) != size) {
         setErrorString(m_target.errorString());

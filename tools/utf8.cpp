@@ -58,34 +58,4 @@ bool isWellFormed(const QString& text)
     return true;
 }
 
-bool Utf8Check::add(const char* data, qint64 size)
-{
-    for (qint64 i = 0; i < size && m_valid; ++i) {
-        const auto byte = static_cast<unsigned char>(data[i]);
-        if (m_needed > 0) {
-            m_valid = byte >= m_low && byte <= m_high;
-            --m_needed;
-            m_low = 0x80;
-            m_high = 0xBF;
-            continue;
-        }
-        if (byte < 0x80)
-            continue;
-        if (byte >= 0xC2 && byte <= 0xDF) {
-            m_needed = 1;
-        } else if (byte >= 0xE0 && byte <= 0xEF) {
-            m_needed = 2;
-            m_low = byte == 0xE0 ? 0xA0 : 0x80;
-            m_high = byte == 0xED ? 0x9F : 0xBF;
-        } else if (byte >= 0xF0 && byte <= 0xF4) {
-            m_needed = 3;
-            m_low = byte == 0xF0 ? 0x90 : 0x80;
-            m_high = byte == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            m_valid = false;
-        }
-    }
-    return m_valid;
-}
-
 } // namespace tool

@@ -4,6 +4,8 @@
 // and streams in pieces.
 #pragma once
 
+#include "core/text/utf8.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -22,21 +24,8 @@ QString withEscapedBytes(const QByteArray& bytes);
 // Whether text holds no unpaired surrogate, so no escaped byte.
 bool isWellFormed(const QString& text);
 
-// Well-formed UTF-8 (RFC 3629: no overlong forms, no surrogates, nothing
-// past U+10FFFF) checked piece by piece, a character cut between pieces
-// included.
-class Utf8Check {
-public:
-    // False from the first byte that is not UTF-8 on.
-    bool add(const char* data, qint64 size);
-    // Whether all of it was UTF-8, with no character cut short at the end.
-    bool finish() const { return m_valid && m_needed == 0; }
-
-private:
-    bool m_valid = true;
-    int m_needed = 0; // continuation bytes still to come
-    unsigned char m_low = 0x80;
-    unsigned char m_high = 0xBF;
-};
+// Well-formed UTF-8 checked piece by piece, a character cut between pieces
+// included: the library's own check.
+using Utf8Check = textdes::Utf8Check;
 
 } // namespace tool

@@ -4,10 +4,12 @@
 
 #include "core/memory/byte_vector.h"
 #include "core/memory/secure_zero.h"
+#include "qt/class_rule_p.h"
 #include "qt/encryption_p.h"
 #include "qt/file_io_p.h"
+#include "qt/key_text_p.h"
 #include "qt/paths_p.h"
-#include "qt/text_steps_p.h"
+#include "qt/utf8_text_p.h"
 
 #include <QByteArray>
 #include <QMutexLocker>

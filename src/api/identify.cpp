@@ -7,8 +7,8 @@
 #include "identify_commands_p.h"
 #include "identify_keys_p.h"
 #include "identify_score_p.h"
+#include "qt/byte_arrays_p.h"
 #include "qt/passphrase_p.h"
-#include "qt/text_steps_p.h"
 
 #include <QElapsedTimer>
 

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 
-#include "identify_ciphertext_p.h"
-
 #include "core/encoding/text_encoding.h"
-#include "qt/text_steps_p.h"
+#include "identify_ciphertext_p.h"
+#include "qt/byte_arrays_p.h"
 
 #include <algorithm>
 #include <utility>

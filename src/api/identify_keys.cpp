@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 
-#include "identify_keys_p.h"
-
 #include "core/encoding/text_encoding.h"
 #include "core/memory/secure_zero.h"
 #include "identify_ciphertext_p.h"
-#include "qt/text_steps_p.h"
+#include "identify_keys_p.h"
+#include "qt/byte_arrays_p.h"
+#include "qt/key_text_p.h"
 
 #include <QCryptographicHash>
 

@@ -1,9 +1,8 @@
 // SPDX-License-Identifier: MIT
 
-#include "identify_score_p.h"
-
 #include "identify_ciphertext_p.h"
-#include "qt/text_steps_p.h"
+#include "identify_score_p.h"
+#include "qt/utf8_text_p.h"
 
 #include <algorithm>
 

@@ -8,8 +8,8 @@
 #include "core/cipher/cipher_types.h"
 #include "core/memory/byte_vector.h"
 #include "core/memory/secure_zero.h"
+#include "qt/byte_arrays_p.h"
 #include "qt/passphrase_p.h"
-#include "qt/text_steps_p.h"
 
 #include <textdes/textdes.h>
 

@@ -6,8 +6,9 @@
 #include "api/key_access_p.h"
 #include "core/memory/byte_vector.h"
 #include "core/memory/secure_zero.h"
+#include "qt/byte_arrays_p.h"
+#include "qt/key_text_p.h"
 #include "qt/passphrase_p.h"
-#include "qt/text_steps_p.h"
 
 #include <cstddef>
 #include <memory>

@@ -4,7 +4,7 @@
 #include <textdes/textdes_c.h>
 
 #include "core/memory/secure_zero.h"
-#include "qt/text_steps_p.h"
+#include "core/text/utf8.h"
 
 #include <array>
 #include <climits>
@@ -114,11 +114,20 @@ QByteArray viewOf(const void* data, std::size_t size)
                      : QByteArray::fromRawData(static_cast<const char*>(data), static_cast<int>(size));
 }
 
+// Strict UTF-8 as text, a leading U+FEFF kept as a character, as the
+// reporting API reads its texts (QString::fromUtf8 alone drops one).
 std::optional<QString> utf8Text(const char* text, std::size_t size)
 {
     if (size == 0)
         return QString();
-    return textdes::strictTextOfUtf8(text, size);
+    if (!textdes::isUtf8(text, size))
+        return std::nullopt;
+    const std::size_t marks = textdes::leadingByteOrderMarks(text, size);
+    const std::size_t start = marks * textdes::utf8ByteOrderMarkSize;
+    QString made = QString::fromUtf8(text + start, static_cast<qsizetype>(size - start));
+    if (marks != 0)
+        made.prepend(QString(static_cast<qsizetype>(marks), QChar(0xFEFF)));
+    return made;
 }
 
 std::optional<QString> pathOf(const char* path)
@@ -337,9 +346,7 @@ textdes_status textdes_decrypt_text(const textdes_key* key, const textdes_option
             [](const textdes::Key& k, const QByteArray& text, const textdes::Options& o, QByteArray& bytes) {
                 textdes::BytesResult result = textdes::decryptFromBytes(k, text, o);
                 bytes.swap(result.bytes);
-                if (result
-                    && !textdes::strictTextOfUtf8(bytes.constData(),
-                                                  static_cast<std::size_t>(bytes.size()))) {
+                if (result && !utf8Text(bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
                     textdes::secureZero(bytes.data(), static_cast<std::size_t>(bytes.size()));
                     bytes.clear();
                     return TEXTDES_NOT_UTF8;

@@ -8,8 +8,10 @@
 #include "core/encoding/text_encoding.h"
 #include "core/memory/byte_vector.h"
 #include "core/memory/secure_zero.h"
+#include "qt/byte_arrays_p.h"
+#include "qt/checked_rule_p.h"
 #include "qt/passphrase_p.h"
-#include "qt/text_steps_p.h"
+#include "qt/utf8_text_p.h"
 
 #include <cstring>
 #include <optional>

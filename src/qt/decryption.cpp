@@ -5,8 +5,8 @@
 #include "core/base64/base64.h"
 #include "core/cipher/cipher_stream.h"
 #include "core/memory/secure_zero.h"
+#include "qt/checked_rule_p.h"
 #include "qt/passphrase_p.h"
-#include "qt/text_steps_p.h"
 
 #include <algorithm>
 #include <cstring>

@@ -26,17 +26,16 @@ struct DecryptionKey {
 };
 
 // Decrypts the ciphertext that `in` holds into `out` in pieces, in memory
-// that does not grow with it, reading it as the text steps read a whole
-// ciphertext file's text with the checked rule: a UTF-8 byte-order mark
-// and white space around the text dropped, then decodeChecked and
-// decipherChecked; for a passphrase, also OpenSSL's binary form (the bytes
-// beginning "Salted__"). What it reports is what those would for the whole
-// input: an input that cannot be read, then what is wrong with the
-// ciphertext (PassphraseFormat, NotBase64, EmptyCiphertext, NotWholeBlocks,
-// NotSalted, BadPadding), then an output that cannot be written; or
-// Cancelled when `progress` returns false. The plaintext is written as it
-// is deciphered, all but the last block, so `out` has received most of it
-// when the padding proves bad at the end.
+// that does not grow with it, reading it as the checked rule reads a whole
+// ciphertext file's text: a UTF-8 byte-order mark and white space around the
+// text dropped, then decodeChecked and decipherChecked; for a passphrase,
+// also OpenSSL's binary form (the bytes beginning "Salted__"). What it
+// reports is what those would for the whole input: an input that cannot be
+// read, then what is wrong with the ciphertext (PassphraseFormat, NotBase64,
+// EmptyCiphertext, NotWholeBlocks, NotSalted, BadPadding), then an output
+// that cannot be written; or Cancelled when `progress` returns false. The
+// plaintext is written as it is deciphered, all but the last block, so `out`
+// has received most of it when the padding proves bad at the end.
 //
 // The text is read in `encoding`; Raw takes the input's bytes as the
 // ciphertext, as the binary form is taken.

@@ -26,13 +26,13 @@ struct KeyView {
 };
 
 // Encrypts what `in` holds into `out` in pieces, in memory that does not
-// grow with it, giving what the text steps give for all of it at once: the
-// CBC chain carried from piece to piece, the text in `encoding` in groups
-// (and lines) that end on the pieces' borders, `header` (OpenSSL's
-// "Salted__" and salt, whole blocks) before the ciphertext. `rule` says what no bytes give (see
-// PaddingRule). Fails as `in` and `out` fail, with PlaintextNotWholeBlocks
-// without padding, or with Cancelled when `progress` (called after each
-// piece read) returns false.
+// grow with it, giving what the class's rule and the checked rule give for
+// all of it at once: the CBC chain carried from piece to piece, the text in
+// `encoding` in groups (and lines) that end on the pieces' borders, `header`
+// (OpenSSL's "Salted__" and salt, whole blocks) before the ciphertext.
+// `rule` says what no bytes give (see PaddingRule). Fails as `in` and `out`
+// fail, with PlaintextNotWholeBlocks without padding, or with Cancelled when
+// `progress` (called after each piece read) returns false.
 Outcome<> encryptInPieces(const KeyView& key, Source& in, Sink& out, const CipherOptions& options,
                           PaddingRule rule, const ByteVector& header = {}, const Progress& progress = {},
                           TextEncoding encoding = TextEncoding::Base64);
