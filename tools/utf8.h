@@ -4,7 +4,7 @@
 // and streams in pieces.
 #pragma once
 
-#include "core/text/utf8.h"
+#include "core/text/utf8_check.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,7 +4,7 @@
 #include <textdes/textdes_c.h>
 
 #include "core/memory/secure_zero.h"
-#include "core/text/utf8.h"
+#include "core/text/utf8_check.h"
 
 #include <array>
 #include <climits>

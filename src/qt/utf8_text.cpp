@@ -2,7 +2,7 @@
 
 #include "qt/utf8_text_p.h"
 
-#include "core/text/utf8.h"
+#include "core/text/utf8_check.h"
 
 #include <QtGlobal>
 

@@ -4,7 +4,7 @@
 // pieces anywhere; every sequence of up to three bytes, and every four-byte
 // lead with its second byte, against a decoder that works from the code
 // point's value rather than from byte ranges.
-#include "core/text/utf8.h"
+#include "core/text/utf8_check.h"
 #include "support/table_test.h"
 
 #include <gtest/gtest.h>
