@@ -346,7 +346,8 @@ textdes_status textdes_decrypt_text(const textdes_key* key, const textdes_option
             [](const textdes::Key& k, const QByteArray& text, const textdes::Options& o, QByteArray& bytes) {
                 textdes::BytesResult result = textdes::decryptFromBytes(k, text, o);
                 bytes.swap(result.bytes);
-                if (result && !utf8Text(bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
+                // Checked in place: a QString of the plaintext would leave a copy in freed memory.
+                if (result && !textdes::isUtf8(bytes.constData(), static_cast<std::size_t>(bytes.size()))) {
                     textdes::secureZero(bytes.data(), static_cast<std::size_t>(bytes.size()));
                     bytes.clear();
                     return TEXTDES_NOT_UTF8;

@@ -7,6 +7,7 @@
 // free() for themselves.
 #include <textdes/des.h>
 #include <textdes/textdes.h>
+#include <textdes/textdes_c.h>
 
 #include "core/cipher/engine.h"
 #include "support/hex.h"
@@ -169,6 +170,35 @@ TEST(WipeTest, ReportingApiReleasesNoKeyOrIvBytes)
                   0)
             << raw;
     }
+}
+
+// The C interface's decryption to text checks that the plaintext is UTF-8:
+// in place, never by a released QString of it, which the UTF-16 form shows.
+TEST(WipeTest, CInterfaceReleasesNoCopyOfThePlaintext)
+{
+    const char plain[] = "Pl41nT3x Pl41nT3x";
+    const QString text = QString::fromLatin1(plain);
+    const std::string utf16(reinterpret_cast<const char*>(text.utf16()), 16); // "Pl41nT3x", 2 bytes a unit
+    textdes_key* key = nullptr;
+    ASSERT_EQ(textdes_key_from_text("Kq7#vX2p", 8, "Iv9@mZ4w", 8, &key), TEXTDES_OK);
+    char* ciphertext = nullptr;
+    size_t ciphertextSize = 0;
+    ASSERT_EQ(textdes_encrypt_text(key, nullptr, plain, sizeof plain - 1, &ciphertext, &ciphertextSize),
+              TEXTDES_OK);
+    char* plaintext = nullptr;
+    size_t plaintextSize = 0;
+    EXPECT_EQ(blocksReleasedWithSecrets({"Pl41nT3x", utf16},
+                                        [&] {
+                                            EXPECT_EQ(textdes_decrypt_text(key, nullptr, ciphertext,
+                                                                           ciphertextSize, &plaintext,
+                                                                           &plaintextSize),
+                                                      TEXTDES_OK);
+                                        }),
+              0);
+    EXPECT_EQ(std::string(plaintext, plaintextSize), plain);
+    textdes_free(plaintext);
+    textdes_free(ciphertext);
+    textdes_key_free(key);
 }
 
 // The engine's copy of a plaintext, in both directions and on every path of
