@@ -159,15 +159,17 @@ Outcome<> FileWriter::open()
         m_descriptor = *held;
         return {};
     }
-    const QFileInfo info(m_path);
-    if (isDanglingLink(m_path))
+    // One look at the output, which the checks below and the owner and mode
+    // kept after them share.
+    m_status = statusOf(m_path);
+    if (isDanglingLink(m_status))
         return Outcome<>::outputFailed(
             Status::DanglingLink,
             QStringLiteral("not writing through a symbolic link to %1, which does not exist")
-                .arg(info.symLinkTarget()));
-    if (info.isDir())
+                .arg(QFileInfo(m_path).symLinkTarget()));
+    if (m_status.folder)
         return failed(QStringLiteral("it is a folder"));
-    if (info.exists() && !info.isFile()) {
+    if (isStream(m_status)) {
         // A save file would be renamed over the device (as root, /dev/null
         // would become a regular file), so it is written as it stands.
         m_device = std::make_unique<QFile>(m_path);
@@ -176,7 +178,7 @@ Outcome<> FileWriter::open()
         return {};
     }
     if (m_rules.links == Links::Refuse) {
-        if (const std::uint64_t names = regularLinkCount(m_path); names > 1)
+        if (const std::uint64_t names = regularLinkCount(m_status); names > 1)
             return Outcome<>::outputFailed(
                 Status::MultipleLinks,
                 QStringLiteral("it has %1 names (hard links), which would go on holding what it holds now")
@@ -190,7 +192,8 @@ Outcome<> FileWriter::open()
             return failed(
                 QStringLiteral("%1: the folder %2 may not be written").arg(systemReason(EACCES), *folder));
         // Qt says "No such file or directory" for a name too long.
-        if (const std::optional<LookupError> lookup = lookupError(m_path); lookup && lookup->error != ENOENT)
+        if (const std::optional<LookupError> lookup = lookupError(m_status);
+            lookup && lookup->error != ENOENT)
             return failed(lookup->reason);
         return failed(qtReason);
     }
@@ -205,11 +208,10 @@ void FileWriter::takeOwnerAndMode()
 {
 #ifndef Q_OS_WIN
     const int descriptor = m_saveFile->handle();
-    struct stat old;
-    if (::stat(QFile::encodeName(m_path).constData(), &old) == 0 && S_ISREG(old.st_mode)) {
+    if (m_status.regular) {
         // The owner first: a change of owner clears the set-ID bits.
-        [[maybe_unused]] const int owned = ::fchown(descriptor, old.st_uid, old.st_gid);
-        [[maybe_unused]] const int moded = ::fchmod(descriptor, old.st_mode & 07777);
+        [[maybe_unused]] const int owned = ::fchown(descriptor, m_status.owner, m_status.group);
+        [[maybe_unused]] const int moded = ::fchmod(descriptor, m_status.mode & 07777);
         return;
     }
     if (m_rules.modeOf.isEmpty())

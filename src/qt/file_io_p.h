@@ -7,6 +7,7 @@
 
 #include "core/memory/byte_vector.h"
 #include "qt/outcome_p.h"
+#include "qt/paths_p.h"
 
 #include <textdes/options.h>
 
@@ -124,6 +125,7 @@ private:
 
     QString m_path;
     WriteRules m_rules;
+    PathStatus m_status; // the output, as open() found it
     std::unique_ptr<QSaveFile> m_saveFile;
     std::unique_ptr<QFile> m_device;
     int m_descriptor = -1;

@@ -119,22 +119,6 @@ std::optional<int> heldDescriptor(const QString& path)
 #endif
 }
 
-bool isDanglingLink(const QString& path)
-{
-    const QFileInfo info(path);
-    return info.isSymLink() && !info.exists();
-}
-
-std::uint64_t regularLinkCount(const QString& path)
-{
-    const auto identity = identityOf(path);
-#ifdef Q_OS_WIN
-    return identity && identity->regular ? identity->links : 0;
-#else
-    return identity && S_ISREG(identity->st_mode) ? static_cast<std::uint64_t>(identity->st_nlink) : 0;
-#endif
-}
-
 std::optional<unsigned> permissionBits(const QString& path)
 {
 #ifdef Q_OS_WIN
@@ -151,6 +135,57 @@ std::optional<unsigned> permissionBits(const QString& path)
 QString systemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+PathStatus statusOf(const QString& path)
+{
+    PathStatus status;
+    status.path = path;
+#ifdef Q_OS_WIN
+    const QFileInfo info(path);
+    status.symbolicLink = info.isSymLink();
+    status.exists = info.exists();
+    status.folder = info.isDir();
+    status.regular = info.isFile();
+    // Only a new file or a regular one may be replaced, and only those are
+    // opened for their names.
+    if (!status.exists || status.regular) {
+        const auto identity = identityOf(path);
+        status.names = identity && identity->regular ? identity->links : 0;
+    }
+#else
+    const QByteArray name = QFile::encodeName(path);
+    struct stat named;
+    status.symbolicLink = ::lstat(name.constData(), &named) == 0 && S_ISLNK(named.st_mode);
+    struct stat target;
+    if (::stat(name.constData(), &target) != 0) {
+        status.error = errno;
+        return status;
+    }
+    status.exists = true;
+    status.folder = S_ISDIR(target.st_mode);
+    status.regular = S_ISREG(target.st_mode);
+    status.names = status.regular ? static_cast<std::uint64_t>(target.st_nlink) : 0;
+    status.mode = target.st_mode;
+    status.owner = target.st_uid;
+    status.group = target.st_gid;
+#endif
+    return status;
+}
+
+bool isDanglingLink(const PathStatus& status)
+{
+    return status.symbolicLink && !status.exists;
+}
+
+bool isStream(const PathStatus& status)
+{
+    return status.exists && !status.regular && !status.folder;
+}
+
+std::uint64_t regularLinkCount(const PathStatus& status)
+{
+    return status.names;
 }
 
 std::optional<LookupError> lookupError(const QString& path)
@@ -170,6 +205,17 @@ std::optional<LookupError> lookupError(const QString& path)
         return std::nullopt;
     const int error = errno;
     return LookupError{error, systemReason(error)};
+#endif
+}
+
+std::optional<LookupError> lookupError(const PathStatus& status)
+{
+#ifdef Q_OS_WIN
+    return lookupError(status.path);
+#else
+    if (status.exists)
+        return std::nullopt;
+    return LookupError{status.error, systemReason(status.error)};
 #endif
 }
 

@@ -10,9 +10,9 @@
 // (sbox_circuits.h) and checked against it at compile time. For blocks that
 // do not depend on one another: ECB and CBC decryption of long inputs.
 
+#include "core/cipher/bitsliced_schedule.h"
 #include "core/cipher/cipher_types.h"
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 
@@ -42,12 +42,9 @@ struct SlicedTransform {
     // `lanes`. False, changing nothing, for lanes that cannot run here.
     static bool useLanes(Lanes lanes);
 
-    // A bit of one subkey for all 128 lanes: all ones or all zeros.
-    struct alignas(16) KeyBit {
-        std::uint64_t lanes[2];
-    };
-    // One pass's 16 subkeys, bit by bit, in the order the rounds apply them.
-    using Schedule = std::array<std::array<KeyBit, 48>, 16>;
+    // The subkeys bit by bit, as the rounds apply them.
+    using KeyBit = sliced::KeyBit;
+    using Schedule = sliced::Schedule;
 
     static void buildSchedule(const std::uint8_t* key, CipherDirection direction, Schedule& schedule);
 

@@ -38,7 +38,7 @@ struct Avx2Lanes {
     static Avx2Lanes zero() { return {_mm256_setzero_si256()}; }
     static Avx2Lanes mask(std::uint64_t m) { return {_mm256_set1_epi64x(static_cast<long long>(m))}; }
     // A subkey bit is the same in all lanes, so SSE2's 128 bits serve twice.
-    static Avx2Lanes key(const SlicedTransform::KeyBit& bit)
+    static Avx2Lanes key(const KeyBit& bit)
     {
         return {_mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bit.lanes)))};
     }
@@ -72,7 +72,7 @@ struct Avx2Lanes {
 
 } // namespace
 
-void avx2Batch(const SlicedTransform::Schedule* passes, std::size_t passCount, const std::uint8_t* source,
+void avx2Batch(const Schedule* passes, std::size_t passCount, const std::uint8_t* source,
                std::uint8_t* target)
 {
     batch<Avx2Lanes>(passes, passCount, source, target);

@@ -42,7 +42,7 @@ struct Avx512Lanes {
     static Avx512Lanes zero() { return {_mm512_setzero_si512()}; }
     static Avx512Lanes mask(std::uint64_t m) { return {_mm512_set1_epi64(static_cast<long long>(m))}; }
     // A subkey bit is the same in all lanes.
-    static Avx512Lanes key(const SlicedTransform::KeyBit& bit)
+    static Avx512Lanes key(const KeyBit& bit)
     {
         return {_mm512_set1_epi64(static_cast<long long>(bit.lanes[0]))};
     }
@@ -78,7 +78,7 @@ struct Avx512Lanes {
 
 } // namespace
 
-void avx512Batch(const SlicedTransform::Schedule* passes, std::size_t passCount, const std::uint8_t* source,
+void avx512Batch(const Schedule* passes, std::size_t passCount, const std::uint8_t* source,
                  std::uint8_t* target)
 {
     batch<Avx512Lanes>(passes, passCount, source, target);

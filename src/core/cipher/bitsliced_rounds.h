@@ -16,7 +16,7 @@
 // 64-bit lanes: word k holds blocks k, 64 + k, 128 + k, ... (L::gather and
 // L::scatter).
 
-#include "core/cipher/bitsliced.h"
+#include "core/cipher/bitsliced_schedule.h"
 #include "core/cipher/compiler_hints.h"
 #include "core/cipher/fips_tables.h"
 #include "core/cipher/sbox_circuits.h"
@@ -28,7 +28,7 @@
 
 namespace textdes::sliced {
 
-using KeyBits = std::array<SlicedTransform::KeyBit, 48>;
+using KeyBits = std::array<KeyBit, 48>;
 
 // --- The S-boxes as circuits ------------------------------------------------
 //
@@ -234,8 +234,7 @@ inline void transpose(Lanes (&words)[64])
 // The passes (one, or three for Triple-DES) over Lanes::blocks blocks from
 // `source` into `target`, which may be the same.
 template <typename Lanes>
-void batch(const SlicedTransform::Schedule* passes, std::size_t passCount, const std::uint8_t* source,
-           std::uint8_t* target)
+void batch(const Schedule* passes, std::size_t passCount, const std::uint8_t* source, std::uint8_t* target)
 {
     // Once transposed, word i holds bit i + 1 (as FIPS counts) of every block.
     Lanes words[64];
@@ -277,12 +276,12 @@ namespace textdes::sliced {
 
 #if defined(TEXTDES_SLICED_AVX2)
 // One batch of 256 blocks with AVX2 (bitsliced_avx2.cpp, built for AVX2 alone).
-void avx2Batch(const SlicedTransform::Schedule* passes, std::size_t passCount, const std::uint8_t* source,
+void avx2Batch(const Schedule* passes, std::size_t passCount, const std::uint8_t* source,
                std::uint8_t* target);
 #endif
 #if defined(TEXTDES_SLICED_AVX512)
 // One batch of 512 blocks with AVX-512F (bitsliced_avx512.cpp).
-void avx512Batch(const SlicedTransform::Schedule* passes, std::size_t passCount, const std::uint8_t* source,
+void avx512Batch(const Schedule* passes, std::size_t passCount, const std::uint8_t* source,
                  std::uint8_t* target);
 #endif
 

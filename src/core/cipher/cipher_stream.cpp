@@ -2,7 +2,7 @@
 
 #include "core/cipher/cipher_stream.h"
 
-#include "core/cipher/engine.h"
+#include "core/cipher/blocks.h"
 #include "core/cipher/padding.h"
 #include "core/memory/secure_zero.h" // a bad padding's bytes
 

@@ -2,6 +2,11 @@
 
 #pragma once
 
+// The cipher's entries: desCipher and desCipherStrict on a whole input, each
+// by its rules, and (from blocks.h) desCipherInPlace on whole blocks in a
+// caller's buffer.
+
+#include "core/cipher/blocks.h"
 #include "core/cipher/cipher_types.h"
 #include "core/memory/byte_vector.h"
 
@@ -28,14 +33,6 @@ namespace textdes {
 // Not constant-time: the S-box lookups are indexed by key and data bits.
 bool desCipher(CipherDirection direction, ChainMode mode, PaddingScheme scheme, const ByteVector& iv,
                const ByteVector& input, ByteVector& output, const ByteVector& key);
-
-// The blocks alone, in place, for callers that keep their own buffer or
-// carry a CBC chain from call to call: `count` whole blocks at `data`, no
-// padding. `key` holds `keySize` bytes, 8 or more, read as desCipher reads
-// them. For CBC, `chain` holds the IV's 8 bytes and is left holding the last
-// ciphertext block, the IV of the next call; ECB leaves it alone.
-void desCipherInPlace(CipherDirection direction, ChainMode mode, const std::uint8_t* key, std::size_t keySize,
-                      std::uint8_t* chain, std::uint8_t* data, std::size_t count);
 
 enum class CipherResult : std::uint8_t {
     Done,

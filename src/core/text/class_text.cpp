@@ -3,7 +3,7 @@
 #include "core/text/class_text.h"
 
 #include "core/base64/base64.h"
-#include "core/cipher/engine.h"
+#include "core/cipher/blocks.h"
 #include "core/cipher/padding.h"
 #include "core/memory/secure_zero.h"
 
