@@ -44,7 +44,7 @@ QByteArray randomBytes(int size)
 // Made by `openssl enc -des-cbc -pbkdf2 -pass pass:secret -a` from "Hello".
 const QString opensslSalted = QStringLiteral("U2FsdGVkX197ww3IWGYMRehUIHDo3U7T");
 
-TEST(LegacyApiTest, NoneAndZeroPaddingNeverSayBadPadding)
+TEST(ModesPaddingsPassphrasesTest, NoneAndZeroPaddingNeverSayBadPadding)
 {
     const Key wrong = Key::fromBytes(QByteArray::fromHex("fedcba9876543210"), iv);
     const QString ciphertext = textdes::encryptBytes(Key::fromBytes(key8, iv), QByteArray(40, 'a')).text;
@@ -59,7 +59,7 @@ TEST(LegacyApiTest, NoneAndZeroPaddingNeverSayBadPadding)
     EXPECT_EQ(textdes::decryptBytes(wrong, ciphertext, {Mode::CBC, Padding::Bit}).status, Status::BadPadding);
 }
 
-TEST(LegacyApiTest, NoPaddingTakesWholeBlocksOnly)
+TEST(ModesPaddingsPassphrasesTest, NoPaddingTakesWholeBlocksOnly)
 {
     const Key key = Key::fromBytes(key8, iv);
     const Options none{Mode::ECB, Padding::None};
@@ -78,7 +78,7 @@ TEST(LegacyApiTest, NoPaddingTakesWholeBlocksOnly)
     EXPECT_EQ(textdes::decryptBytes(key, sealed.text, none).bytes, "16 bytes exactly");
 }
 
-TEST(LegacyApiTest, EcbReadsNoIv)
+TEST(ModesPaddingsPassphrasesTest, EcbReadsNoIv)
 {
     const Options ecb{Mode::ECB, Padding::PKCS5};
     const QString one = textdes::encryptText(Key::fromBytes(key8, iv), QStringLiteral("same"), ecb).text;
@@ -88,7 +88,7 @@ TEST(LegacyApiTest, EcbReadsNoIv)
     EXPECT_NE(one, textdes::encryptText(Key::fromBytes(key8, iv), QStringLiteral("same")).text);
 }
 
-TEST(LegacyApiTest, PassphraseKeysAndTheirStatuses)
+TEST(ModesPaddingsPassphrasesTest, PassphraseKeysAndTheirStatuses)
 {
     EXPECT_EQ(Key::fromPassphrase("secret", 12).status(), Status::KeyLength);
     textdes::PassphraseOptions none;
@@ -113,10 +113,10 @@ TEST(LegacyApiTest, PassphraseKeysAndTheirStatuses)
     EXPECT_EQ(textdes::decryptText(passphrase, second.text).text, QStringLiteral("Grüße"));
 }
 
-using LegacyFileTest = textdes::testing::FolderFixture;
+using PassphraseFileTest = textdes::testing::FolderFixture;
 
 // openssl enc writes passphrase files in binary unless told -a.
-TEST_F(LegacyFileTest, PassphraseFilesInBinaryToo)
+TEST_F(PassphraseFileTest, PassphraseFilesInBinaryToo)
 {
     write(QStringLiteral("salted.bin"), QByteArray::fromBase64(opensslSalted.toLatin1()));
     EXPECT_EQ(textdes::decryptFile(Key::fromPassphrase("secret"), path(QStringLiteral("salted.bin"))).bytes,

@@ -3,7 +3,7 @@
 // Java's own cipher as a peer of the tests: encrypts or decrypts hex bytes
 // with a transformation such as DES/ECB/PKCS5Padding and prints the result
 // in Base64 (encrypt) or hex (decrypt). Run as a single source file:
-//   java LegacyPeer.java encrypt|decrypt TRANSFORMATION KEYHEX IVHEX|- INPUT
+//   java JavaPeer.java encrypt|decrypt TRANSFORMATION KEYHEX IVHEX|- INPUT
 // where INPUT is hex to encrypt or Base64 to decrypt.
 import java.util.Base64;
 import java.util.HexFormat;
@@ -11,7 +11,7 @@ import javax.crypto.Cipher;
 import javax.crypto.spec.IvParameterSpec;
 import javax.crypto.spec.SecretKeySpec;
 
-public class LegacyPeer {
+public class JavaPeer {
     public static void main(String[] args) throws Exception {
         boolean encrypt = args[0].equals("encrypt");
         String transformation = args[1];
