@@ -178,19 +178,25 @@ TEXTDES_EXPORT void textdes_key_free(textdes_key* key);
 /// @param plaintext_size their number
 /// @param[out] ciphertext the ciphertext, for textdes_free()
 /// @param[out] ciphertext_size its size in bytes, or a null pointer
-/// @return TEXTDES_PLAINTEXT_NOT_WHOLE_BLOCKS without padding and whole blocks
+/// @return TEXTDES_PLAINTEXT_NOT_WHOLE_BLOCKS without padding and whole
+/// blocks; TEXTDES_INPUT_TOO_LARGE at once, before the plaintext is read,
+/// when the ciphertext in the encoding would pass what the library holds
+/// (under Qt 5 about 1.5 GiB of plaintext for Base64, 1 GiB for hex: see
+/// the manual)
 TEXTDES_EXPORT textdes_status textdes_encrypt_bytes(const textdes_key* key, const textdes_options* options,
                                                     const void* plaintext, size_t plaintext_size,
                                                     char** ciphertext, size_t* ciphertext_size);
 
-/// @brief As textdes_encrypt_bytes(), for a text that must be UTF-8.
+/// @brief As textdes_encrypt_bytes(), for a text that must be UTF-8, and a
+/// ciphertext that is text.
 /// @param key the key
 /// @param options the mode and padding, or a null pointer for CBC and PKCS#5
 /// @param plaintext the text, UTF-8
 /// @param plaintext_size its size in bytes
 /// @param[out] ciphertext the Base64 text, for textdes_free()
 /// @param[out] ciphertext_size its size in bytes, or a null pointer
-/// @return TEXTDES_NOT_UTF8 for a plaintext that is not UTF-8
+/// @return TEXTDES_NOT_UTF8 for a plaintext that is not UTF-8;
+/// TEXTDES_ENCODING_NOT_TEXT for TEXTDES_RAW, which gives no text
 TEXTDES_EXPORT textdes_status textdes_encrypt_text(const textdes_key* key, const textdes_options* options,
                                                    const char* plaintext, size_t plaintext_size,
                                                    char** ciphertext, size_t* ciphertext_size);
@@ -211,14 +217,16 @@ TEXTDES_EXPORT textdes_status textdes_decrypt_bytes(const textdes_key* key, cons
                                                     const char* ciphertext, size_t ciphertext_size,
                                                     unsigned char** plaintext, size_t* plaintext_size);
 
-/// @brief As textdes_decrypt_bytes(), for a plaintext that must be UTF-8.
+/// @brief As textdes_decrypt_bytes(), for a ciphertext that is text and a
+/// plaintext that must be UTF-8.
 /// @param key the key
 /// @param options the mode and padding, or a null pointer for CBC and PKCS#5
 /// @param ciphertext the Base64 text
 /// @param ciphertext_size its size in bytes
 /// @param[out] plaintext the text, UTF-8, for textdes_free(), which clears it
 /// @param[out] plaintext_size its size in bytes, or a null pointer
-/// @return TEXTDES_NOT_UTF8 for a plaintext that is not UTF-8
+/// @return TEXTDES_NOT_UTF8 for a plaintext that is not UTF-8;
+/// TEXTDES_ENCODING_NOT_TEXT for TEXTDES_RAW, whose ciphertext is no text
 TEXTDES_EXPORT textdes_status textdes_decrypt_text(const textdes_key* key, const textdes_options* options,
                                                    const char* ciphertext, size_t ciphertext_size,
                                                    char** plaintext, size_t* plaintext_size);
@@ -252,7 +260,9 @@ TEXTDES_EXPORT textdes_status textdes_decrypt_file(const textdes_key* key, const
 TEXTDES_EXPORT void textdes_free(void* result);
 
 /// @brief A status in a few words, UTF-8, owned by the library and never
-/// released: "no error" for TEXTDES_OK.
+/// released: "no error" for TEXTDES_OK, "unknown status" for any other int,
+/// which a caller in another language may pass (a status of a later
+/// version, for instance).
 /// @param status the status
 /// @return the text
 TEXTDES_EXPORT const char* textdes_status_text(textdes_status status);

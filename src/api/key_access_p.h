@@ -9,6 +9,7 @@
 #include "core/memory/byte_vector.h"
 #include "core/memory/secure_zero.h"
 #include "qt/byte_arrays_p.h"
+#include "qt/outcome_p.h"
 #include "qt/passphrase_p.h"
 
 #include <textdes/textdes.h>
@@ -124,5 +125,11 @@ struct KeyAccess {
 // A salted passphrase's ciphertext goes behind "Salted__" and its salt: the
 // caller's, or a fresh one.
 void saltedHeader(const Key& key, ByteVector& salt, ByteVector& header);
+
+// Whether the key's encryption of `size` bytes in `options` fits what the
+// result can hold, a byte array or a string of `maximumSize`, that header
+// counted (see checkedEncryptionFits): asked before the plaintext is read.
+Outcome<> encryptionFits(const Key& key, std::size_t size, const Options& options,
+                         int maximumSize = maximumByteArraySize);
 
 } // namespace textdes

@@ -7,6 +7,7 @@
 #include "core/memory/byte_vector.h"
 #include "core/memory/secure_zero.h"
 #include "qt/byte_arrays_p.h"
+#include "qt/checked_rule_p.h"
 #include "qt/key_text_p.h"
 #include "qt/passphrase_p.h"
 
@@ -48,6 +49,13 @@ void saltedHeader(const Key& key, ByteVector& salt, ByteVector& header)
         header.assign(saltedMagic, saltedMagic + saltedMagicSize);
         header.insert(header.end(), salt.begin(), salt.end());
     }
+}
+
+Outcome<> encryptionFits(const Key& key, std::size_t size, const Options& options, int maximumSize)
+{
+    const std::size_t headerSize = KeyAccess::salted(key) ? saltedMagicSize + saltSize : 0;
+    return checkedEncryptionFits(size, cipherOptions(options), headerSize, textEncoding(options.encoding),
+                                 maximumSize);
 }
 
 Key Key::fromText(const QString& key, const QString& iv)

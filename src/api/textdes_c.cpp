@@ -3,6 +3,7 @@
 #include <textdes/textdes.h>
 #include <textdes/textdes_c.h>
 
+#include "api/key_access_p.h"
 #include "core/memory/secure_zero.h"
 #include "core/text/utf8_check.h"
 
@@ -14,6 +15,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <type_traits>
 
 // A handle is the reporting API's key itself.
 struct textdes_key {
@@ -145,8 +147,18 @@ textdes_status madeKey(textdes::Key key, textdes_key** made)
     return TEXTDES_OK;
 }
 
+// Whether a text operation was asked for the raw encoding, which gives no text.
+enum class Form { Bytes, Text };
+
+bool refused(Form form, const textdes::Options& options)
+{
+    return form == Form::Text && options.encoding == textdes::Encoding::Raw;
+}
+
+// Every check comes before the plaintext is read: a plaintext too large for
+// its result is refused at once, not after its copies have been made.
 textdes_status encrypted(const textdes_key* key, const textdes_options* options, const void* plaintext,
-                         std::size_t plaintextSize, char** ciphertext, std::size_t* ciphertextSize)
+                         std::size_t plaintextSize, char** ciphertext, std::size_t* ciphertextSize, Form form)
 {
     if (ciphertext == nullptr)
         return TEXTDES_INVALID_ARGUMENT;
@@ -154,8 +166,16 @@ textdes_status encrypted(const textdes_key* key, const textdes_options* options,
     const std::optional<textdes::Options> chosen = optionsOf(options);
     if (key == nullptr || !chosen || !readable(plaintext, plaintextSize))
         return TEXTDES_INVALID_ARGUMENT;
+    if (refused(form, *chosen))
+        return TEXTDES_ENCODING_NOT_TEXT;
     if (!fits(plaintextSize))
         return TEXTDES_INPUT_TOO_LARGE;
+    if (const textdes::Outcome<> fit = textdes::encryptionFits(key->key, plaintextSize, *chosen); !fit.ok())
+        return cStatus(fit.status);
+    // A UTF-8 text's ciphertext is that of its bytes: checked, then
+    // encrypted as they stand.
+    if (form == Form::Text && !textdes::isUtf8(static_cast<const char*>(plaintext), plaintextSize))
+        return TEXTDES_NOT_UTF8;
     const textdes::BytesResult result
         = textdes::encryptToBytes(key->key, viewOf(plaintext, plaintextSize), *chosen);
     if (!result)
@@ -166,7 +186,7 @@ textdes_status encrypted(const textdes_key* key, const textdes_options* options,
 
 template <typename Char, typename Operation>
 textdes_status decrypted(const textdes_key* key, const textdes_options* options, const char* ciphertext,
-                         std::size_t ciphertextSize, Char** plaintext, std::size_t* plaintextSize,
+                         std::size_t ciphertextSize, Char** plaintext, std::size_t* plaintextSize, Form form,
                          Operation&& operation)
 {
     if (plaintext == nullptr)
@@ -175,6 +195,8 @@ textdes_status decrypted(const textdes_key* key, const textdes_options* options,
     const std::optional<textdes::Options> chosen = optionsOf(options);
     if (key == nullptr || !chosen || !readable(ciphertext, ciphertextSize))
         return TEXTDES_INVALID_ARGUMENT;
+    if (refused(form, *chosen))
+        return TEXTDES_ENCODING_NOT_TEXT;
     if (!fits(ciphertextSize))
         return TEXTDES_INPUT_TOO_LARGE;
     const QByteArray text = viewOf(ciphertext, ciphertextSize);
@@ -301,8 +323,9 @@ textdes_status textdes_encrypt_bytes(const textdes_key* key, const textdes_optio
                                      const void* plaintext, size_t plaintext_size, char** ciphertext,
                                      size_t* ciphertext_size)
 {
-    return guarded(
-        [&] { return encrypted(key, options, plaintext, plaintext_size, ciphertext, ciphertext_size); });
+    return guarded([&] {
+        return encrypted(key, options, plaintext, plaintext_size, ciphertext, ciphertext_size, Form::Bytes);
+    });
 }
 
 textdes_status textdes_encrypt_text(const textdes_key* key, const textdes_options* options,
@@ -310,14 +333,7 @@ textdes_status textdes_encrypt_text(const textdes_key* key, const textdes_option
                                     size_t* ciphertext_size)
 {
     return guarded([&] {
-        // A UTF-8 text's ciphertext is that of its bytes: checked, then
-        // encrypted as they stand.
-        if (ciphertext != nullptr && plaintext != nullptr && fits(plaintext_size)
-            && !utf8Text(plaintext, plaintext_size)) {
-            *ciphertext = nullptr;
-            return TEXTDES_NOT_UTF8;
-        }
-        return encrypted(key, options, plaintext, plaintext_size, ciphertext, ciphertext_size);
+        return encrypted(key, options, plaintext, plaintext_size, ciphertext, ciphertext_size, Form::Text);
     });
 }
 
@@ -327,7 +343,7 @@ textdes_status textdes_decrypt_bytes(const textdes_key* key, const textdes_optio
 {
     return guarded([&] {
         return decrypted(
-            key, options, ciphertext, ciphertext_size, plaintext, plaintext_size,
+            key, options, ciphertext, ciphertext_size, plaintext, plaintext_size, Form::Bytes,
             [](const textdes::Key& k, const QByteArray& text, const textdes::Options& o, QByteArray& bytes) {
                 textdes::BytesResult result = textdes::decryptFromBytes(k, text, o);
                 bytes.swap(result.bytes);
@@ -342,7 +358,7 @@ textdes_status textdes_decrypt_text(const textdes_key* key, const textdes_option
 {
     return guarded([&] {
         return decrypted(
-            key, options, ciphertext, ciphertext_size, plaintext, plaintext_size,
+            key, options, ciphertext, ciphertext_size, plaintext, plaintext_size, Form::Text,
             [](const textdes::Key& k, const QByteArray& text, const textdes::Options& o, QByteArray& bytes) {
                 textdes::BytesResult result = textdes::decryptFromBytes(k, text, o);
                 bytes.swap(result.bytes);
@@ -390,7 +406,14 @@ void textdes_free(void* result)
 
 const char* textdes_status_text(textdes_status status)
 {
-    switch (status) {
+    // A caller in C, C#, Python or Rust may pass any int, which the enum
+    // need not hold: its bits are read as the int they are, never loaded as
+    // the enum, whose values outside its range are undefined in C++.
+    static_assert(std::is_same_v<std::underlying_type_t<textdes_status>, int>,
+                  "the status is passed as an int");
+    int value = 0;
+    std::memcpy(&value, &status, sizeof value);
+    switch (value) {
     case TEXTDES_INVALID_ARGUMENT:
         return "an invalid argument: a null pointer, an unknown option, or a path or key text that is not "
                "UTF-8";
@@ -401,10 +424,10 @@ const char* textdes_status_text(textdes_status status)
     default:
         break;
     }
-    if (status < 0 || status > lastStatus)
+    if (value < 0 || value > lastStatus)
         return "unknown status";
     try {
-        return statusTexts()[static_cast<std::size_t>(status)].c_str();
+        return statusTexts()[static_cast<std::size_t>(value)].c_str();
     } catch (...) {
         return "out of memory";
     }

@@ -34,13 +34,11 @@ BytesResult encrypted(const Key& key, const QByteArray& plaintext, const Options
 {
     if (key.status() != Status::Ok)
         return keyFailure<BytesResult>(key);
+    if (const Outcome<> fits = encryptionFits(key, static_cast<std::size_t>(plaintext.size()), options);
+        !fits.ok())
+        return failure<BytesResult>(fits);
     const CipherOptions chosen = cipherOptions(options);
     const TextEncoding encoding = textEncoding(options.encoding);
-    const std::size_t headerSize = KeyAccess::salted(key) ? saltedMagicSize + saltSize : 0;
-    const Outcome<> fits
-        = checkedEncryptionFits(static_cast<std::size_t>(plaintext.size()), chosen, headerSize, encoding);
-    if (!fits.ok())
-        return failure<BytesResult>(fits);
     ByteVector salt;
     ByteVector header;
     saltedHeader(key, salt, header);
@@ -54,6 +52,13 @@ TextResult encryptedText(const Key& key, const QByteArray& plaintext, const Opti
 {
     if (options.encoding == Encoding::Raw)
         return failure<TextResult>(Status::EncodingNotText);
+    // The text is a string of as many units as the encoded bytes.
+    if (key.status() == Status::Ok) {
+        const Outcome<> fits
+            = encryptionFits(key, static_cast<std::size_t>(plaintext.size()), options, maximumStringSize);
+        if (!fits.ok())
+            return failure<TextResult>(fits);
+    }
     BytesResult encoded = encrypted(key, plaintext, options);
     if (!encoded)
         return failure<TextResult>(encoded.status, encoded.errorString);

@@ -43,15 +43,24 @@ QString shownByte(std::uint8_t byte)
 } // namespace
 
 Outcome<> checkedEncryptionFits(std::size_t size, const CipherOptions& options, std::size_t headerSize,
-                                TextEncoding encoding)
+                                TextEncoding encoding, int maximumSize)
 {
     const bool unpadded = options.scheme == PaddingScheme::NoPadding;
     if (unpadded && size % blockSize != 0)
         return Outcome<>::failed(Status::PlaintextNotWholeBlocks,
                                  QStringLiteral("it is %1 bytes long").arg(QString::number(size)));
-    // The encoder's limit on the padded length lies well below the engine's.
-    const std::size_t padded = headerSize + size - size % blockSize + (unpadded ? 0 : blockSize);
-    if (base64EncodedSize(padded) < 0 || encodedSize(encoding, padded) < 0)
+    // Far past every limit below; refused before the sums could wrap.
+    if (size > maximumInputLength)
+        return Outcome<>::failed(Status::InputTooLarge);
+    // Padded as CipherStream pads under the checked rule: zero padding fills
+    // the last block only, the others add a whole block to whole blocks.
+    const bool filled = unpadded || (options.scheme == PaddingScheme::ZeroPadding && size % blockSize == 0);
+    const std::size_t padded = headerSize + (filled ? size : size - size % blockSize + blockSize);
+    // The result is the encoded text in one array, and the encoder works in
+    // a buffer of the Base64 size: both must fit, or the work would fail at
+    // its end, having taken the memory of the plaintext twice over.
+    const std::int32_t encoded = encodedSize(encoding, padded);
+    if (base64EncodedSize(padded) < 0 || encoded < 0 || encoded > maximumSize)
         return Outcome<>::failed(Status::InputTooLarge);
     return {};
 }

@@ -10,6 +10,7 @@
 #include "core/cipher/cipher_types.h"
 #include "core/encoding/text_encoding.h"
 #include "core/memory/byte_vector.h"
+#include "qt/byte_arrays_p.h"
 #include "qt/outcome_p.h"
 
 #include <cstddef>
@@ -21,12 +22,15 @@ namespace textdes {
 // large file is not held more often than needed.
 
 // Whether encryptChecked takes a plaintext of `size` bytes behind a header
-// of `headerSize`: InputTooLarge when the encoded text would pass 2 GiB,
+// of `headerSize`: InputTooLarge when the encoded text would pass
+// `maximumSize` (one byte array's, or maximumStringSize for a result held
+// as a string) or the codec's signed 32-bit sizes,
 // PlaintextNotWholeBlocks for a plaintext of no whole blocks without
-// padding. Asked before the plaintext is copied, so that a refused one
-// costs nothing.
+// padding. Asked before the plaintext is read or copied, so that a refused
+// one costs nothing.
 Outcome<> checkedEncryptionFits(std::size_t size, const CipherOptions& options, std::size_t headerSize = 0,
-                                TextEncoding encoding = TextEncoding::Base64);
+                                TextEncoding encoding = TextEncoding::Base64,
+                                int maximumSize = maximumByteArraySize);
 
 // The ciphertext of `plaintext` as the reporting API writes it, in any mode
 // and padding, for a plaintext that checkedEncryptionFits: no bytes give one

@@ -27,7 +27,8 @@ cipher() { # key hex, mode
   echo "-${names[$size$2]}"
 }
 declare -A expected=([wrong-key]=4 [wrong-key-text]=4 [key-length]=6 [not-utf8]=5 [null-key]=-1
-                     [unknown-mode]=-1 [no-padding-7]=15 [missing-input]=8)
+                     [unknown-mode]=-1 [no-padding-7]=15 [missing-input]=8 [raw-encrypt-text]=22
+                     [raw-decrypt-text]=22)
 
 # A Windows program's C library may end its lines with CR LF.
 if ! "$@" >raw.txt 2>errors.txt; then

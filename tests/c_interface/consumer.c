@@ -280,6 +280,8 @@ static void withErrors(void)
     textdes_key* failed = NULL;
     char* ciphertext = NULL;
     char* none = NULL;
+    char* raw = NULL;
+    size_t rawSize = 0;
     unsigned char* back = (unsigned char*)&plaintext;
     textdes_options unknown;
     textdes_status status;
@@ -308,6 +310,16 @@ static void withErrors(void)
     unknown.padding = TEXTDES_NO_PADDING;
     report("no-padding-7", textdes_encrypt_bytes(key, &unknown, plaintext, 7, &none, NULL));
     report("missing-input", textdes_encrypt_file(key, NULL, "no such file", "never written"));
+    /* Raw bytes are no text, in either direction. */
+    unknown.padding = TEXTDES_PKCS5;
+    unknown.encoding = TEXTDES_RAW;
+    report("raw-encrypt-text", textdes_encrypt_text(key, &unknown, "Hello", 5, &none, NULL));
+    if (textdes_encrypt_bytes(key, &unknown, "Hello", 5, &raw, &rawSize) != TEXTDES_OK)
+        fail("raw encryption", TEXTDES_INTERNAL_ERROR);
+    else
+        report("raw-decrypt-text", textdes_decrypt_text(key, &unknown, raw, rawSize, (char**)&back, NULL));
+    textdes_free(back);
+    textdes_free(raw);
     if (none != NULL)
         fail("a failed encryption left a result", TEXTDES_INTERNAL_ERROR);
     textdes_free(ciphertext);
