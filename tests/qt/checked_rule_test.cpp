@@ -140,7 +140,9 @@ TEST(MaximumSizes, AreTheLargestArrayAndStringQtMakes)
         const QString largest(maximumStringSize, Qt::Uninitialized);
         EXPECT_EQ(largest.size(), maximumStringSize);
     }
-#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
+    // Past its limit Qt 5 asks malloc for SIZE_MAX bytes, expecting null,
+    // which AddressSanitizer answers by ending the program.
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0) && !defined(__SANITIZE_ADDRESS__)
     EXPECT_THROW(QByteArray(maximumByteArraySize + 1, Qt::Uninitialized), std::bad_alloc);
     EXPECT_THROW(QString(maximumStringSize + 1, Qt::Uninitialized), std::bad_alloc);
 #endif
