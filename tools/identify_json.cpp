@@ -31,7 +31,8 @@ QJsonObject objectOf(const ListedCandidate& listed)
     QJsonObject object;
     object.insert(QStringLiteral("score"), candidate.score);
     object.insert(QStringLiteral("likely"), candidate.score > textdes::weakScore);
-    object.insert(QStringLiteral("cipher"), QString::fromLatin1(textdes::cipherSpellingOf(d.keySize, d.mode)));
+    object.insert(QStringLiteral("cipher"),
+                  QString::fromLatin1(textdes::cipherSpellingOf(d.keySize, d.mode)));
     object.insert(QStringLiteral("keySize"), d.keySize);
     object.insert(QStringLiteral("mode"), word(d.mode));
     object.insert(QStringLiteral("padding"), word(d.padding));
