@@ -399,7 +399,8 @@ Commands:
                             key forms, IVs, modes, paddings, passphrase
                             derivations) with the key, IV or passphrase
                             given, and prints the candidates that decrypt
-                            (--in FILE, --all, --no-pbkdf2, --budget MS).
+                            (--in FILE, --all, --json, --no-pbkdf2,
+                            --budget MS).
 
 The key and the IV come from an option, or else from the variables
 TEXTDES_KEY and TEXTDES_IV (text) or TEXTDES_KEY_HEX and TEXTDES_IV_HEX (hex).

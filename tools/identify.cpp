@@ -2,6 +2,7 @@
 #include "identify.h"
 
 #include "failure.h"
+#include "identify_json.h"
 
 #include "standard_streams.h"
 #include <textdes/identify.h>
@@ -53,62 +54,24 @@ QString label(Value value)
 
 QString keyFormName(const textdes::Dialect& d)
 {
-    switch (d.keyForm) {
-    case textdes::KeyForm::ClassRule:
-        return QStringLiteral("text key");
-    case textdes::KeyForm::PhpZeroFill:
-        return QStringLiteral("text key zero-filled (PHP)");
-    case textdes::KeyForm::K1K2K1:
-        return QStringLiteral("K1 K2 K1");
-    case textdes::KeyForm::K1K2Zero:
-        return QStringLiteral("K1 K2 00");
-    case textdes::KeyForm::Md5TwoKey:
-        return QStringLiteral("MD5 of the key");
-    case textdes::KeyForm::Sha1Cut:
-        return QStringLiteral("SHA-1 of the key");
-    case textdes::KeyForm::Sha256Cut:
-        return QStringLiteral("SHA-256 of the key");
-    case textdes::KeyForm::Hex:
-        return QStringLiteral("key text as hex");
-    case textdes::KeyForm::Bytes:
-        return QStringLiteral("key bytes");
-    case textdes::KeyForm::Passphrase:
-        return d.derivation == textdes::Derivation::Pbkdf2
-            ? QStringLiteral("PBKDF2 %1 %2").arg(label(d.digest), QString::number(d.iterations))
-            : QStringLiteral("EVP_BytesToKey %1").arg(label(d.digest));
-    }
-    return {};
-}
-
-QString ivName(textdes::IvSource iv)
-{
-    switch (iv) {
-    case textdes::IvSource::Given:
-        return QStringLiteral("IV given");
-    case textdes::IvSource::Zero:
-        return QStringLiteral("IV zeros");
-    case textdes::IvSource::Key:
-        return QStringLiteral("IV = key");
-    case textdes::IvSource::FirstBlock:
-        return QStringLiteral("IV first block");
-    case textdes::IvSource::Derived:
-    case textdes::IvSource::None:
-        return {};
-    }
-    return {};
+    if (d.keyForm != textdes::KeyForm::Passphrase)
+        return label(d.keyForm);
+    return d.derivation == textdes::Derivation::Pbkdf2
+        ? QStringLiteral("%1 %2 %3").arg(label(d.derivation), label(d.digest), QString::number(d.iterations))
+        : QStringLiteral("%1 %2").arg(label(d.derivation), label(d.digest));
 }
 
 QString dialectOf(const textdes::Candidate& candidate)
 {
     const textdes::Dialect& d = candidate.dialect;
     QStringList parts{label(d.encoding)};
-    if (d.framing == textdes::Framing::Salted)
-        parts << QStringLiteral("Salted__");
+    if (!label(d.framing).isEmpty())
+        parts << label(d.framing);
     const char* cipher = d.keySize == 8 ? "DES" : d.keySize == 16 ? "3DES2" : "3DES3";
     parts << QStringLiteral("%1-%2").arg(QLatin1String(cipher), label(d.mode)) << label(d.padding)
           << keyFormName(d);
-    if (!ivName(d.iv).isEmpty())
-        parts << ivName(d.iv);
+    if (!label(d.iv).isEmpty())
+        parts << label(d.iv);
     return parts.join(QStringLiteral(", "));
 }
 
@@ -132,6 +95,43 @@ QString opensslCommand(QString command, const std::optional<QByteArray>& passphr
 QString padded(const QString& text, int width)
 {
     return text.leftJustified(width);
+}
+
+// The table of the listed candidates, the best first, and the commands that
+// decrypt with the best.
+QByteArray tableOf(const QList<ListedCandidate>& listed)
+{
+    QStringList dialects;
+    int width = 0;
+    for (const ListedCandidate& listedCandidate : listed) {
+        dialects << dialectOf(listedCandidate.candidate);
+        width = std::max(width, int(dialects.back().size()));
+    }
+    QString table = QStringLiteral("%1  %2  %3\n")
+                        .arg(padded(QStringLiteral("score"), 5), padded(QStringLiteral("dialect"), width),
+                             QStringLiteral("preview"));
+    for (int i = 0; i < listed.size(); ++i)
+        table += QStringLiteral("%1  %2  %3\n")
+                     .arg(padded(QString::number(listed[i].candidate.score), 5), padded(dialects[i], width),
+                          oneLine(listed[i].candidate.preview));
+    const ListedCandidate& best = listed.front();
+    table += QStringLiteral("\ndecrypt with: %1\n").arg(best.textdesCommand);
+    if (!best.opensslCommand.isEmpty())
+        table += QStringLiteral("openssl:      %1\n").arg(best.opensslCommand);
+    return table.toUtf8();
+}
+
+// With --all, what decrypts with well-formed padding when nothing is likely.
+QByteArray unlikelyOf(const QList<ListedCandidate>& listed)
+{
+    if (listed.isEmpty())
+        return {};
+    QString text = QStringLiteral("none likely; with well-formed padding:\n");
+    for (const ListedCandidate& listedCandidate : listed)
+        text += QStringLiteral("%1  %2  %3\n")
+                    .arg(padded(QString::number(listedCandidate.candidate.score), 5),
+                         dialectOf(listedCandidate.candidate), oneLine(listedCandidate.candidate.preview));
+    return text.toUtf8();
 }
 
 } // namespace
@@ -163,43 +163,22 @@ int identifyCommand(const QCommandLineParser& parser, const CommandLine& line, c
         fail(result.errorString);
 
     const bool all = parser.isSet(options.all);
-    QList<textdes::Candidate> listed;
+    QList<ListedCandidate> listed;
     for (const textdes::Candidate& candidate : result.candidates)
         if (all || (candidate.score > textdes::weakScore && listed.size() < shown))
-            listed << candidate;
-    if (listed.isEmpty() || listed.front().score <= textdes::weakScore) {
-        if (!listed.isEmpty())
-            writeStandardOutput(QByteArray("none likely; with well-formed padding:\n"));
-        for (const textdes::Candidate& candidate : listed)
-            writeStandardOutput(QStringLiteral("%1  %2  %3\n")
-                                    .arg(padded(QString::number(candidate.score), 5), dialectOf(candidate),
-                                         oneLine(candidate.preview))
-                                    .toUtf8());
+            listed << ListedCandidate{candidate,
+                                      QStringLiteral("%1 %2 decrypt")
+                                          .arg(programName(), textdesCommand(candidate.textdesArguments)),
+                                      opensslCommand(candidate.opensslCommand, given.passphrase)};
+    const bool likely = !listed.isEmpty() && listed.front().candidate.score > textdes::weakScore;
+    writeStandardOutput(parser.isSet(options.json) ? identifyJson(listed)
+                            : likely               ? tableOf(listed)
+                                                   : unlikelyOf(listed));
+    if (!likely)
         fail(QStringLiteral("no dialect decrypts this ciphertext with this key material"));
-    }
-
-    QStringList dialects;
-    int width = 0;
-    for (const textdes::Candidate& candidate : listed) {
-        dialects << dialectOf(candidate);
-        width = std::max(width, int(dialects.back().size()));
-    }
-    QString table = QStringLiteral("%1  %2  %3\n")
-                        .arg(padded(QStringLiteral("score"), 5), padded(QStringLiteral("dialect"), width),
-                             QStringLiteral("preview"));
-    for (int i = 0; i < listed.size(); ++i)
-        table += QStringLiteral("%1  %2  %3\n")
-                     .arg(padded(QString::number(listed[i].score), 5), padded(dialects[i], width),
-                          oneLine(listed[i].preview));
-    const textdes::Candidate& best = listed.front();
-    table += QStringLiteral("\ndecrypt with: %1 %2 decrypt\n")
-                 .arg(programName(), textdesCommand(best.textdesArguments));
-    if (!best.opensslCommand.isEmpty())
-        table += QStringLiteral("openssl:      %1\n")
-                     .arg(opensslCommand(best.opensslCommand, given.passphrase));
-    const int equals = int(std::count_if(listed.begin(), listed.end(),
-                                         [&](const textdes::Candidate& c) { return c.score == best.score; }));
-    writeStandardOutput(table.toUtf8());
+    const int best = listed.front().candidate.score;
+    const int equals = int(std::count_if(
+        listed.begin(), listed.end(), [&](const ListedCandidate& c) { return c.candidate.score == best; }));
     if (equals > 1) {
         warn(QStringLiteral("%1 candidates are equally good; the command is the first's").arg(equals));
         return tie;

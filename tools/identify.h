@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 //
 // identify: which dialect a ciphertext is in, given its key or passphrase,
-// as a table of the candidates and the command that decrypts with the best.
+// as a table of the candidates and the command that decrypts with the best,
+// or as JSON.
 #pragma once
 
 #include <QCommandLineOption>
@@ -24,6 +25,8 @@ struct IdentifyOptions {
                               QStringLiteral("MS")};
     QCommandLineOption in{QStringLiteral("in"), QStringLiteral("identify: reads the ciphertext from FILE."),
                           QStringLiteral("FILE")};
+    QCommandLineOption json{QStringLiteral("json"),
+                            QStringLiteral("identify: prints the candidates as JSON, for scripts.")};
 };
 
 // Exit statuses of identify besides Success and Failure: two or more best

@@ -73,7 +73,7 @@ struct ToolOptions {
             {keys.key.text, keys.key.file, keys.key.hex, keys.iv.text, keys.iv.file, keys.iv.hex});
         parser.addOptions(modes.all());
         parser.addOptions({noProgress, replaceLinks, encoding});
-        parser.addOptions({identify.in, identify.all, identify.noPbkdf2, identify.budget});
+        parser.addOptions({identify.in, identify.all, identify.json, identify.noPbkdf2, identify.budget});
         parser.addOptions({keys.passphrase.text, keys.passphrase.file, keys.passphrase.descriptor,
                            keys.passphrase.standardInput, keys.passphrase.pbkdf2, keys.passphrase.iterations,
                            keys.passphrase.digest, keys.passphrase.salt, keys.passphrase.noSalt, printKey});
@@ -141,7 +141,8 @@ int run(const CommandLine& line)
     if (name == QLatin1String("identify"))
         return identifyCommand(parser, line, options.keys, options.identify, arguments);
     for (const QCommandLineOption* option :
-         {&options.identify.in, &options.identify.all, &options.identify.noPbkdf2, &options.identify.budget})
+         {&options.identify.in, &options.identify.all, &options.identify.json, &options.identify.noPbkdf2,
+          &options.identify.budget})
         if (parser.isSet(*option))
             usageError(QStringLiteral("--%1 is identify's").arg(nameOf(*option)));
     const Command& command = commandFor(name, arguments.size());

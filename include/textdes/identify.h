@@ -30,7 +30,8 @@ enum class Framing {
     IvPrefix, ///< the IV as the first block, the ciphertext after it
 };
 
-/// How the key bytes were made of the key given (see Dialect).
+/// How the key bytes were made of the key given (see Dialect). A new form
+/// goes at the end, which keeps the others' values (and the ABI).
 enum class KeyForm {
     ClassRule,   ///< the text's bytes zero-filled to 8, cut to 8, 16 or 24 (Key::fromText)
     PhpZeroFill, ///< the text's bytes zero-filled up to keySize (PHP's openssl_encrypt)
@@ -42,6 +43,7 @@ enum class KeyForm {
     Hex,         ///< the text read as hex digits
     Bytes,       ///< the key's bytes as given (KeyMaterial::keyIsText false)
     Passphrase,  ///< derived with the IV from a passphrase (see Dialect::derivation)
+    Md5Cut,      ///< the first 8 bytes of MD5 of the text, a DES key (.NET and PHP samples)
 };
 
 /// Where the IV came from (see Dialect).

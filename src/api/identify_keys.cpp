@@ -109,7 +109,9 @@ std::vector<KeyChoice> keyChoices(const KeyMaterial& material)
         if (decoding.error == Base64Error::None && (hex.size() == 8 || hex.size() == 16 || hex.size() == 24))
             add(KeyForm::Hex, hex);
     }
-    add(KeyForm::Md5TwoKey, hashOf(QCryptographicHash::Md5, material.key));
+    const Cleared md5Copy{hashOf(QCryptographicHash::Md5, material.key)};
+    add(KeyForm::Md5TwoKey, md5Copy.bytes);
+    add(KeyForm::Md5Cut, cutOrFill(md5Copy.bytes, 8));
     const Cleared sha1Copy{hashOf(QCryptographicHash::Sha1, material.key)};
     const ByteVector& sha1 = sha1Copy.bytes;
     for (const std::size_t size : {8, 16})

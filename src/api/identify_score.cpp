@@ -126,11 +126,15 @@ QString previewOf(const QByteArray& plaintext)
 {
     constexpr int length = 40;
     if (isPrintableText(plaintext)) {
-        QString text = QString::fromUtf8(plaintext.left(length * 4)).left(length);
+        // Enough bytes for a character past the cut, which tells a cut text
+        // from a whole one (its bytes outnumber its characters).
+        const QString start = QString::fromUtf8(plaintext.left(length * 4 + 4));
+        const int cut = std::min(length, int(start.size()));
+        QString text = start.left(cut);
         text.replace(QLatin1Char('\n'), QStringLiteral("\\n"))
             .replace(QLatin1Char('\r'), QStringLiteral("\\r"))
             .replace(QLatin1Char('\t'), QStringLiteral("\\t"));
-        return plaintext.size() > text.size() ? text + QStringLiteral("...") : text;
+        return cut < start.size() ? text + QStringLiteral("...") : text;
     }
     return QStringLiteral("(bytes) ") + QString::fromLatin1(plaintext.left(16).toHex(' '));
 }

@@ -2,15 +2,18 @@
 
 #pragma once
 
-// How the textdes tool spells the API's words on its command line, and how
-// it names them for a person: one table each, which the tool's parser,
-// identify's printed arguments and identify's table all read, so that a
-// command identify prints is one the tool takes. Header-only, as the tool
+// How the textdes tool spells the API's words on its command line and in
+// identify's JSON, and how it names them for a person: one table each, which
+// the tool's parser, identify's printed arguments, its table and its JSON
+// all read, so that a command identify prints is one the tool takes and a
+// word a script reads is the one the tool writes. Header-only, as the tool
 // sees none of the library's internal symbols; not installed.
 
+#include <textdes/identify.h>
 #include <textdes/options.h>
 
 #include <cstddef>
+#include <iterator>
 
 namespace textdes {
 
@@ -52,6 +55,45 @@ inline constexpr Spelling<Digest> digestSpellings[] = {
     {Digest::Sha512, "sha512", "SHA-512"}, {Digest::Md5, "md5", "MD5"},
 };
 
+// identify's words, in the enums' order; a label "" is left out of
+// identify's table (what the dialect's other parts already say).
+inline constexpr Spelling<Derivation> derivationSpellings[] = {
+    {Derivation::Pbkdf2, "pbkdf2", "PBKDF2"},
+    {Derivation::BytesToKey, "evp-bytes-to-key", "EVP_BytesToKey"},
+};
+
+inline constexpr Spelling<Framing> framingSpellings[] = {
+    {Framing::Plain, "plain", ""},
+    {Framing::Salted, "salted", "Salted__"},
+    {Framing::IvPrefix, "iv-prefix", ""},
+};
+
+inline constexpr Spelling<KeyForm> keyFormSpellings[] = {
+    {KeyForm::ClassRule, "class-rule", "text key"},
+    {KeyForm::PhpZeroFill, "php-zero-fill", "text key zero-filled (PHP)"},
+    {KeyForm::K1K2K1, "k1-k2-k1", "K1 K2 K1"},
+    {KeyForm::K1K2Zero, "k1-k2-zero", "K1 K2 00"},
+    {KeyForm::Md5TwoKey, "md5-two-key", "MD5 of the key"},
+    {KeyForm::Sha1Cut, "sha1-cut", "SHA-1 of the key"},
+    {KeyForm::Sha256Cut, "sha256-cut", "SHA-256 of the key"},
+    {KeyForm::Hex, "hex", "key text as hex"},
+    {KeyForm::Bytes, "bytes", "key bytes"},
+    {KeyForm::Passphrase, "passphrase"},
+    {KeyForm::Md5Cut, "md5-cut", "MD5 of the key cut to 8"},
+};
+
+inline constexpr Spelling<IvSource> ivSourceSpellings[] = {
+    {IvSource::Given, "given", "IV given"}, {IvSource::Zero, "zero", "IV zeros"},
+    {IvSource::Key, "key", "IV = key"},     {IvSource::FirstBlock, "first-block", "IV first block"},
+    {IvSource::Derived, "derived", ""},     {IvSource::None, "none", ""},
+};
+
+// A word for every value: a new enumerator needs its word here.
+static_assert(std::size(derivationSpellings) == static_cast<std::size_t>(Derivation::BytesToKey) + 1);
+static_assert(std::size(framingSpellings) == static_cast<std::size_t>(Framing::IvPrefix) + 1);
+static_assert(std::size(keyFormSpellings) == static_cast<std::size_t>(KeyForm::Md5Cut) + 1);
+static_assert(std::size(ivSourceSpellings) == static_cast<std::size_t>(IvSource::None) + 1);
+
 // OpenSSL's cipher names: the mode, and the key length a passphrase is
 // derived for.
 struct CipherSpelling {
@@ -89,6 +131,22 @@ constexpr const auto& spellingsOf(Encoding)
 constexpr const auto& spellingsOf(Digest)
 {
     return digestSpellings;
+}
+constexpr const auto& spellingsOf(Derivation)
+{
+    return derivationSpellings;
+}
+constexpr const auto& spellingsOf(Framing)
+{
+    return framingSpellings;
+}
+constexpr const auto& spellingsOf(KeyForm)
+{
+    return keyFormSpellings;
+}
+constexpr const auto& spellingsOf(IvSource)
+{
+    return ivSourceSpellings;
 }
 
 template <typename Value>

@@ -23,6 +23,7 @@
 
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,8 +43,9 @@ std::string notation(const Dialect& d)
 {
     static const char* const encodings[] = {"base64", "base64lines", "base64url", "hex", "raw"};
     static const char* const framings[] = {"plain", "salted", "ivprefix"};
-    static const char* const forms[] = {"classrule", "phpzerofill", "k1k2k1", "k1k2zero", "md5twokey",
-                                        "sha1cut",   "sha256cut",   "hex",    "bytes",    "passphrase"};
+    static const char* const forms[]
+        = {"classrule", "phpzerofill", "k1k2k1", "k1k2zero",   "md5twokey", "sha1cut",
+           "sha256cut", "hex",         "bytes",  "passphrase", "md5cut"};
     static const char* const ivs[] = {"given", "zero", "key", "firstblock", "derived", "none"};
     static const char* const paddings[] = {"pkcs5", "zero", "bit", "none", "x923", "iso10126"};
     static const char* const digests[] = {"sha256", "md5", "sha1", "sha224", "sha384", "sha512"};
@@ -157,7 +159,7 @@ INSTANTIATE_TEST_SUITE_P(Peers, Corpus, testing::ValuesIn(loadCorpus()),
 
 TEST(IdentifyCorpus, HasEveryMakersCases)
 {
-    EXPECT_EQ(loadCorpus().size(), 20u);
+    EXPECT_EQ(loadCorpus().size(), 21u);
 }
 
 QByteArray randomBytes(int size, std::mt19937& random)
@@ -259,6 +261,32 @@ TEST(Identify, PassphraseTakenForAKey)
     ASSERT_FALSE(result.candidates.isEmpty());
     EXPECT_EQ(result.candidates.first().plaintext, QByteArray("not derived at all"));
     EXPECT_EQ(notation(result.candidates.first().dialect), "base64/plain/classrule/zero/8/cbc/pkcs5");
+}
+
+// The preview is the text's first 40 characters, "..." only where there
+// are more: characters, not bytes, count.
+TEST(Identify, PreviewCutsCharactersNotBytes)
+{
+    const QString accents(40, QChar(0xE9));
+    const std::pair<QString, QString> cases[] = {
+        {QStringLiteral("Grüße aus Köln"), QStringLiteral("Grüße aus Köln")},
+        {accents, accents},
+        {accents + QStringLiteral("!"), accents + QStringLiteral("...")},
+        {QStringLiteral("forty-one characters, which is one too many"),
+         QStringLiteral("forty-one characters, which is one too m...")},
+        {QStringLiteral("line one\nline two\tend"), QStringLiteral("line one\\nline two\\tend")},
+    };
+    const textdes::Key key = textdes::Key::fromText(QStringLiteral("viewkey1"), QStringLiteral("viewiv12"));
+    KeyMaterial material;
+    material.key = "viewkey1";
+    material.iv = QByteArray("viewiv12");
+    for (const auto& [plaintext, preview] : cases) {
+        const textdes::TextResult made = textdes::encryptText(key, plaintext);
+        ASSERT_TRUE(made);
+        const textdes::IdentifyResult result = textdes::identify(made.text.toUtf8(), material);
+        ASSERT_FALSE(result.candidates.isEmpty()) << plaintext.toStdString();
+        EXPECT_EQ(result.candidates.first().preview, preview) << plaintext.toStdString();
+    }
 }
 
 TEST(Identify, RefusesMissingAndMisSizedKeys)

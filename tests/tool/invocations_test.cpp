@@ -3,7 +3,7 @@
 // The textdes tool's invocations: the table's arguments, usage errors and
 // messages with the files they leave; then arguments whose bytes are not
 // UTF-8, a failed write, help and version, the messages' encoding, and
-// identify's tie and --all.
+// identify's tie, --all and --json.
 #include "tool/invocation_table.h"
 #include "tool/tool_runner.h"
 
@@ -14,6 +14,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -290,6 +293,87 @@ TEST(IdentifyAllTest, ListsTheUnlikelyCandidatesToo)
     EXPECT_FALSE(best.out.contains("IV zeros")) << best.out.toStdString();
     EXPECT_TRUE(all.out.contains("IV zeros")) << all.out.toStdString();
     EXPECT_TRUE(all.out.contains("(bytes) ")) << all.out.toStdString();
+}
+
+// identify --json's candidates, parsed; the document must parse whatever
+// the plaintexts.
+QJsonArray jsonCandidates(const Result& result)
+{
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(result.out, &error);
+    EXPECT_EQ(error.error, QJsonParseError::NoError) << result.out.toStdString();
+    EXPECT_EQ(document.object().value(QStringLiteral("version")).toInt(), 1);
+    return document.object().value(QStringLiteral("candidates")).toArray();
+}
+
+// The exit statuses and messages are the table's: a tie 3 with its warning,
+// nothing likely 1 (and a document all the same, for the script reading it).
+TEST(IdentifyJsonTest, ExitsAsTheTableDoes)
+{
+    const QStringList key = words("--key-hex 2020202020202020");
+    const Result made = runTool(key + words("--iv-hex 0000000000000000 encrypt helloworld!"), {});
+    ASSERT_EQ(made.status, 0) << made.err.toStdString();
+    const QString ciphertext = QString::fromUtf8(made.out.trimmed());
+    const Result tie
+        = runTool(key + QStringList{QStringLiteral("--json"), QStringLiteral("identify"), ciphertext}, {});
+    EXPECT_EQ(tie.status, 3);
+    EXPECT_EQ(tie.err.toStdString(), warning("2 candidates are equally good; the command is the first's"));
+    const QJsonArray tied = jsonCandidates(tie);
+    ASSERT_EQ(tied.size(), 2) << tie.out.toStdString();
+    EXPECT_EQ(tied[0].toObject().value(QStringLiteral("score")),
+              tied[1].toObject().value(QStringLiteral("score")));
+    EXPECT_EQ(tied[0].toObject().value(QStringLiteral("preview")).toString(), QStringLiteral("helloworld!"));
+    EXPECT_EQ(tied[1].toObject().value(QStringLiteral("preview")).toString(), QStringLiteral("HELLOWORld!"));
+
+    for (const QStringList& all : {QStringList(), QStringList{QStringLiteral("--all")}}) {
+        const Result none = runTool(words("--key-hex 1032547698badcfe --json") + all
+                                        + QStringList{QStringLiteral("identify"), ciphertext},
+                                    {});
+        EXPECT_EQ(none.status, 1) << none.out.toStdString();
+        EXPECT_EQ(none.err.toStdString(), said("no dialect decrypts this ciphertext with this key material"));
+        for (const QJsonValue& candidate : jsonCandidates(none))
+            EXPECT_FALSE(candidate.toObject().value(QStringLiteral("likely")).toBool());
+    }
+}
+
+// --all lists the plaintexts that are no text, as bytes in hex, and the
+// text ones escaped as the table shows them: every preview one line of
+// whole characters.
+TEST(IdentifyJsonTest, PreviewsAreTheTablesEvenForBytes)
+{
+    const QStringList key = words("--key-hex " + keyHex + " --iv-hex " + ivHex);
+    const QString text = QStringLiteral("tab\there\r\nline\u2028separated, and more than one block");
+    const Result made = runTool(key + QStringList{QStringLiteral("encrypt"), text}, {});
+    ASSERT_EQ(made.status, 0) << made.err.toStdString();
+    const QStringList identify{QStringLiteral("identify"), QString::fromUtf8(made.out.trimmed())};
+    const Result found = runTool(key + words("--all --json") + identify, {});
+    EXPECT_EQ(found.status, 0) << found.err.toStdString();
+    const QJsonArray candidates = jsonCandidates(found);
+    ASSERT_GT(candidates.size(), 1);
+    const QJsonObject best = candidates.first().toObject();
+    EXPECT_EQ(best.value(QStringLiteral("preview")).toString().toStdString(),
+              "tab\\there\\r\\nline\\u2028separated, and more than ...");
+    EXPECT_TRUE(best.value(QStringLiteral("likely")).toBool());
+    const Result table = runTool(key + words("--all") + identify, {});
+    EXPECT_TRUE(QString::fromUtf8(table.out).contains(best.value(QStringLiteral("preview")).toString()));
+    int bytes = 0;
+    for (const QJsonValue& candidate : candidates) {
+        const QString preview = candidate.toObject().value(QStringLiteral("preview")).toString();
+        if (!preview.startsWith(QLatin1String("(bytes) ")))
+            continue;
+        ++bytes;
+        EXPECT_FALSE(candidate.toObject().value(QStringLiteral("likely")).toBool()) << preview.toStdString();
+        EXPECT_TRUE(table.out.contains(preview.toUtf8())) << preview.toStdString();
+    }
+    EXPECT_GT(bytes, 0) << found.out.toStdString();
+}
+
+TEST(IdentifyJsonTest, IsIdentifysOnly)
+{
+    const Result result = runTool(words("--json encrypt x"), keyAndIv);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.err.toStdString(), usage("--json is identify's"));
+    EXPECT_TRUE(result.out.isEmpty());
 }
 
 } // namespace

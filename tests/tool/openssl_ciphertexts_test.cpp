@@ -2,7 +2,8 @@
 //
 // The textdes tool against openssl enc: the ciphertexts each writes for
 // every mode, padding, key count and encoding, the other reads; texts, files
-// and hex keys both ways; and identify on openssl's ciphertexts.
+// and hex keys both ways; and identify on openssl's ciphertexts, as a table
+// and as JSON.
 #include "tool/openssl_fixture.h"
 #include "tool/tool_runner.h"
 
@@ -10,6 +11,11 @@
 #include "support/table_test.h"
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QStandardPaths>
 #include <QString>
 #include <QStringList>
 
@@ -272,6 +278,7 @@ struct IdentifyCase : textdes::testing::NamedRow<IdentifyCase> {
     std::string identify; // the key material given to identify
     int status;
     std::string dialect; // in the best candidate's row
+    std::string json;    // some of the best's words in --json, KEY=VALUE (null: JSON's null)
 };
 
 class IdentifyTest : public OpensslRoundTripTest, public ::testing::WithParamInterface<IdentifyCase> {};
@@ -311,18 +318,104 @@ TEST_P(IdentifyTest, NamesTheDialectAndTheCommandThatDecrypts)
     EXPECT_EQ(decrypted.out, plaintext);
 }
 
+// A JSON value as the rows write it.
+QString textOf(const QJsonValue& value)
+{
+    if (value.isNull())
+        return QStringLiteral("null");
+    if (value.isBool())
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    if (value.isDouble())
+        return QString::number(value.toInt());
+    return value.toString();
+}
+
+// --json: the same candidates as words a script reads, every key in every
+// candidate, the commands the table prints, and those commands decrypting:
+// the textdes one run as the tool, the openssl one by the shell.
+TEST_P(IdentifyTest, JsonHasTheSameCandidatesAndCommandsThatDecrypt)
+{
+    const IdentifyCase& row = GetParam();
+    const QByteArray plaintext = "The quick brown fox jumps over the lazy dog";
+    const QByteArray ciphertext
+        = opensslEnc(QStringList{QStringLiteral("-e")} + words(row.openssl), plaintext);
+    const Result found = runTool(words(row.identify) + words("--json identify -"), {}, ciphertext);
+    EXPECT_EQ(found.status, row.status) << found.out.toStdString() << found.err.toStdString();
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(found.out, &error);
+    ASSERT_EQ(error.error, QJsonParseError::NoError) << found.out.toStdString();
+    EXPECT_EQ(document.object().value(QStringLiteral("version")), QJsonValue(1));
+    const QJsonArray candidates = document.object().value(QStringLiteral("candidates")).toArray();
+    if (row.status != 0) {
+        EXPECT_TRUE(document.object().value(QStringLiteral("candidates")).isArray());
+        EXPECT_TRUE(candidates.isEmpty()) << found.out.toStdString();
+        EXPECT_EQ(found.err.toStdString(),
+                  said("no dialect decrypts this ciphertext with this key material"));
+        return;
+    }
+    ASSERT_FALSE(candidates.isEmpty());
+    const QStringList keys = words("cipher derivation digest encoding framing iterations iv keyForm keySize "
+                                   "likely mode openssl padding preview score textdes");
+    for (const QJsonValue& candidate : candidates)
+        EXPECT_EQ(candidate.toObject().keys(), keys);
+    const QJsonObject best = candidates.first().toObject();
+    for (const QString& field : words(row.json)) {
+        const QString key = field.section(QLatin1Char('='), 0, 0);
+        EXPECT_EQ(textOf(best.value(key)), field.section(QLatin1Char('='), 1)) << key.toStdString();
+    }
+    EXPECT_EQ(best.value(QStringLiteral("preview")).toString(),
+              QString::fromUtf8(plaintext.left(40)) + QStringLiteral("..."));
+
+    const QString table
+        = QString::fromUtf8(runTool(words(row.identify) + words("identify -"), {}, ciphertext).out);
+    const QString textdes = best.value(QStringLiteral("textdes")).toString();
+    const QString openssl = best.value(QStringLiteral("openssl")).toString();
+    EXPECT_TRUE(table.contains(QStringLiteral("decrypt with: ") + textdes + QLatin1Char('\n')))
+        << textdes.toStdString();
+    EXPECT_TRUE(table.contains(QStringLiteral("openssl:      ") + openssl + QLatin1Char('\n')))
+        << openssl.toStdString();
+
+    QStringList arguments = textdes.split(QLatin1Char(' '));
+    ASSERT_EQ(arguments.takeFirst().toStdString(), name);
+    ASSERT_EQ(arguments.takeLast(), QStringLiteral("decrypt"));
+    const QString passphrase = words(row.identify).value(1);
+    arguments.replaceInStrings(QStringLiteral("PASSPHRASE"), passphrase);
+    const Result decrypted = runTool(arguments + words("decrypt -"), {}, ciphertext);
+    EXPECT_EQ(decrypted.out, plaintext) << textdes.toStdString() << ": " << decrypted.err.toStdString();
+
+    const QString shell = QStandardPaths::findExecutable(QStringLiteral("sh"));
+    if (shell.isEmpty())
+        GTEST_SKIP() << "no sh to run " << openssl.toStdString();
+    const Result ran = run(
+        shell, {QStringLiteral("-c"), QString(openssl).replace(QStringLiteral("PASSPHRASE"), passphrase)}, {},
+        ciphertext);
+    EXPECT_EQ(ran.out, plaintext) << openssl.toStdString() << ": " << ran.err.toStdString();
+}
+
 const IdentifyCase identifyCases[] = {
     {"RawKeyInLinesOfBase64", "-des-ede3-cbc -a -K " + identifyKey + " -iv " + ivHex,
-     "--key-hex " + identifyKey + " --iv-hex " + ivHex, 0, "3DES3-CBC, PKCS#5, key bytes, IV given"},
-    {"RawKeyBinaryEcb", "-des-ecb -K " + keyHex, "--key-hex " + keyHex, 0, "raw, DES-ECB, PKCS#5, key bytes"},
+     "--key-hex " + identifyKey + " --iv-hex " + ivHex, 0, "3DES3-CBC, PKCS#5, key bytes, IV given",
+     "encoding=base64-lines framing=plain cipher=des-ede3-cbc keySize=24 mode=cbc padding=pkcs5 "
+     "keyForm=bytes "
+     "iv=given derivation=null digest=null iterations=null likely=true"},
+    {"RawKeyBinaryEcb", "-des-ecb -K " + keyHex, "--key-hex " + keyHex, 0, "raw, DES-ECB, PKCS#5, key bytes",
+     "encoding=raw cipher=des-ecb keySize=8 mode=ecb keyForm=bytes iv=none"},
     // A passphrase of one letter, which the printed commands show as PASSPHRASE alone.
     {"Pbkdf2", "-des-ede3-cbc -pbkdf2 -a -pass pass:e", "--pass e", 0,
-     "Salted__, 3DES3-CBC, PKCS#5, PBKDF2 SHA-256 10000"},
+     "Salted__, 3DES3-CBC, PKCS#5, PBKDF2 SHA-256 10000",
+     "framing=salted cipher=des-ede3-cbc keyForm=passphrase iv=derived derivation=pbkdf2 digest=sha256 "
+     "iterations=10000"},
     {"BytesToKeyMd5", "-des-cbc -md md5 -pass pass:secret", "--pass secret", 0,
-     "raw, Salted__, DES-CBC, PKCS#5, EVP_BytesToKey MD5"},
+     "raw, Salted__, DES-CBC, PKCS#5, EVP_BytesToKey MD5",
+     "encoding=raw framing=salted cipher=des-cbc derivation=evp-bytes-to-key digest=md5 iterations=null"},
+    // A password hashed to a DES key as .NET and PHP code does: the first 8
+    // bytes of MD5("net-md5-key"), printf %s net-md5-key | openssl md5.
+    {"Md5CutKey", "-des-ecb -a -A -K 6731970b205dd98e", "--key net-md5-key", 0,
+     "base64, DES-ECB, PKCS#5, MD5 of the key cut to 8",
+     "encoding=base64 cipher=des-ecb keySize=8 keyForm=md5-cut iv=none derivation=null"},
     {"WrongKey", "-des-cbc -a -K " + keyHex + " -iv " + ivHex, "--key-hex 1032547698badcfe --iv-hex " + ivHex,
-     1, ""},
-    {"WrongPassphrase", "-des-cbc -pbkdf2 -a -pass pass:secret", "--pass secrets", 1, ""},
+     1, "", ""},
+    {"WrongPassphrase", "-des-cbc -pbkdf2 -a -pass pass:secret", "--pass secrets", 1, "", ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Makers, IdentifyTest, ::testing::ValuesIn(identifyCases),

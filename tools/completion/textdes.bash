@@ -12,7 +12,7 @@ _textdes()
     local options="--help --version -a -A --key --key-file --key-hex --iv --iv-file --iv-hex
         --cipher --mode --padding --format --no-progress --replace-links --encoding
         --pass --pass-file --pass-fd --pass-stdin --pbkdf2 --iter --md --salt --nosalt --print-key
-        --in --all --no-pbkdf2 --budget"
+        --in --all --json --no-pbkdf2 --budget"
 
     case $previous in
     --key-file | --iv-file | --pass-file | --in)

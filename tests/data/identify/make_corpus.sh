@@ -38,6 +38,10 @@ printf %s "$P1" | openssl enc -des-ede -K 00112233445566778899aabbccddeeff -a -A
 row ossl_ede_ecb ossl_ede_ecb.b64 "$P1" "keyhex=00112233445566778899aabbccddeeff" base64/plain/bytes/none/16/ecb/pkcs5
 printf %s "$P3" | openssl enc -des-cbc $legacy -K "$(hex samekey8)" -iv "$(hex samekey8)" -a -A > ossl_key_is_iv.b64
 row ossl_key_is_iv ossl_key_is_iv.b64 "$P3" "key=samekey8" base64/plain/classrule/key/8/cbc/pkcs5
+# The first 8 bytes of MD5 of the key text, as .NET and PHP code hashes a password to a DES key
+md5cut() { printf %s "$1" | openssl md5 -r | cut -c1-16; }
+printf %s "$P1" | openssl enc -des-cbc $legacy -K "$(md5cut 'php md5 key')" -iv "$(hex phpivmd5)" -a -A > ossl_md5_cut.b64
+row ossl_md5_cut ossl_md5_cut.b64 "$P1" "key=php md5 key;iv=phpivmd5" base64/plain/md5cut/given/8/cbc/pkcs5
 
 # openssl enc: passphrases
 printf %s "$P1" | openssl enc -des-ede3-cbc -pbkdf2 -pass pass:correct-horse -a > ossl_pbkdf2.b64
