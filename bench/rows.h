@@ -9,6 +9,7 @@
 #include "samples.h"
 
 #include "core/base64/base64.h"
+#include "core/hash/digests.h"
 #include "core/memory/byte_vector.h"
 
 #include <cstddef>
@@ -60,5 +61,8 @@ Comparison codecRow(bool encode, Base64Path path, bool forced, double mark);
 
 // The bit-array reference against the fast transform, block by block.
 Comparison referenceRow();
+
+// PBKDF2 over `digest` at 10^6 iterations against OpenSSL's.
+Comparison pbkdf2Row(ShaDigest digest, double mark);
 
 } // namespace textdes::bench

@@ -68,6 +68,9 @@ int main(int argc, char** argv)
                                   codecRow(true, textdes::base64WidestPath(), false, 4.0),
                                   codecRow(false, textdes::base64WidestPath(), false, 3.0),
                                   referenceRow(),
+                                  pbkdf2Row(textdes::ShaDigest::Sha1, 1.0),
+                                  pbkdf2Row(textdes::ShaDigest::Sha256, 1.0),
+                                  pbkdf2Row(textdes::ShaDigest::Sha512, 1.0),
                               });
     for (const textdes::Base64Path path :
          {textdes::Base64Path::Scalar, textdes::Base64Path::Ssse3, textdes::Base64Path::Avx2}) {

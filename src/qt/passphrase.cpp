@@ -2,6 +2,7 @@
 
 #include "qt/passphrase_p.h"
 
+#include "core/hash/pbkdf2.h"
 #include "core/memory/secure_zero.h"
 
 #include <QByteArray>
@@ -61,8 +62,12 @@ ByteVector freshSalt()
     return salt;
 }
 
-ByteVector pbkdf2(QCryptographicHash::Algorithm digest, const ByteVector& passphrase, const ByteVector& salt,
-                  int iterations, std::size_t length)
+namespace {
+
+// MD5, which the core's hashes leave to Qt, rekeys Qt's HMAC for every
+// iteration: slow, but no one derives from MD5 at high counts.
+ByteVector pbkdf2WithQt(QCryptographicHash::Algorithm digest, const ByteVector& passphrase,
+                        const ByteVector& salt, int iterations, std::size_t length)
 {
     QMessageAuthenticationCode mac(digest, viewOf(passphrase));
     const auto digestSize = static_cast<std::size_t>(QCryptographicHash::hashLength(digest));
@@ -90,6 +95,37 @@ ByteVector pbkdf2(QCryptographicHash::Algorithm digest, const ByteVector& passph
         const std::size_t offset = (index - 1) * digestSize;
         std::copy_n(block.begin(), std::min(digestSize, length - offset), derived.begin() + offset);
     }
+    return derived;
+}
+
+} // namespace
+
+ByteVector pbkdf2(QCryptographicHash::Algorithm digest, const ByteVector& passphrase, const ByteVector& salt,
+                  int iterations, std::size_t length)
+{
+    ShaDigest sha = ShaDigest::Sha256;
+    switch (digest) {
+    case QCryptographicHash::Sha1:
+        sha = ShaDigest::Sha1;
+        break;
+    case QCryptographicHash::Sha224:
+        sha = ShaDigest::Sha224;
+        break;
+    case QCryptographicHash::Sha256:
+        sha = ShaDigest::Sha256;
+        break;
+    case QCryptographicHash::Sha384:
+        sha = ShaDigest::Sha384;
+        break;
+    case QCryptographicHash::Sha512:
+        sha = ShaDigest::Sha512;
+        break;
+    default:
+        return pbkdf2WithQt(digest, passphrase, salt, iterations, length);
+    }
+    ByteVector derived(length);
+    shaPbkdf2(sha, passphrase.data(), passphrase.size(), salt.data(), salt.size(),
+              static_cast<std::uint32_t>(iterations), derived.data(), length);
     return derived;
 }
 

@@ -5,6 +5,7 @@
 #include "support/openssl_providers.h"
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
 
 #include <memory>
 #include <stdexcept>
@@ -85,6 +86,52 @@ ByteVector opensslBase64Lines(const ByteVector& bytes)
         throw std::runtime_error("EVP_EncodeUpdate failed");
     text.resize(static_cast<std::size_t>(length + finalLength));
     return text;
+}
+
+namespace {
+
+const EVP_MD* digestNamed(const char* digest)
+{
+    const EVP_MD* md = EVP_get_digestbyname(digest);
+    if (md == nullptr)
+        throw std::runtime_error(std::string("OpenSSL has no ") + digest);
+    return md;
+}
+
+} // namespace
+
+ByteVector opensslDigest(const char* digest, const ByteVector& message)
+{
+    ByteVector output(EVP_MAX_MD_SIZE);
+    unsigned length = 0;
+    if (EVP_Digest(message.data(), message.size(), output.data(), &length, digestNamed(digest), nullptr) != 1)
+        throw std::runtime_error("EVP_Digest failed");
+    output.resize(length);
+    return output;
+}
+
+ByteVector opensslHmac(const char* digest, const ByteVector& key, const ByteVector& message)
+{
+    ByteVector output(EVP_MAX_MD_SIZE);
+    unsigned length = 0;
+    if (HMAC(digestNamed(digest), key.data(), static_cast<int>(key.size()), message.data(), message.size(),
+             output.data(), &length)
+        == nullptr)
+        throw std::runtime_error("HMAC failed");
+    output.resize(length);
+    return output;
+}
+
+ByteVector opensslPbkdf2(const char* digest, const ByteVector& passphrase, const ByteVector& salt,
+                         int iterations, std::size_t length)
+{
+    ByteVector output(length);
+    if (PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(passphrase.data()),
+                          static_cast<int>(passphrase.size()), salt.data(), static_cast<int>(salt.size()),
+                          iterations, digestNamed(digest), static_cast<int>(length), output.data())
+        != 1)
+        throw std::runtime_error("PKCS5_PBKDF2_HMAC failed");
+    return output;
 }
 
 } // namespace textdes::testing

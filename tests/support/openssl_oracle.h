@@ -27,4 +27,12 @@ ByteVector opensslBase64(const ByteVector& bytes);
 // break, as `openssl enc -a` writes it.
 ByteVector opensslBase64Lines(const ByteVector& bytes);
 
+// The digest, HMAC and PBKDF2 (PKCS5_PBKDF2_HMAC) of OpenSSL's hash of that
+// name ("SHA1", "SHA2-256" and so on). Throw std::runtime_error when OpenSSL
+// fails.
+ByteVector opensslDigest(const char* digest, const ByteVector& message);
+ByteVector opensslHmac(const char* digest, const ByteVector& key, const ByteVector& message);
+ByteVector opensslPbkdf2(const char* digest, const ByteVector& passphrase, const ByteVector& salt,
+                         int iterations, std::size_t length);
+
 } // namespace textdes::testing

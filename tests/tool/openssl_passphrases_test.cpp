@@ -131,6 +131,7 @@ TEST_P(OpensslPrintKeyTest, PrintsTheKeyOpensslDerivesAndEncryptsWithIt)
 }
 
 const DerivationCase derivationCases[] = {
+    {"Pbkdf2Md5", "--pbkdf2 --md md5", "-des-cbc -pbkdf2 -md md5"},
     {"Pbkdf2Sha1", "--pbkdf2 --md sha1", "-des-cbc -pbkdf2 -md sha1"},
     {"Pbkdf2Sha224", "--pbkdf2 --md sha224", "-des-cbc -pbkdf2 -md sha224"},
     {"Pbkdf2Sha256ThreeKey", "--cipher des-ede3-cbc", "-des-ede3-cbc -pbkdf2"},
