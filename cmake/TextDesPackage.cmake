@@ -138,9 +138,18 @@ endforeach()
 set(pri_library textdes${TEXTDES_NAME_SUFFIX})
 set(pri_defines "")
 set(pri_module_config v2)
+set(pri_config c++17)
 if(NOT TEXTDES_SHARED)
   set(pri_defines TEXTDES_STATIC_DEFINE)
   set(pri_module_config "v2 staticlib")
+endif()
+# A program finds a shared library outside the system's folders by a run
+# path, which a qmake feature beside the modules folder adds (Windows finds
+# DLLs beside the program, and has no run path).
+if(TEXTDES_SHARED AND NOT WIN32)
+  set(pri_config "c++17 textdes_run_path")
+  install(FILES cmake/textdes_run_path.prf
+    DESTINATION "${CMAKE_INSTALL_LIBDIR}/qt${TEXTDES_QT_MAJOR}/mkspecs/features" COMPONENT development)
 endif()
 configure_file(cmake/qt_textdes.pri.in "${PROJECT_BINARY_DIR}/package/qt_textdes.pri" @ONLY)
 install(FILES "${PROJECT_BINARY_DIR}/package/qt_textdes.pri" DESTINATION "${TEXTDES_QMAKE_MODULE_DIR}"

@@ -123,7 +123,7 @@ if(STEP STREQUAL "install")
     endif()
   else()
     list(APPEND files ${LIBDIR}/pkgconfig/textdes${SUFFIX}.pc ${LIBDIR}/libtextdes${SUFFIX}.so bin/textdes${SUFFIX}
-         include/textdes/textdes_c.h)
+         include/textdes/textdes_c.h ${LIBDIR}/qt${QT_MAJOR}/mkspecs/features/textdes_run_path.prf)
   endif()
   foreach(path IN LISTS files)
     if(NOT EXISTS "${prefix}/${path}")
@@ -164,7 +164,8 @@ elseif(STEP STREQUAL "qmake")
   run("${CMAKE_COMMAND}" -E chdir "${build}" "${QMAKE}" "QMAKE_CXX=${CXX}" "QMAKE_LINK=${CXX}"
       "QMAKE_CXXFLAGS+=${sanitize_flags}" "QMAKE_LFLAGS+=${sanitize_flags}" "${CONSUMER}/../qmake/consumer.pro")
   run(make -C "${build}" --no-print-directory)
-  set(ENV{LD_LIBRARY_PATH} "${prefix}/${LIBDIR}")
+  # The module's run path finds the library outside the system's folders.
+  unset(ENV{LD_LIBRARY_PATH})
   run("${build}/consumer" EXPECT "${expected_line}")
   message(STATUS "qmake: ${expected_line}")
 elseif(STEP STREQUAL "subdirectory")

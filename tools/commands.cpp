@@ -407,8 +407,9 @@ TEXTDES_KEY and TEXTDES_IV (text) or TEXTDES_KEY_HEX and TEXTDES_IV_HEX (hex).
 As text, a key of 8 characters is DES, one of 16 or 24 Triple-DES with two or
 three keys, and an IV has 8; shorter ones are extended with zero bytes. In hex
 they are the bytes that `openssl enc -K ... -iv ...` takes: a key of 8, 16 or
-24 bytes (des-cbc, des-ede-cbc, des-ede3-cbc) and an IV of 8. A file option
-reads the file's first line. ECB needs no IV.
+24 bytes (des-cbc, des-ede-cbc, des-ede3-cbc) and an IV of 8. --key-file and
+--iv-file read the file's first line, --key-hex-file and --iv-hex-file the hex
+the file holds. ECB needs no IV.
 
 With a passphrase (--pass-file, --pass-fd, --pass-stdin, TEXTDES_PASS or
 --pass) instead, the text is OpenSSL's passphrase format, "Salted__", a salt

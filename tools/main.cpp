@@ -69,8 +69,8 @@ struct ToolOptions {
     void addTo(QCommandLineParser& parser) const
     {
         parser.addOptions({help, version});
-        parser.addOptions(
-            {keys.key.text, keys.key.file, keys.key.hex, keys.iv.text, keys.iv.file, keys.iv.hex});
+        parser.addOptions({keys.key.text, keys.key.file, keys.key.hex, keys.key.hexFile, keys.iv.text,
+                           keys.iv.file, keys.iv.hex, keys.iv.hexFile});
         parser.addOptions(modes.all());
         parser.addOptions({noProgress, replaceLinks, encoding});
         parser.addOptions({identify.in, identify.all, identify.json, identify.noPbkdf2, identify.budget});

@@ -63,6 +63,40 @@ QByteArray keyLine(const QString& path, const QString& what)
     return line;
 }
 
+// A hex key or IV file's hex: all of the file but an editor's byte-order
+// mark and the white space and line breaks around it. The bytes read are
+// cleared here, the text returned by the caller once it is decoded.
+QString hexFileText(const QString& path, const QString& what)
+{
+    QFile file(path);
+    const auto cannotRead = [&](const QString& reason) {
+        fail(QStringLiteral("cannot read the %1 file %2: %3").arg(what, path, reason));
+    };
+    if (!file.open(QIODevice::ReadOnly))
+        cannotRead(file.errorString());
+    QByteArray bytes(longestKeyFile + 1, '\0');
+    int size = 0;
+    while (size < bytes.size()) {
+        const qint64 got = file.read(bytes.data() + size, bytes.size() - size);
+        if (got < 0)
+            cannotRead(file.errorString());
+        if (got == 0)
+            break;
+        size += int(got);
+    }
+    if (size > longestKeyFile)
+        cannotRead(QStringLiteral("it is longer than %1 bytes").arg(longestKeyFile));
+    const auto isSpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    int begin = bytes.startsWith(byteOrderMark) ? 3 : 0;
+    while (begin < size && isSpace(bytes.at(begin)))
+        ++begin;
+    while (size > begin && isSpace(bytes.at(size - 1)))
+        --size;
+    const QString text = QString::fromLatin1(bytes.constData() + begin, size - begin);
+    bytes.fill('\0');
+    return text;
+}
+
 // A passphrase file's line as `openssl enc -pass file:` reads it (BIO_gets,
 // then the string up to its "\n"): a "\r" and a byte-order mark are kept,
 // and a zero byte ends it. On Windows openssl reads the file in text mode,
@@ -118,14 +152,15 @@ Secret secretOf(const QCommandLineParser& parser, const CommandLine& line, const
 {
     const QString what = whatOf(options.kind);
     int given = 0;
-    for (const QCommandLineOption* option : {&options.text, &options.file, &options.hex}) {
+    for (const QCommandLineOption* option : {&options.text, &options.file, &options.hex, &options.hexFile}) {
         if (parser.values(*option).size() > 1)
             usageError(QStringLiteral("--%1 is given twice").arg(nameOf(*option)));
         given += parser.isSet(*option) ? 1 : 0;
     }
     if (given > 1)
-        usageError(QStringLiteral("give the %1 once: with --%2, --%3 or --%4")
-                       .arg(what, nameOf(options.text), nameOf(options.file), nameOf(options.hex)));
+        usageError(QStringLiteral("give the %1 once: with --%2, --%3, --%4 or --%5")
+                       .arg(what, nameOf(options.text), nameOf(options.file), nameOf(options.hex),
+                            nameOf(options.hexFile)));
 
     Secret secret;
     const auto fromArgument = [&](const QString& value) {
@@ -143,6 +178,12 @@ Secret secretOf(const QCommandLineParser& parser, const CommandLine& line, const
         secret.hex = true;
         secret.bytes
             = hexBytes(parser.value(options.hex), QLatin1String("--") + nameOf(options.hex), options);
+    } else if (parser.isSet(options.hexFile)) {
+        const QString path = fromArgument(parser.value(options.hexFile));
+        QString hex = hexFileText(path, what);
+        secret.hex = true;
+        secret.bytes = hexBytes(hex, QStringLiteral("--%1 %2").arg(nameOf(options.hexFile), path), options);
+        hex.fill(QChar(0));
     } else {
         const std::optional<QByteArray> text = environmentVariable(options.variable);
         const std::optional<QByteArray> hex = environmentVariable(options.hexVariable);

@@ -99,6 +99,9 @@ SecretOptions secretOptions(SecretKind kind, const QString& name, const char* va
              QStringLiteral("The %1 as text: the file's first line.").arg(what), QStringLiteral("PATH")},
             {name + QStringLiteral("-hex"), QStringLiteral("The %1's bytes in hex.").arg(what),
              QStringLiteral("HEX")},
+            {name + QStringLiteral("-hex-file"),
+             QStringLiteral("The %1's bytes in hex: all of the file, white space around it aside.").arg(what),
+             QStringLiteral("PATH")},
             variable,
             hexVariable};
 }
@@ -110,9 +113,11 @@ QList<QCommandLineOption> KeyOptions::all() const
     return {key.text,
             key.file,
             key.hex,
+            key.hexFile,
             iv.text,
             iv.file,
             iv.hex,
+            iv.hexFile,
             passphrase.text,
             passphrase.file,
             passphrase.descriptor,
@@ -169,7 +174,8 @@ GivenKey givenKey(const QCommandLineParser& parser, const CommandLine& line, con
     const SecretOptions& key = options.key;
     const SecretOptions& iv = options.iv;
     const PassphraseOptions& passphrase = options.passphrase;
-    const bool keyGiven = anySet({&key.text, &key.file, &key.hex, &iv.text, &iv.file, &iv.hex});
+    const bool keyGiven
+        = anySet({&key.text, &key.file, &key.hex, &key.hexFile, &iv.text, &iv.file, &iv.hex, &iv.hexFile});
     const bool passphraseGiven
         = anySet({&passphrase.text, &passphrase.file, &passphrase.descriptor, &passphrase.standardInput});
     if (keyGiven && passphraseGiven)
@@ -214,7 +220,7 @@ GivenKey givenKey(const QCommandLineParser& parser, const CommandLine& line, con
         usageError(
             QStringLiteral("--cipher %1 takes a key of %2 bytes, and this one gives %3")
                 .arg(choice.cipher, QString::number(*choice.keySize), QString::number(keySizeOf(keySecret))));
-    if (ecb && anySet({&iv.text, &iv.file, &iv.hex}))
+    if (ecb && anySet({&iv.text, &iv.file, &iv.hex, &iv.hexFile}))
         warn(QStringLiteral("ECB uses no IV; the IV given is not read"));
     return {keyOf(keySecret, ivSecret, options), false, {}, {}, {}};
 }
@@ -233,7 +239,8 @@ GivenMaterial givenMaterial(const QCommandLineParser& parser, const CommandLine&
                                   "--salt or --nosalt"));
     const SecretOptions& key = options.key;
     const SecretOptions& iv = options.iv;
-    const bool keyGiven = anySet({&key.text, &key.file, &key.hex, &iv.text, &iv.file, &iv.hex});
+    const bool keyGiven
+        = anySet({&key.text, &key.file, &key.hex, &key.hexFile, &iv.text, &iv.file, &iv.hex, &iv.hexFile});
     const bool passphraseGiven
         = anySet({&passphrase.text, &passphrase.file, &passphrase.descriptor, &passphrase.standardInput});
     if (keyGiven && passphraseGiven)

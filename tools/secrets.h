@@ -29,6 +29,7 @@ struct SecretOptions {
     QCommandLineOption text;
     QCommandLineOption file;
     QCommandLineOption hex;
+    QCommandLineOption hexFile;
     const char* variable;
     const char* hexVariable;
 };

@@ -33,5 +33,7 @@ completes "textdes --md sha2" "sha224 sha256"
 completes "textdes encrypt --print" "--print-key"
 completes "textdes encrypt " ""
 completes "textdes --key-hex 00 ide" "identify"
+completes "textdes --iv-hex-f" "--iv-hex-file"
+completes "textdes --key-hex-file k.hex --iv-hex-file iv.hex dec" "decrypt decrypt-file"
 completes "textdes identify --no-pb" "--no-pbkdf2"
 exit $status

@@ -38,6 +38,14 @@ const std::map<std::string, std::string> fixture = {
      "\xef\xbb\xbf"
      "8bytekey\n"},
     {"iv.txt", "initvect\n"},
+    {"key.hex", "38627974656b6579\r\n"},
+    {"iv.hex", " \t696e697476656374\n\n"},
+    {"three-keys.hex",
+     "\xef\xbb\xbf"
+     "303132333435363738396162636465666768696A6B6C6D6E\n"},
+    {"not.hex", "38627974656b657g\n"},
+    {"short.hex", "38627974\n"},
+    {"key-and-iv.hex", "38627974656b6579\n696e697476656374\n"},
     {"pass.txt", "secret\n"},
     {"out.txt", "old contents"},
     {"folder/", ""},
@@ -113,6 +121,18 @@ const std::vector<Invocation> invocations = {
         .with({"--key-hex", keyHex, "--iv-hex", ivHex, "encrypt", "Hello"})
         .env({})
         .prints("8SoGNgjKSVI=\n"),
+    row("HexKeyAndIvFiles")
+        .with({"--key-hex-file", "@/key.hex", "--iv-hex-file", "@/iv.hex", "encrypt", "Hello"})
+        .env({})
+        .prints("8SoGNgjKSVI=\n"),
+    row("HexIvFileWithAHexKey")
+        .with({"--key-hex", keyHex, "--iv-hex-file", "@/iv.hex", "decrypt", "8SoGNgjKSVI="})
+        .env({})
+        .prints("Hello"),
+    row("HexKeyFileWithAByteOrderMark")
+        .with({"--key-hex-file", "@/three-keys.hex", "encrypt", "Hello"})
+        .env({"TEXTDES_IV_HEX=" + ivHex})
+        .prints("GZZmiFcBO5M=\n"),
     row("HexFromTheEnvironment").with({"decrypt", "8SoGNgjKSVI="}).env(hexKeyAndIv).prints("Hello"),
     row("ThreeKeyHexIsTheTextKeysBytes")
         .with({"--key-hex", "303132333435363738396162636465666768696A6B6C6D6E", "encrypt", "Hello"})
@@ -174,7 +194,7 @@ const std::vector<Invocation> invocations = {
         .exits(2),
     row("KeyGivenTwoWays")
         .with({"--key", "8bytekey", "--key-file", "@/key.txt", "encrypt", "x"})
-        .says(usage("give the key once: with --key, --key-file or --key-hex"))
+        .says(usage("give the key once: with --key, --key-file, --key-hex or --key-hex-file"))
         .exits(2),
     row("OptionGivenTwice")
         .with({"--key", "8bytekey", "--key", "wrongkey", "encrypt", "x"})
@@ -211,6 +231,48 @@ const std::vector<Invocation> invocations = {
         .env(hexKeyAndIv)
         .says(usage("--key-hex takes hex digits only, 0-9 and a-f"))
         .exits(2),
+    row("HexKeyAndHexKeyFile")
+        .with({"--key-hex", keyHex, "--key-hex-file", "@/key.hex", "encrypt", "x"})
+        .env(hexKeyAndIv)
+        .says(usage("give the key once: with --key, --key-file, --key-hex or --key-hex-file"))
+        .exits(2),
+    row("HexIvFileGivenTwice")
+        .with({"--iv-hex-file", "@/iv.hex", "--iv-hex-file", "@/iv.hex", "encrypt", "x"})
+        .env(hexKeyAndIv)
+        .says(usage("--iv-hex-file is given twice"))
+        .exits(2),
+    row("HexKeyFileAndPassphrase")
+        .with({"--key-hex-file", "@/key.hex", "--pass", "secret", "encrypt", "x"})
+        .env({})
+        .says(usage("give a key and IV or a passphrase, not both"))
+        .exits(2),
+    row("HexKeyFileNotHex")
+        .with({"--key-hex-file", "@/not.hex", "encrypt", "x"})
+        .env(hexKeyAndIv)
+        .says(usage("--key-hex-file @/not.hex takes hex digits only, 0-9 and a-f"))
+        .exits(2),
+    row("HexKeyFileOfTwoLines")
+        .with({"--key-hex-file", "@/key-and-iv.hex", "encrypt", "x"})
+        .env(hexKeyAndIv)
+        .says(usage("--key-hex-file @/key-and-iv.hex takes hex digits only, 0-9 and a-f"))
+        .exits(2),
+    row("HexKeyFileOfAWrongLength")
+        .with({"--key-hex-file", "@/short.hex", "encrypt", "x"})
+        .env(hexKeyAndIv)
+        .says(usage(
+            "--key-hex-file @/short.hex takes 8, 16 or 24 bytes (16, 32 or 48 hex digits), not 8 digits"))
+        .exits(2),
+    row("EmptyHexKeyFile")
+        .with({"--key-hex-file", "@/empty.txt", "encrypt", "x"})
+        .env(hexKeyAndIv)
+        .says(usage(
+            "--key-hex-file @/empty.txt takes 8, 16 or 24 bytes (16, 32 or 48 hex digits), not 0 digits"))
+        .exits(2),
+    row("HexIvFileOfAWrongLength")
+        .with({"--iv-hex-file", "@/three-keys.hex", "encrypt", "x"})
+        .env(hexKeyAndIv)
+        .says(usage("--iv-hex-file @/three-keys.hex takes 8 bytes (16 hex digits), not 48 digits"))
+        .exits(2),
     row("KeyAndIvInTwoForms")
         .with({"--key-hex", keyHex, "encrypt", "x"})
         .says(usage("give the key and the IV in one form: both in hex (--key-hex, --iv-hex) or both as text"))
@@ -225,6 +287,11 @@ const std::vector<Invocation> invocations = {
     row("UnreadableKeyFile")
         .with({"--key-file", "@/missing", "encrypt", "x"})
         .says(said("cannot read the key file @/missing: No such file or directory"))
+        .exits(1),
+    row("UnreadableHexIvFile")
+        .with({"--iv-hex-file", "@/missing", "encrypt", "x"})
+        .env(hexKeyAndIv)
+        .says(said("cannot read the IV file @/missing: No such file or directory"))
         .exits(1),
     row("UnreadableInputFile")
         .with({"encrypt-file", "@/missing", "@/out.txt"})
@@ -320,6 +387,12 @@ const std::vector<Invocation> invocations = {
     row("EcbWarnsOfAnIvGiven")
         .with({"--cipher", "des-ecb", "--iv", "initvect", "encrypt", "Hello"})
         .env({"TEXTDES_KEY=8bytekey"})
+        .prints("CE6nrz3/ccs=\n")
+        .says(warning("ECB uses no IV; the IV given is not read")),
+    row("EcbWarnsOfAHexIvFileGiven")
+        .with({"--cipher", "des-ecb", "--key-hex-file", "@/key.hex", "--iv-hex-file", "@/iv.hex", "encrypt",
+               "Hello"})
+        .env({})
         .prints("CE6nrz3/ccs=\n")
         .says(warning("ECB uses no IV; the IV given is not read")),
     row("NoPadding").with({"--padding", "none", "encrypt", "8 bytes!"}).prints("qlpIrL+F9ok=\n"),

@@ -196,7 +196,9 @@ TEST(ToolOutputTest, HelpAndVersionNameTheProgram)
         << help.out.left(80).toStdString();
     EXPECT_TRUE(help.out.contains("encrypt-file IN [OUT]"));
     EXPECT_TRUE(help.out.contains("--key-hex <HEX>"));
-    EXPECT_TRUE(help.out.contains("process list; prefer --key-file or TEXTDES_KEY"));
+    EXPECT_TRUE(help.out.contains("--key-hex-file <PATH>"));
+    EXPECT_TRUE(help.out.contains("--iv-hex-file <PATH>"));
+    EXPECT_TRUE(help.out.simplified().contains("process list; prefer --key-file or TEXTDES_KEY"));
     EXPECT_FALSE(help.out.contains("--help-all"));
 
     for (const char* option : {"--version", "-v", "-V"}) {

@@ -9,13 +9,13 @@ _textdes()
     local current=${COMP_WORDS[COMP_CWORD]}
     local previous=${COMP_WORDS[COMP_CWORD-1]}
     local commands="encrypt decrypt encrypt-file decrypt-file identify"
-    local options="--help --version -a -A --key --key-file --key-hex --iv --iv-file --iv-hex
-        --cipher --mode --padding --format --no-progress --replace-links --encoding
+    local options="--help --version -a -A --key --key-file --key-hex --key-hex-file --iv --iv-file --iv-hex
+        --iv-hex-file --cipher --mode --padding --format --no-progress --replace-links --encoding
         --pass --pass-file --pass-fd --pass-stdin --pbkdf2 --iter --md --salt --nosalt --print-key
         --in --all --json --no-pbkdf2 --budget"
 
     case $previous in
-    --key-file | --iv-file | --pass-file | --in)
+    --key-file | --key-hex-file | --iv-file | --iv-hex-file | --pass-file | --in)
         COMPREPLY=($(compgen -f -- "$current"))
         return
         ;;
@@ -57,8 +57,9 @@ _textdes()
     for ((i = 1; i < COMP_CWORD; i++)); do
         word=${COMP_WORDS[i]}
         case $word in
-        --key | --key-file | --key-hex | --iv | --iv-file | --iv-hex | --cipher | --mode | --padding | \
-            --format | --encoding | --pass | --pass-file | --pass-fd | --iter | --md | --salt | --in | --budget)
+        --key | --key-file | --key-hex | --key-hex-file | --iv | --iv-file | --iv-hex | --iv-hex-file | \
+            --cipher | --mode | --padding | --format | --encoding | --pass | --pass-file | --pass-fd | --iter | \
+            --md | --salt | --in | --budget)
             ((i++))
             ;;
         -*) ;;
