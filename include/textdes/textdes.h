@@ -164,8 +164,9 @@ struct FileResult {
 /// The plaintext of a Base64 ciphertext, or one in options.encoding
 /// (EncodingNotText for Raw), read strictly: white space around it
 /// is ignored and line breaks between its characters are (as `openssl enc -a`
-/// and MIME wrap lines), but nothing else outside the alphabet, "=" only
-/// closing the text, and no bits set past the data. An empty or blank
+/// and MIME wrap lines; between the two closing "=" too), but nothing else
+/// outside the alphabet, "=" only closing the text, and no bits set past the
+/// data. An empty or blank
 /// ciphertext gives EmptyCiphertext under a padding that adds bytes (no
 /// encryption makes it), the empty plaintext without padding.
 [[nodiscard]] TEXTDES_EXPORT BytesResult decryptBytes(const Key& key, const QString& ciphertext,

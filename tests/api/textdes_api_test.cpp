@@ -382,6 +382,15 @@ TEST_F(TextdesApiTest, DecryptingIntoAFileReadsAsTheWholeFile)
     const auto changed = [&oneLine](int at, const QByteArray& by, int replacing = 0) {
         return QByteArray(oneLine).replace(at, replacing, by);
     };
+    // A ciphertext 8 characters short of a piece, closed by "==": after
+    // `lead` line breaks, the pair broken by `lineBreak` straddles the border.
+    const QByteArray twoPads
+        = opensslCiphertext("8bytekey", "initvect", randomBytes(1572855, random)).toLatin1();
+    ASSERT_EQ(twoPads.size(), piece - 8);
+    ASSERT_TRUE(twoPads.endsWith("=="));
+    const auto padsBrokenAt = [&twoPads](int lead, const QByteArray& lineBreak) {
+        return QByteArray(lead, '\n') + twoPads.left(twoPads.size() - 1) + lineBreak + '=';
+    };
     const QByteArray older("an older output");
     const struct {
         const char* name;
@@ -397,7 +406,12 @@ TEST_F(TextdesApiTest, DecryptingIntoAFileReadsAsTheWholeFile)
         {"PadInTheSecondPiece", changed(piece + 1000, "=", 1), Status::NotBase64},
         {"PadThenSpaceThenText", "YQ== YQ==", Status::NotBase64},
         {"PadThenLineBreakThenText", "YQ==\nYQ==", Status::NotBase64},
-        {"LineBreakBetweenPads", "YQ=\n=", Status::NotBase64},
+        {"LineBreakBetweenPads",
+         opensslCiphertext("8bytekey", "initvect", "two pads").toLatin1().replace("==", "=\n="), Status::Ok},
+        {"PadThenLineBreakOnTheBorder", padsBrokenAt(9, "\n"), Status::Ok},
+        {"LineBreakThenPadOnTheBorder", padsBrokenAt(8, "\n"), Status::Ok},
+        {"CrLfBetweenPadsAcrossTheBorder", padsBrokenAt(8, "\r\n"), Status::Ok},
+        {"ThirdPadAfterALineBreak", padsBrokenAt(9, "\n") + "\n=", Status::NotBase64},
         {"OnePadMissing", "8SoGNgjKSV=", Status::NotBase64},
         {"UnusedBitsSet", "8SoGNgjKSVj=", Status::NotBase64},
         {"NotWholeBlocks", "8SoGNgjKSQ==", Status::NotWholeBlocks},
