@@ -32,6 +32,15 @@ public:
 /// 16 to 23 two-key Triple-DES, 24 or more three-key Triple-DES. The IV's first
 /// 8 bytes start the chain.
 ///
+/// Texts are taken as Qt 5 takes them, in the Qt 6 build too: a lone
+/// surrogate (a high one not followed by a low one, or a low one on its own)
+/// is one "?" in a plaintext's UTF-8 bytes and in a key's or IV's local 8-bit
+/// form, where Qt 6's toLocal8Bit would write the three bytes of U+FFFD;
+/// in a UTF-8 local form, one that is the text's last code unit gives no
+/// byte. Qt 6 on Unix knows no local encoding but UTF-8; Qt 5's other locale
+/// codecs, and Windows' ANSI code page in both builds, write what their
+/// conversion gives. The reporting API refuses such texts (Status::NotUtf16).
+///
 /// The members keep no state and use nothing of the object they are called on:
 /// any object, and any thread, gives the same results. Failures are not
 /// reported: an operation that cannot work returns the empty string, and a

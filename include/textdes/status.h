@@ -46,6 +46,8 @@ enum class Status {
     EncodingNotText, ///< raw bytes asked for as a text, or a text operation given Encoding::Raw
     NotHex,          ///< not hex: two digits (of either case) a byte, line breaks between them aside
     SaltLength,      ///< a passphrase's salt given by the caller is not 8 bytes
+    // Texts
+    NotUtf16, ///< a text given as a QString holds a lone surrogate, which has no bytes of its own
 };
 
 /// The file a failed file or stream operation failed on: Input when the

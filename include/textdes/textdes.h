@@ -19,6 +19,14 @@
 /// padding oracle: CBC without a MAC then lets it decrypt the text block by
 /// block. Statuses are for local callers and logs, never for the other side
 /// of a connection.
+///
+/// Texts given as QString must be valid UTF-16: a lone surrogate (a high one
+/// not followed by a low one, or a low one on its own) has no bytes of its
+/// own, so the key and IV texts of Key::fromText, the plaintext of
+/// encryptText and the ciphertext of decryptBytes and decryptText that hold
+/// one are refused with Status::NotUtf16, whose errorString names the text
+/// and the character (counted from 1, a surrogate pair as one). The DES
+/// class takes such texts as Qt 5 writes them instead (see des.h).
 
 #include <textdes/options.h>
 #include <textdes/status.h>
@@ -50,7 +58,9 @@ public:
     /// bytes as it has UTF-16 code units, zero bytes after them up to 8. A key
     /// of 8 to 15 units is single DES on its first 8 bytes, 16 to 23 two-key
     /// Triple-DES, 24 or more three-key Triple-DES; the IV's first 8 bytes
-    /// start the chain. Always usable.
+    /// start the chain. Usable unless a text holds a lone surrogate: then its
+    /// status() is NotUtf16, which every operation reports, its errorString
+    /// naming the key or the IV and the character.
     [[nodiscard]] static Key fromText(const QString& key, const QString& iv);
 
     /// Raw bytes, the way `openssl enc -K ... -iv ...` takes them in hex: a key
@@ -79,8 +89,8 @@ public:
     /// Clears the key's bytes when no other copy holds them.
     ~Key();
 
-    /// Ok, or why every operation with this key fails: KeyLength, IvLength
-    /// or IterationCount.
+    /// Ok, or why every operation with this key fails: KeyLength, IvLength,
+    /// IterationCount, SaltLength or NotUtf16.
     [[nodiscard]] Status status() const noexcept;
     /// Whether the key was made of a passphrase (fromPassphrase).
     [[nodiscard]] bool isPassphrase() const noexcept;
@@ -144,7 +154,8 @@ struct FileResult {
                                                   const PassphraseOptions& options = PassphraseOptions());
 
 /// The Base64 ciphertext (one line, "=" padding) of the text's UTF-8 bytes,
-/// or the ciphertext in options.encoding (EncodingNotText for Raw).
+/// or the ciphertext in options.encoding (EncodingNotText for Raw); NotUtf16
+/// for a text with a lone surrogate, which DES::DESEncrypt writes as "?".
 /// The empty plaintext gives the one block of padding that OpenSSL and Java
 /// write for it, unlike DES::DESEncrypt.
 ///
@@ -164,8 +175,9 @@ struct FileResult {
 /// The plaintext of a Base64 ciphertext, or one in options.encoding
 /// (EncodingNotText for Raw), read strictly: white space around it
 /// is ignored and line breaks between its characters are (as `openssl enc -a`
-/// and MIME wrap lines), but nothing else outside the alphabet, "=" only
-/// closing the text, and no bits set past the data. An empty or blank
+/// and MIME wrap lines; between the two closing "=" too), but nothing else
+/// outside the alphabet, "=" only closing the text, and no bits set past the
+/// data. An empty or blank
 /// ciphertext gives EmptyCiphertext under a padding that adds bytes (no
 /// encryption makes it), the empty plaintext without padding.
 [[nodiscard]] TEXTDES_EXPORT BytesResult decryptBytes(const Key& key, const QString& ciphertext,

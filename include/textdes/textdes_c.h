@@ -7,8 +7,10 @@
 /// @brief The reporting API as plain C99, for every other compiler and
 /// language: MSVC, C#, Python, Delphi, Rust.
 ///
-/// The same ciphertexts as textdes.h, from the same library. Texts are UTF-8;
-/// byte buffers and texts come with their sizes in bytes; paths are UTF-8 and
+/// The same ciphertexts as textdes.h, from the same library. Texts are UTF-8,
+/// checked as RFC 3629 has it, which encodes no surrogate: a text here holds
+/// no lone one, so TEXTDES_NOT_UTF16 never comes from this interface. Byte
+/// buffers and texts come with their sizes in bytes; paths are UTF-8 and
 /// end with a zero byte. Every function returns a textdes_status and never
 /// lets an exception out. A result is a buffer that the library allocates,
 /// with a zero byte after its last one, and that the caller hands back to
@@ -53,6 +55,7 @@ typedef enum textdes_status {
     TEXTDES_ENCODING_NOT_TEXT = 22,          ///< raw bytes asked of a text operation
     TEXTDES_NOT_HEX = 23,                    ///< the ciphertext is not hex
     TEXTDES_SALT_LENGTH = 24,                ///< a salt given is not 8 bytes long
+    TEXTDES_NOT_UTF16 = 25,                  ///< a text holds a lone surrogate (textdes.h; never here)
     TEXTDES_INVALID_ARGUMENT = -1,           ///< a null pointer, an unknown option, a path not UTF-8
     TEXTDES_OUT_OF_MEMORY = -2,              ///< the library could not allocate what it needed
     TEXTDES_INTERNAL_ERROR = -3              ///< anything else that went wrong inside

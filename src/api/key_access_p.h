@@ -15,6 +15,7 @@
 #include <textdes/textdes.h>
 
 #include <QCryptographicHash>
+#include <QString>
 
 #include <algorithm>
 #include <cstddef>
@@ -70,6 +71,7 @@ struct KeyData {
     unsigned char iv[8] = {};
     int keySize = 8; // 8, 16 or 24
     Status status = Status::Ok;
+    QString errorString; // the words for a status that names its place (NotUtf16); else empty
     std::unique_ptr<const PassphraseKey> passphrase;
 };
 
@@ -115,6 +117,16 @@ struct KeyAccess {
     }
 
     static Key make(std::shared_ptr<const KeyData> data) { return Key(std::move(data)); }
+
+    // A key that cannot be used, in words that say where.
+    static Key refused(Status status, QString errorString)
+    {
+        auto made = std::make_shared<KeyData>();
+        made->status = status;
+        made->errorString = std::move(errorString);
+        return Key(std::move(made));
+    }
+    static const QString& errorString(const Key& key) { return key.d->errorString; }
 
     // Whether the key's ciphertexts begin with "Salted__" and the salt.
     static bool salted(const Key& key) { return key.d->passphrase && key.d->passphrase->salted; }

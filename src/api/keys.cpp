@@ -4,15 +4,18 @@
 
 #include "api/conversions_p.h"
 #include "api/key_access_p.h"
+#include "api/results_p.h"
 #include "core/memory/byte_vector.h"
 #include "core/memory/secure_zero.h"
 #include "qt/byte_arrays_p.h"
 #include "qt/checked_rule_p.h"
 #include "qt/key_text_p.h"
 #include "qt/passphrase_p.h"
+#include "qt/utf8_text_p.h"
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <utility>
 
 namespace textdes {
@@ -60,6 +63,12 @@ Outcome<> encryptionFits(const Key& key, std::size_t size, const Options& option
 
 Key Key::fromText(const QString& key, const QString& iv)
 {
+    // A lone surrogate has no bytes of its own: Qt 5 and Qt 6 write
+    // different ones, so the key would differ between the builds.
+    if (const std::optional<LoneSurrogate> lone = loneSurrogate(key))
+        return KeyAccess::refused(Status::NotUtf16, notUtf16Text(QStringLiteral("key"), *lone));
+    if (const std::optional<LoneSurrogate> lone = loneSurrogate(iv))
+        return KeyAccess::refused(Status::NotUtf16, notUtf16Text(QStringLiteral("IV"), *lone));
     ByteVector keyBuffer = keyBytes(key);
     const WipedOnExit wipeKey(keyBuffer);
     ByteVector ivBuffer = keyBytes(iv);

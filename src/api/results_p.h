@@ -3,9 +3,12 @@
 #pragma once
 
 // The operations' failures as results: a status and its words, a step's
-// with the detail it gave, and a key's that cannot be used.
+// with the detail it gave, a key's that cannot be used, and a text's that is
+// no valid UTF-16.
 
+#include "api/key_access_p.h"
 #include "qt/outcome_p.h"
+#include "qt/utf8_text_p.h"
 
 #include <textdes/status.h>
 #include <textdes/textdes.h>
@@ -43,7 +46,16 @@ Result failure(Status status)
 template <typename Result>
 Result keyFailure(const Key& key)
 {
-    return failure<Result>(key.status(), statusText(key.status()));
+    const QString& words = KeyAccess::errorString(key);
+    return failure<Result>(key.status(), words.isEmpty() ? statusText(key.status()) : words);
+}
+
+// "the key is not valid UTF-16: it holds a lone surrogate (U+D800) at character 4"
+inline QString notUtf16Text(const QString& what, const LoneSurrogate& lone)
+{
+    return QStringLiteral("the %1 is not valid UTF-16: it holds a lone surrogate (U+%2) at character %3")
+        .arg(what, QString::number(static_cast<unsigned>(lone.unit), 16).toUpper())
+        .arg(lone.character);
 }
 
 template <typename Result>

@@ -61,6 +61,8 @@ QString statusText(Status status)
         return QStringLiteral("the ciphertext is not hex");
     case Status::SaltLength:
         return QStringLiteral("the salt is not 8 bytes long");
+    case Status::NotUtf16:
+        return QStringLiteral("the text is not valid UTF-16: it holds a lone surrogate");
     }
     return QStringLiteral("unknown status %1").arg(static_cast<int>(status));
 }

@@ -24,9 +24,10 @@ struct textdes_key {
 
 namespace {
 
-constexpr int lastStatus = static_cast<int>(textdes::Status::SaltLength);
+constexpr int lastStatus = static_cast<int>(textdes::Status::NotUtf16);
 
-static_assert(TEXTDES_SALT_LENGTH == lastStatus, "the C statuses follow textdes::Status");
+static_assert(TEXTDES_NOT_UTF16 == lastStatus, "the C statuses follow textdes::Status");
+static_assert(TEXTDES_SALT_LENGTH == static_cast<int>(textdes::Status::SaltLength));
 static_assert(TEXTDES_NOT_HEX == static_cast<int>(textdes::Status::NotHex));
 static_assert(TEXTDES_BAD_PADDING == static_cast<int>(textdes::Status::BadPadding));
 static_assert(TEXTDES_OUTPUT_IS_INPUT == static_cast<int>(textdes::Status::OutputIsInput));

@@ -122,6 +122,8 @@ Plaintext decryptedText(const Key& key, const QString& ciphertext, const Options
         return {{}, keyFailure<FileResult>(key)};
     if (options.encoding == Encoding::Raw)
         return {{}, failure<FileResult>(Status::EncodingNotText)};
+    if (const std::optional<LoneSurrogate> lone = loneSurrogate(ciphertext))
+        return {{}, failure<FileResult>(Status::NotUtf16, notUtf16Text(QStringLiteral("ciphertext"), *lone))};
     return decryptedBase64(key, ciphertext.trimmed().toUtf8(), options);
 }
 
@@ -138,6 +140,8 @@ Plaintext decryptedBytes(const Key& key, const QByteArray& ciphertext, const Opt
 
 TextResult encryptText(const Key& key, const QString& plaintext, const Options& options)
 {
+    if (const std::optional<LoneSurrogate> lone = loneSurrogate(plaintext))
+        return failure<TextResult>(Status::NotUtf16, notUtf16Text(QStringLiteral("plaintext"), *lone));
     return encryptedText(key, plaintext.toUtf8(), options);
 }
 

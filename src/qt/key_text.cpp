@@ -6,13 +6,14 @@
 #include "qt/utf8_text_p.h"
 
 #include <QtGlobal>
-#if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
-#include <QStringEncoder>
-#else
+#if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
 #include <QTextCodec>
+#elif defined(Q_OS_WIN)
+#include <QStringEncoder>
 #endif
 
 #include <algorithm>
+#include <cstdint>
 
 namespace textdes {
 
@@ -20,20 +21,30 @@ namespace {
 
 constexpr std::size_t blockSize = 8;
 
-// QString::toLocal8Bit. Qt 6's releases a buffer of its own holding the
-// converted bytes, so there the text is encoded into an array of ours that
-// the caller can clear, with the encoding Qt 6 uses for the local 8-bit form.
+// QString::toLocal8Bit as Qt 5 writes it, in both builds. Qt 6's returns a
+// buffer of its own, so there the text is encoded into an array of ours that
+// the caller can clear. Qt 6 on Unix always writes UTF-8, with U+FFFD for a
+// lone surrogate; Qt 5's UTF-8 locale codec writes "?" for one, and nothing
+// for one that is the text's last unit: that form is written here. Windows'
+// ANSI code page goes through the system's conversion in both.
 QByteArray localEightBit(const QString& text)
 {
 #if QT_VERSION >= QT_VERSION_CHECK(6, 0, 0)
 #ifdef Q_OS_WIN
     QStringEncoder encoder(QStringConverter::System); // the ANSI code page
-#else
-    QStringEncoder encoder(QStringConverter::Utf8); // always, on Unix
-#endif
     QByteArray local(encoder.requiredSpace(text.size()), Qt::Uninitialized);
     const char* end = encoder.appendToBuffer(local.data(), text);
     local.truncate(end - local.constData());
+#else
+    const char16_t* units = unitsOf(text);
+    auto count = static_cast<std::size_t>(text.size());
+    if (count != 0 && QChar::isSurrogate(units[count - 1])
+        && !(QChar::isLowSurrogate(units[count - 1]) && count >= 2
+             && QChar::isHighSurrogate(units[count - 2])))
+        --count;
+    QByteArray local(static_cast<qsizetype>(utf8Size(units, count)), Qt::Uninitialized);
+    writeUtf8(units, count, reinterpret_cast<std::uint8_t*>(local.data()));
+#endif
     return local;
 #else
     return text.toLocal8Bit();

@@ -59,21 +59,48 @@ std::size_t encodeUtf8(const char16_t* units, std::size_t count, std::uint8_t* t
 
 } // namespace
 
-std::size_t utf8Size(const QString& text)
+std::optional<LoneSurrogate> loneSurrogate(const QString& text)
 {
     const char16_t* units = unitsOf(text);
     const auto count = static_cast<std::size_t>(text.size());
+    // One pass the compiler vectorises finds most texts free of surrogates.
+    bool surrogates = false;
+    for (std::size_t i = 0; i < count; ++i)
+        surrogates |= (units[i] & 0xF800u) == 0xD800u;
+    if (!surrogates)
+        return std::nullopt;
+    qsizetype character = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        ++character;
+        if (isHighSurrogate(units[i]) && i + 1 < count && isLowSurrogate(units[i + 1]))
+            ++i;
+        else if (isHighSurrogate(units[i]) || isLowSurrogate(units[i]))
+            return LoneSurrogate{character, units[i]};
+    }
+    return std::nullopt;
+}
+
+std::size_t utf8Size(const char16_t* units, std::size_t count)
+{
     return isAscii(units, count) ? count : encodeUtf8(units, count, nullptr);
 }
 
-void writeUtf8(const QString& text, std::uint8_t* target)
+void writeUtf8(const char16_t* units, std::size_t count, std::uint8_t* target)
 {
-    const char16_t* units = unitsOf(text);
-    const auto count = static_cast<std::size_t>(text.size());
     if (isAscii(units, count))
         std::copy_n(units, count, target); // a loop the compiler narrows many units at a time
     else
         encodeUtf8(units, count, target);
+}
+
+std::size_t utf8Size(const QString& text)
+{
+    return utf8Size(unitsOf(text), static_cast<std::size_t>(text.size()));
+}
+
+void writeUtf8(const QString& text, std::uint8_t* target)
+{
+    writeUtf8(unitsOf(text), static_cast<std::size_t>(text.size()), target);
 }
 
 // UTF-8 read with a leading byte-order mark kept: after QString::fromUtf8,

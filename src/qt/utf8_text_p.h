@@ -31,10 +31,22 @@ inline bool isAscii(const char16_t* units, std::size_t count)
     return any < 0x80;
 }
 
+// The first surrogate of a text that stands in no pair, which makes the
+// text no valid UTF-16: its place as a person counts characters (from 1, a
+// pair as one) and its code unit. Nothing for valid UTF-16.
+struct LoneSurrogate {
+    qsizetype character = 0;
+    char16_t unit = 0;
+};
+std::optional<LoneSurrogate> loneSurrogate(const QString& text);
+
 // QString::toUtf8's length and bytes without its byte array: an unpaired
 // surrogate becomes "?", as Qt writes it.
 std::size_t utf8Size(const QString& text);
 void writeUtf8(const QString& text, std::uint8_t* target);
+// The same for the first `count` code units alone.
+std::size_t utf8Size(const char16_t* units, std::size_t count);
+void writeUtf8(const char16_t* units, std::size_t count, std::uint8_t* target);
 
 // QString::fromUtf8, but a leading U+FEFF stays a character of the text
 // (QString::fromUtf8 alone drops one).

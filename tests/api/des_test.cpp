@@ -251,6 +251,62 @@ TEST_F(DesTest, UnpairedSurrogatesEncryptAsQtWritesThem)
     }
 }
 
+// Lone surrogates in keys, IVs and texts give the Qt 5 build's bytes in the
+// Qt 6 build too: the ciphertexts below were made once with Qt 5 and agree
+// with `openssl enc` on the key bytes shown. In a UTF-8 local form a lone
+// surrogate is "?", but the text's last unit writes nothing (Qt 6's
+// toLocal8Bit would write U+FFFD); in a plaintext it is always "?".
+TEST_F(DesTest, LoneSurrogatesGiveQt5sBytesInBothBuilds)
+{
+    const QString ascii = QStringLiteral("hello");
+    const struct {
+        const char* encoding;
+        QString key;
+        QString iv;
+        QString text;
+        const char* keyBytes; // what the key gives, for the reader
+        const char* base64;
+        QString back; // what the ciphertext decrypts to
+    } cases[] = {
+        {"UTF-8", characters({U'k', U'e', U'y', 0xD800, U'5', U'6', U'7', U'8'}), iv, ascii,
+         "6b65793f35363738", "LBkx/EaFJ98=", ascii},
+        {"UTF-8", characters({0xDC00, U'a', U'b', U'c', U'd', U'e', U'f', U'g'}), iv, ascii,
+         "3f61626364656667", "hKm+A54b/Gk=", ascii},
+        {"UTF-8", characters({U'a', U'b', U'c', U'd', U'e', U'f', U'g', 0xD800}), iv, ascii,
+         "6162636465666700", "/4mHdAEb4mo=", ascii},
+        {"UTF-8", characters({U'k', U'😀', 0xD83D, U'x', U'y', U'z', U'w'}), iv, ascii, "6bf09f98803f7879",
+         "H26GpUfUOD8=", ascii},
+        {"UTF-8", key, characters({U'i', U'n', U'i', U't', 0xD800, U'e', U'c', U't'}), ascii, "(ASCII)",
+         "tRMpAe1IBOk=", ascii},
+        {"UTF-8", QStringLiteral("0123456789abcde") + characters({0xDFFF}), iv, ascii,
+         "30313233343536373839616263646500", "zBip2fEAa18=", ascii},
+        {"UTF-8", characters({U'k', U'e', U'y', 0xD800}) + QString(30, QLatin1Char('x')), iv, ascii,
+         "6b65793f7878787878787878787878787878787878787878", "zzZ0V9nkJ8Q=", ascii},
+        {"UTF-8", key, iv, characters({U'a', 0xD800, U'b', 0xDC00}), "(ASCII)",
+         "m1dC5E4tIVA=", QStringLiteral("a?b?")},
+        {"UTF-8", key, iv, characters({0xD83D, 0xD83D, 0xDE00, U'z'}), "(ASCII)",
+         "uVzoNRe/eJU=", QStringLiteral("?") + characters({U'😀', U'z'})},
+        {"UTF-8", characters({U'k', U'e', U'y', 0xD800, U'5', U'6', U'7', U'8'}), iv,
+         characters({U'é', U'x', 0xDBFF}), "6b65793f35363738",
+         "cCA4oeHZ0TM=", characters({U'é', U'x', U'?'})},
+        {"UTF-8", characters({U'é', 0xD800, U'a', U'b', U'c', U'd', U'e', U'f'}), iv, ascii,
+         "c3a93f6162636465", "i5ZXgrJgNUs=", ascii},
+        // Qt 5 alone: Qt 6 has no local encoding but UTF-8 on Unix.
+        {"ISO-8859-1", characters({U'k', U'e', U'y', 0xD800, U'5', U'6', U'7', U'8'}), iv, ascii,
+         "6b65793f35363738", "LBkx/EaFJ98=", ascii},
+        {"ISO-8859-1", characters({U'é', 0xD800, U'a', U'b', U'c', U'd', U'e', U'f'}), iv, ascii,
+         "e93f616263646566", "cX5c282ZAh8=", ascii},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.encoding) + " " + c.keyBytes + " " + c.base64);
+        if (!setLocalEncoding(c.encoding))
+            continue;
+        const QString ciphertext = encrypt(c.key, c.iv, c.text);
+        EXPECT_EQ(ciphertext, QLatin1String(c.base64));
+        EXPECT_EQ(decrypt(c.key, c.iv, QLatin1String(c.base64)), c.back);
+    }
+}
+
 // A character outside ASCII in a ciphertext counts as its UTF-8 bytes, each
 // one foreign character: "é" stands where "AA" would.
 TEST_F(DesTest, DecryptReadsForeignCharactersAsTheirUtf8Bytes)

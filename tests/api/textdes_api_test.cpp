@@ -129,6 +129,12 @@ std::function<textdes::FileResult(const TextdesApiTest&)> decrypting(const QStri
     return [ciphertext](const TextdesApiTest&) { return statusOf(textdes::decryptBytes(key, ciphertext)); };
 }
 
+// Text with one code unit of its own between two pieces, for lone surrogates.
+QString withUnit(const char* before, char16_t unit, const char* after)
+{
+    return QString::fromUtf8(before) + QChar(unit) + QString::fromUtf8(after);
+}
+
 // A row that encrypts with a raw key of these bytes.
 std::function<textdes::FileResult(const TextdesApiTest&)> encryptingWithRawKey(const QByteArray& keyBytes)
 {
@@ -183,6 +189,39 @@ const StatusCase statusCases[] = {
          return statusOf(textdes::decryptBytes(Key::fromBytes("8bytekey", "initvec"), hello));
      },
      Status::IvLength, "the IV is not 8 bytes long"},
+    {"LoneSurrogateInTheKey",
+     [](const TextdesApiTest&) {
+         return statusOf(textdes::encryptText(Key::fromText(withUnit("key", 0xD800, "5678"), ivText),
+                                              QStringLiteral("x")));
+     },
+     Status::NotUtf16, "the key is not valid UTF-16: it holds a lone surrogate (U+D800) at character 4"},
+    {"LoneSurrogateInTheIvOfAFile",
+     [](const TextdesApiTest& t) {
+         return textdes::decryptFile(Key::fromText(keyText, withUnit("init", 0xDC00, "ect")),
+                                     t.path(QStringLiteral("cipher")), t.path(QStringLiteral("plain")));
+     },
+     Status::NotUtf16, "the IV is not valid UTF-16: it holds a lone surrogate (U+DC00) at character 5"},
+    {"SurrogatePairsInTheKey",
+     [](const TextdesApiTest&) {
+         return statusOf(textdes::encryptText(
+             Key::fromText(QStringLiteral("k\U0001F600\U0001F600xyz"), ivText), QStringLiteral("x")));
+     },
+     Status::Ok, ""},
+    {"LoneSurrogateAfterPairsInThePlaintext",
+     [](const TextdesApiTest&) {
+         return statusOf(textdes::encryptText(key, withUnit("\U0001F600\U0001F600", 0xD83D, "\U0001F600")));
+     },
+     Status::NotUtf16,
+     "the plaintext is not valid UTF-16: it holds a lone surrogate (U+D83D) at character 3"},
+    {"LoneSurrogateEndingThePlaintext",
+     [](const TextdesApiTest&) { return statusOf(textdes::encryptText(key, withUnit("a", 0xDBFF, ""))); },
+     Status::NotUtf16, "(U+DBFF) at character 2"},
+    {"LoneSurrogateInTheCiphertext",
+     [](const TextdesApiTest&) {
+         return statusOf(textdes::decryptText(key, withUnit("8SoG", 0xDC00, "gjKSVI=")));
+     },
+     Status::NotUtf16,
+     "the ciphertext is not valid UTF-16: it holds a lone surrogate (U+DC00) at character 5"},
     {"MissingFile",
      [](const TextdesApiTest& t) {
          return textdes::encryptFile(key, t.path(QStringLiteral("missing")), t.path(QStringLiteral("out")));
@@ -234,7 +273,7 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, StatusTest, ::testing::ValuesIn(statusCases),
 TEST(StatusTextTest, NamesEveryStatus)
 {
     QStringList texts;
-    for (int status = 0; status <= static_cast<int>(Status::DanglingLink); ++status) {
+    for (int status = 0; status <= static_cast<int>(Status::NotUtf16); ++status) {
         const QString text = textdes::statusText(static_cast<Status>(status));
         EXPECT_FALSE(text.startsWith(QStringLiteral("unknown"))) << status;
         EXPECT_FALSE(texts.contains(text)) << text.toStdString();
@@ -382,6 +421,15 @@ TEST_F(TextdesApiTest, DecryptingIntoAFileReadsAsTheWholeFile)
     const auto changed = [&oneLine](int at, const QByteArray& by, int replacing = 0) {
         return QByteArray(oneLine).replace(at, replacing, by);
     };
+    // A ciphertext 8 characters short of a piece, closed by "==": after
+    // `lead` line breaks, the pair broken by `lineBreak` straddles the border.
+    const QByteArray twoPads
+        = opensslCiphertext("8bytekey", "initvect", randomBytes(1572855, random)).toLatin1();
+    ASSERT_EQ(twoPads.size(), piece - 8);
+    ASSERT_TRUE(twoPads.endsWith("=="));
+    const auto padsBrokenAt = [&twoPads](int lead, const QByteArray& lineBreak) {
+        return QByteArray(lead, '\n') + twoPads.left(twoPads.size() - 1) + lineBreak + '=';
+    };
     const QByteArray older("an older output");
     const struct {
         const char* name;
@@ -397,7 +445,12 @@ TEST_F(TextdesApiTest, DecryptingIntoAFileReadsAsTheWholeFile)
         {"PadInTheSecondPiece", changed(piece + 1000, "=", 1), Status::NotBase64},
         {"PadThenSpaceThenText", "YQ== YQ==", Status::NotBase64},
         {"PadThenLineBreakThenText", "YQ==\nYQ==", Status::NotBase64},
-        {"LineBreakBetweenPads", "YQ=\n=", Status::NotBase64},
+        {"LineBreakBetweenPads",
+         opensslCiphertext("8bytekey", "initvect", "two pads").toLatin1().replace("==", "=\n="), Status::Ok},
+        {"PadThenLineBreakOnTheBorder", padsBrokenAt(9, "\n"), Status::Ok},
+        {"LineBreakThenPadOnTheBorder", padsBrokenAt(8, "\n"), Status::Ok},
+        {"CrLfBetweenPadsAcrossTheBorder", padsBrokenAt(8, "\r\n"), Status::Ok},
+        {"ThirdPadAfterALineBreak", padsBrokenAt(9, "\n") + "\n=", Status::NotBase64},
         {"OnePadMissing", "8SoGNgjKSV=", Status::NotBase64},
         {"UnusedBitsSet", "8SoGNgjKSVj=", Status::NotBase64},
         {"NotWholeBlocks", "8SoGNgjKSQ==", Status::NotWholeBlocks},

@@ -149,7 +149,15 @@ const DecodeCase decodeCases[] = {
     {"SpaceInside", "YW Jj", "616009", "Alphabet@2"},
     {"LineBreakInside", "YW\r\nJj", "616000", "616263"},
     {"WrappedLines", "YWJj\nZA==", "616263019000", "61626364"},
-    {"LineBreakBetweenPads", "YQ=\n=", "610000", "Padding@2"},
+    // Line breaks between the two closing "=" as between any characters;
+    // `openssl enc -d -a` gives these bytes for these texts.
+    {"LineBreakBetweenPads", "YQ=\n=", "610000", "61"},
+    {"CrLfBetweenPads", "YQ=\r\n=", "610000", "61"},
+    {"LinesBetweenPads", "YQ=\n\r\n=\n", "610000000000", "61"},
+    {"LineBreakBetweenPadsAfterAGroup", "YWJjfQ=\n=", "6162637D0000", "6162637D"},
+    {"ThirdPadAfterALineBreak", "YQ=\n=\n=", "610000", "Padding@6"},
+    {"TextAfterALineBreakAfterOnePad", "YQ=\nYQ==", "610000610000", "Padding@2"},
+    {"LineBreakThenEndAfterOnePad", "YQ=\n", "610000", "Length@4"},
     {"LineBreakAfterPads", "YQ==\r\n", "610000", "61"},
     {"OnePadMissing", "YQ=", "", "Length@3"},
     {"NonzeroBitsUnderPad", "YWJ=", "616240", "UnusedBits@2"},

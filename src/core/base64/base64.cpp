@@ -353,7 +353,8 @@ std::size_t Base64StrictDecoder::feed(const std::uint8_t* text, std::size_t leng
                 break;
             }
             // "=" closes the text: in the third or fourth place of the last
-            // group, the pair unbroken, then nothing but line breaks.
+            // group, then nothing but line breaks, which may also stand
+            // between the two "=" of a pair as between any characters.
             if (m_filled < 2) {
                 fail(Base64Error::Padding, position);
                 break;
@@ -365,7 +366,7 @@ std::size_t Base64StrictDecoder::feed(const std::uint8_t* text, std::size_t leng
         case State::SecondPad:
             if (c == '=')
                 m_state = State::Closed;
-            else
+            else if (!isLineBreak(c))
                 fail(Base64Error::Padding, m_firstPad);
             break;
         case State::Closed:

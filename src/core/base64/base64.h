@@ -73,7 +73,7 @@ bool base64DecodeInto(const char16_t* text, std::size_t length, std::uint8_t* by
 enum class Base64Error : std::uint8_t {
     None,
     Alphabet,   // a character outside the alphabet
-    Padding,    // "=" anywhere but closing the last group, or a line break between two closing "="
+    Padding,    // "=" anywhere but closing the last group
     Length,     // the characters, line breaks aside, are no whole number of groups
     UnusedBits, // the character before a closing "=" has bits set past the data
 };
@@ -90,7 +90,7 @@ struct Base64Decoding {
 // The strict reading, for texts as RFC 4648 writes them: the alphabet, "="
 // only to close the last group, whole groups of four, and zero bits past the
 // data. Line breaks (CR and LF) between characters are skipped, as MIME and
-// `openssl enc -a` wrap lines; nothing else is. On success `bytes` holds
+// `openssl enc -a` wrap lines, between two closing "=" too; nothing else is. On success `bytes` holds
 // exactly the bytes the text stands for; on an error it is left empty.
 // Linear in the text, one allocation at most.
 Base64Decoding base64DecodeStrict(const std::uint8_t* text, std::size_t length, ByteVector& bytes);
