@@ -161,6 +161,31 @@ qint64 TextInput::readData(char* data, qint64 size)
     return read;
 }
 
+WatchedInput::WatchedInput(QIODevice& source)
+    : m_source(source)
+{
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+bool WatchedInput::isControl(unsigned code)
+{
+    const bool whiteSpace = code == ' ' || (code >= '\t' && code <= '\r');
+    return (code < 0x20 && !whiteSpace) || code == 0x7F;
+}
+
+qint64 WatchedInput::readData(char* data, qint64 size)
+{
+    const qint64 read = m_source.read(data, size);
+    if (read < 0) {
+        setErrorString(m_source.errorString());
+        return -1;
+    }
+    m_text = m_text && m_check.add(data, static_cast<std::size_t>(read));
+    for (qint64 i = 0; m_text && i < read; ++i)
+        m_text = !isControl(static_cast<unsigned char>(data[i]));
+    return read;
+}
+
 TextOutput::TextOutput(QIODevice& target)
     : m_target(target)
 {
