@@ -165,35 +165,11 @@ QString standardInputFailure(const QIODevice& in)
     return QStringLiteral("cannot read standard input: %1").arg(in.errorString());
 }
 
-// Whether an argument is text: no byte that is not UTF-8, no control
-// character but white space.
-bool isText(const CommandLine& line, const QString& argument)
-{
-    if (!line.isUtf8(argument))
-        return false;
-    for (const QChar c : argument) {
-        if (WatchedInput::isControl(c.unicode()))
-            return false;
-    }
-    return true;
-}
-
-// Whether a text ciphertext failed to decode because it is no text at all.
+// Whether a text form (Base64, hex) refused the ciphertext, as it refuses
+// one of bytes; the words after it then say which way takes bytes.
 bool isTextFormatRefused(const textdes::Status status)
 {
     return status == textdes::Status::NotBase64 || status == textdes::Status::NotHex;
-}
-
-// Whether a regular file begins as text: what a ciphertext that failed to
-// decode holds, looked at once more. Anything else is not read twice.
-bool isTextFile(const QString& path)
-{
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return true;
-    WatchedInput watched(file);
-    watched.read(64 * 1024);
-    return watched.isText();
 }
 
 const QString bytesNotText = QStringLiteral("; this is bytes, not text (as openssl enc writes without -a): ");
@@ -330,7 +306,7 @@ void decryptText(const Invocation& invocation)
                                       "standard input or decrypt-file them"));
         const QString& ciphertext = invocation.arguments.front();
         textdes::TextResult plaintext = textdes::decryptText(invocation.key, ciphertext, invocation.options);
-        if (isTextFormatRefused(plaintext.status) && !isText(invocation.line, ciphertext))
+        if (isTextFormatRefused(plaintext.status) && !isText(ciphertext))
             plaintext.errorString += bytesNotText
                 + QStringLiteral("give them on standard input with --format raw, or decrypt-file --format "
                                  "raw IN OUT");

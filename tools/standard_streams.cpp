@@ -4,6 +4,9 @@
 #include "console.h"
 #include "failure.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -184,6 +187,27 @@ qint64 WatchedInput::readData(char* data, qint64 size)
     for (qint64 i = 0; m_text && i < read; ++i)
         m_text = !isControl(static_cast<unsigned char>(data[i]));
     return read;
+}
+
+bool isText(const QString& argument)
+{
+    if (!isWellFormed(argument))
+        return false;
+    for (const QChar c : argument) {
+        if (WatchedInput::isControl(c.unicode()))
+            return false;
+    }
+    return true;
+}
+
+bool isTextFile(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return true;
+    WatchedInput watched(file);
+    watched.read(64 * 1024);
+    return watched.isText();
 }
 
 TextOutput::TextOutput(QIODevice& target)

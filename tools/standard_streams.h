@@ -106,6 +106,15 @@ private:
     bool m_text = true;
 };
 
+// Whether an argument is text as WatchedInput tells it: no byte that is
+// not UTF-8 (kept escaped), no control character but white space.
+bool isText(const QString& argument);
+
+// Whether a regular file begins as text, as WatchedInput tells it: a
+// ciphertext that failed to decode, looked at once more. Anything but a
+// regular file is not read twice, and counts as text.
+bool isTextFile(const QString& path);
+
 // A device written through while what it is given is UTF-8. From the first
 // byte that is not, it passes nothing on but takes everything, so that the
 // operation goes on to its end and can report a bad decrypt first.
