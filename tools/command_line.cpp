@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "command_line.h"
 
+#include "near_miss.h"
+
 #include <QCoreApplication>
 #include <QtGlobal>
 
@@ -49,20 +51,32 @@ std::optional<QString> single(const QCommandLineParser& parser, const QCommandLi
     return values.isEmpty() ? std::nullopt : std::optional<QString>(values.front());
 }
 
-void parse(QCommandLineParser& parser, const CommandLine& line)
+void parse(QCommandLineParser& parser, const CommandLine& line, const QList<QCommandLineOption>& options)
 {
     if (parser.parse(line.arguments))
         return;
     // Named as typed, dashes and all, where Qt names it without them.
     const QStringList unknown = parser.unknownOptionNames();
     if (!unknown.isEmpty()) {
+        // Only long names are guessed at: one letter is too little to go on.
+        QStringList longNames;
+        for (const QCommandLineOption& option : options) {
+            for (const QString& name : option.names()) {
+                if (name.size() > 1)
+                    longNames << name;
+            }
+        }
         for (const QString& argument : line.arguments.mid(1)) {
             if (argument == QLatin1String("--"))
                 break;
             const QString typed = argument.section(QLatin1Char('='), 0, 0);
             if (typed.size() > 1 && typed.startsWith(QLatin1Char('-'))
-                && typed.mid(typed.startsWith(QLatin1String("--")) ? 2 : 1) == unknown.front())
-                usageError(QStringLiteral("unknown option '%1'").arg(typed));
+                && typed.mid(typed.startsWith(QLatin1String("--")) ? 2 : 1) == unknown.front()) {
+                const std::optional<QString> meant = nearMiss(unknown.front(), longNames);
+                usageError(
+                    QStringLiteral("unknown option '%1'%2")
+                        .arg(typed, meant ? QStringLiteral("; did you mean --%1?").arg(*meant) : QString()));
+            }
         }
     }
     // Qt's messages begin with a capital and end with a full stop; ours do not.

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QCommandLineOption>
 #include <QCommandLineParser>
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -64,8 +65,8 @@ Value oneOf(const QString& given, const QCommandLineOption& option,
 }
 
 // Parses the line into the parser, whose options are set already; a usage
-// error for what Qt refuses.
-void parse(QCommandLineParser& parser, const CommandLine& line);
+// error for what Qt refuses, with the option meant where a name is mistyped.
+void parse(QCommandLineParser& parser, const CommandLine& line, const QList<QCommandLineOption>& options);
 
 // Qt's help, its usage line naming the program as it is called.
 QString helpText(const QCommandLineParser& parser, const QString& startedAs);

@@ -3,6 +3,7 @@
 
 #include "failure.h"
 #include "interrupts.h"
+#include "near_miss.h"
 #include "progress.h"
 #include "standard_streams.h"
 
@@ -32,6 +33,14 @@ constexpr qint64 heldBack = 4 << 20;
 const QString standardName = QStringLiteral("-");
 const QString standardOutputName = QStringLiteral("standard output");
 
+// What a bad decrypt comes of, with a passphrase.
+QString passphraseCauses(const Invocation& invocation)
+{
+    return QStringLiteral("wrong passphrase, --pbkdf2, --iter or --md other than when it was made, or "
+                          "damaged ciphertext")
+        + invocation.badDecryptNote;
+}
+
 // The library's message, where the tool can say more.
 QString messageOf(const Invocation& invocation, textdes::Status status, const QString& errorString)
 {
@@ -39,17 +48,16 @@ QString messageOf(const Invocation& invocation, textdes::Status status, const QS
     case textdes::Status::BadPadding:
         if (!invocation.fromPassphrase)
             return errorString;
-        return QStringLiteral(
-                   "bad decrypt: wrong passphrase, --pbkdf2, --iter or --md other than when it was "
-                   "made, or damaged ciphertext")
-            + invocation.badDecryptNote;
+        return QStringLiteral("bad decrypt: ") + passphraseCauses(invocation);
     case textdes::Status::PassphraseFormat:
         return QStringLiteral("this is OpenSSL's passphrase format (Salted__): give the passphrase with "
                               "--pass-file, TEXTDES_PASS or --pass");
     case textdes::Status::NotUtf8:
-        return QStringLiteral(
-            "the plaintext is not UTF-8 text (a wrong IV or a damaged first block also gives "
-            "that); decrypt-file carries any bytes");
+        // A wrong key's last block ends in a valid padding about once in 256.
+        return QStringLiteral("the plaintext is not UTF-8 text: a bad decrypt whose padding looked right by "
+                              "chance (%1), or bytes that are no text, which decrypt-file carries")
+            .arg(invocation.fromPassphrase ? passphraseCauses(invocation)
+                                           : QStringLiteral("wrong key or IV, or damaged ciphertext"));
     case textdes::Status::MultipleLinks:
         return errorString + QStringLiteral("; --replace-links replaces it all the same");
     default:
@@ -157,6 +165,15 @@ QString standardInputFailure(const QIODevice& in)
     return QStringLiteral("cannot read standard input: %1").arg(in.errorString());
 }
 
+// Whether a text form (Base64, hex) refused the ciphertext, as it refuses
+// one of bytes; the words after it then say which way takes bytes.
+bool isTextFormatRefused(const textdes::Status status)
+{
+    return status == textdes::Status::NotBase64 || status == textdes::Status::NotHex;
+}
+
+const QString bytesNotText = QStringLiteral("; this is bytes, not text (as openssl enc writes without -a): ");
+
 // A stream operation's end: what standard output held back written, or
 // the failure in the tool's own names for its streams, saying so when part
 // of the output was printed already. standardIn is the device read, where
@@ -208,6 +225,8 @@ void streamOut(const Invocation& invocation, const QString& in, const QString& o
     QFile file(in);
     const bool fromStandardInput = in == standardName;
     if (!fromStandardInput) {
+        if (in.isEmpty())
+            fail(QStringLiteral("no file name given for the input"));
         if (QFileInfo(in).isDir())
             fail(QStringLiteral("cannot read %1: it is a folder").arg(in));
         if (!file.open(QIODevice::ReadOnly))
@@ -224,7 +243,10 @@ void streamOut(const Invocation& invocation, const QString& in, const QString& o
         Operation running(invocation, false, fromStandardInput && isTerminal(0),
                           toStandardOutput ? isTerminal(1) : isTerminal(device.handle()));
         QIODevice& source = fromStandardInput ? static_cast<QIODevice&>(standardInput) : file;
-        result = operation(invocation.key, source, out, invocation.options, running.options());
+        WatchedInput watched(source);
+        result = operation(invocation.key, watched, out, invocation.options, running.options());
+        if (isTextFormatRefused(result.status) && !watched.isText())
+            result.errorString += bytesNotText + QStringLiteral("give --format raw");
     }
     finishStream(invocation, result, out, fromStandardInput ? &standardInput : nullptr);
 }
@@ -282,13 +304,17 @@ void decryptText(const Invocation& invocation)
         if (invocation.options.encoding == textdes::Encoding::Raw)
             usageError(QStringLiteral("--format raw is bytes, which an argument cannot carry: give them on "
                                       "standard input or decrypt-file them"));
-        const textdes::TextResult plaintext
-            = checked(invocation,
-                      textdes::decryptText(invocation.key, invocation.arguments.front(), invocation.options));
-        writeStandardOutput(plaintext.text.toUtf8());
+        const QString& ciphertext = invocation.arguments.front();
+        textdes::TextResult plaintext = textdes::decryptText(invocation.key, ciphertext, invocation.options);
+        if (isTextFormatRefused(plaintext.status) && !isText(ciphertext))
+            plaintext.errorString += bytesNotText
+                + QStringLiteral("give them on standard input with --format raw, or decrypt-file --format "
+                                 "raw IN OUT");
+        writeStandardOutput(checked(invocation, plaintext).text.toUtf8());
         return;
     }
-    StandardInput in;
+    StandardInput standardInput;
+    WatchedInput in(standardInput);
     HeldBackOutput out(standardOutputName, heldBack);
     TextOutput text(out);
     textdes::FileResult result;
@@ -298,6 +324,10 @@ void decryptText(const Invocation& invocation)
     }
     if (result && !text.isText())
         result = {textdes::Status::NotUtf8, QString(), textdes::Side::None};
+    if (isTextFormatRefused(result.status) && !in.isText())
+        result.errorString += bytesNotText
+            + QStringLiteral("give --format raw, or decrypt-file --format raw IN OUT for a plaintext of any "
+                             "bytes");
     finishStream(invocation, result, out, &in);
 }
 
@@ -354,6 +384,8 @@ void decryptFile(const Invocation& invocation)
         Operation running(invocation, QFileInfo(in).isFile() && isRegularOrNew(out), false, false);
         result = textdes::decryptFile(invocation.key, in, out, invocation.options, running.options());
     }
+    if (isTextFormatRefused(result.status) && !isTextFile(in))
+        result.errorString += bytesNotText + QStringLiteral("give --format raw");
     checked(invocation, result);
     warnOfOtherNames(out, names);
 }
@@ -374,8 +406,14 @@ const Command& commandFor(const QString& name, int argumentCount)
         if (name == QLatin1String(candidate.name))
             command = &candidate;
     }
-    if (command == nullptr)
-        usageError(QStringLiteral("unknown command \"%1\"").arg(name));
+    if (command == nullptr) {
+        QStringList names{QStringLiteral("identify")};
+        for (const Command& candidate : commands)
+            names << QString::fromLatin1(candidate.name);
+        const std::optional<QString> meant = nearMiss(name, names);
+        usageError(QStringLiteral("unknown command \"%1\"%2")
+                       .arg(name, meant ? QStringLiteral("; did you mean %1?").arg(*meant) : QString()));
+    }
     if (argumentCount < command->minArguments || argumentCount > command->maxArguments)
         usageError(QStringLiteral("%1 takes %2").arg(name, QString::fromLatin1(command->arguments)));
     return *command;

@@ -66,17 +66,20 @@ struct ToolOptions {
                        "console and ansi are the locale's encoding."),
         QStringLiteral("NAME")};
 
-    void addTo(QCommandLineParser& parser) const
+    QList<QCommandLineOption> all() const
     {
-        parser.addOptions({help, version});
-        parser.addOptions({keys.key.text, keys.key.file, keys.key.hex, keys.key.hexFile, keys.iv.text,
-                           keys.iv.file, keys.iv.hex, keys.iv.hexFile});
-        parser.addOptions(modes.all());
-        parser.addOptions({noProgress, replaceLinks, encoding});
-        parser.addOptions({identify.in, identify.all, identify.json, identify.noPbkdf2, identify.budget});
-        parser.addOptions({keys.passphrase.text, keys.passphrase.file, keys.passphrase.descriptor,
-                           keys.passphrase.standardInput, keys.passphrase.pbkdf2, keys.passphrase.iterations,
-                           keys.passphrase.digest, keys.passphrase.salt, keys.passphrase.noSalt, printKey});
+        QList<QCommandLineOption> options{help,         version,          keys.key.text, keys.key.file,
+                                          keys.key.hex, keys.key.hexFile, keys.iv.text,  keys.iv.file,
+                                          keys.iv.hex,  keys.iv.hexFile};
+        options += modes.all();
+        options += {noProgress, replaceLinks, encoding};
+        options += {identify.in, identify.all, identify.json, identify.noPbkdf2, identify.budget};
+        options += {keys.passphrase.text,       keys.passphrase.file,
+                    keys.passphrase.descriptor, keys.passphrase.standardInput,
+                    keys.passphrase.pbkdf2,     keys.passphrase.iterations,
+                    keys.passphrase.digest,     keys.passphrase.salt,
+                    keys.passphrase.noSalt,     printKey};
+        return options;
     }
 };
 
@@ -110,12 +113,13 @@ int run(const CommandLine& line)
     // "-hello" is one unknown option, as openssl's single-dash options are, not -h -e -l -l -o.
     parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
     const ToolOptions options;
-    options.addTo(parser);
+    const QList<QCommandLineOption> all = options.all();
+    parser.addOptions(all);
     parser.addPositionalArgument(QStringLiteral("command"),
                                  QStringLiteral("encrypt, decrypt, encrypt-file, decrypt-file or identify."));
     parser.addPositionalArgument(QStringLiteral("arguments"), QStringLiteral("The command's arguments."),
                                  QStringLiteral("[arguments...]"));
-    parse(parser, line);
+    parse(parser, line, all);
 
     if (parser.isSet(options.help)) {
         writeStandardOutput(helpText(parser, line.arguments.value(0)).toUtf8());

@@ -4,6 +4,9 @@
 #include "console.h"
 #include "failure.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -159,6 +162,52 @@ qint64 TextInput::readData(char* data, qint64 size)
         return -1;
     }
     return read;
+}
+
+WatchedInput::WatchedInput(QIODevice& source)
+    : m_source(source)
+{
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+}
+
+bool WatchedInput::isControl(unsigned code)
+{
+    const bool whiteSpace = code == ' ' || (code >= '\t' && code <= '\r');
+    return (code < 0x20 && !whiteSpace) || code == 0x7F;
+}
+
+qint64 WatchedInput::readData(char* data, qint64 size)
+{
+    const qint64 read = m_source.read(data, size);
+    if (read < 0) {
+        setErrorString(m_source.errorString());
+        return -1;
+    }
+    m_text = m_text && m_check.add(data, static_cast<std::size_t>(read));
+    for (qint64 i = 0; m_text && i < read; ++i)
+        m_text = !isControl(static_cast<unsigned char>(data[i]));
+    return read;
+}
+
+bool isText(const QString& argument)
+{
+    if (!isWellFormed(argument))
+        return false;
+    for (const QChar c : argument) {
+        if (WatchedInput::isControl(c.unicode()))
+            return false;
+    }
+    return true;
+}
+
+bool isTextFile(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return true;
+    WatchedInput watched(file);
+    watched.read(64 * 1024);
+    return watched.isText();
 }
 
 TextOutput::TextOutput(QIODevice& target)

@@ -84,6 +84,37 @@ private:
     Utf8Check m_check;
 };
 
+// A device read through, noting whether all that passed is text: UTF-8
+// with no control character but white space. A ciphertext that is not is
+// bytes, as openssl enc writes without -a.
+class WatchedInput : public QIODevice {
+public:
+    explicit WatchedInput(QIODevice& source);
+    bool isSequential() const override { return true; }
+    bool isText() const { return m_text; }
+
+    // Whether a character is a control character other than white space.
+    static bool isControl(unsigned code);
+
+protected:
+    qint64 readData(char* data, qint64 size) override;
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QIODevice& m_source;
+    Utf8Check m_check;
+    bool m_text = true;
+};
+
+// Whether an argument is text as WatchedInput tells it: no byte that is
+// not UTF-8 (kept escaped), no control character but white space.
+bool isText(const QString& argument);
+
+// Whether a regular file begins as text, as WatchedInput tells it: a
+// ciphertext that failed to decode, looked at once more. Anything but a
+// regular file is not read twice, and counts as text.
+bool isTextFile(const QString& path);
+
 // A device written through while what it is given is UTF-8. From the first
 // byte that is not, it passes nothing on but takes everything, so that the
 // operation goes on to its end and can report a bad decrypt first.

@@ -52,6 +52,17 @@ FileResult reported(const Outcome<>& outcome, const QString& inPath, const QStri
     return failure<FileResult>(outcome);
 }
 
+// An empty path names no file. The file steps refuse it too, but say
+// "cannot read" of nothing.
+FileResult noFileName(Side side)
+{
+    const bool input = side == Side::Input;
+    return withSide(failure<FileResult>(input ? Status::InputNotFound : Status::OutputNotWritable,
+                                        QStringLiteral("no file name given for the %1")
+                                            .arg(input ? QLatin1String("input") : QLatin1String("output"))),
+                    side);
+}
+
 FileResult outputIsInput(const QString& outPath, const QString& inPath)
 {
     return withSide(
@@ -172,6 +183,10 @@ FileResult encryptFile(const Key& key, const QString& inPath, const QString& out
 {
     if (key.status() != Status::Ok)
         return keyFailure<FileResult>(key);
+    if (inPath.isEmpty())
+        return noFileName(Side::Input);
+    if (outPath.isEmpty())
+        return noFileName(Side::Output);
     if (sameFile(inPath, outPath))
         return outputIsInput(outPath, inPath);
     return fileOperation(encryptedInPieces, key, inPath, outPath, options, fileOptions, false);
@@ -182,6 +197,8 @@ FileResult encryptFile(const Key& key, const QString& path, const Options& optio
 {
     if (key.status() != Status::Ok)
         return keyFailure<FileResult>(key);
+    if (path.isEmpty())
+        return noFileName(Side::Input);
     if (isStream(path) || heldDescriptor(path))
         return withSide(
             failure<FileResult>(Status::OutputIsInput,
@@ -195,6 +212,10 @@ FileResult decryptFile(const Key& key, const QString& inPath, const QString& out
 {
     if (key.status() != Status::Ok)
         return keyFailure<FileResult>(key);
+    if (inPath.isEmpty())
+        return noFileName(Side::Input);
+    if (outPath.isEmpty())
+        return noFileName(Side::Output);
     if (sameFile(inPath, outPath))
         return outputIsInput(outPath, inPath);
     return fileOperation(decryptedInPieces, key, inPath, outPath, options, fileOptions, true);
@@ -205,6 +226,8 @@ BytesResult decryptFile(const Key& key, const QString& inPath, const Options& op
 {
     if (key.status() != Status::Ok)
         return keyFailure<BytesResult>(key);
+    if (inPath.isEmpty())
+        return failure<BytesResult>(noFileName(Side::Input));
     FileReader reader(inPath);
     if (const Outcome<> opened = reader.open(); !opened.ok())
         return failure<BytesResult>(reported(opened, inPath, QString()));

@@ -99,6 +99,9 @@ FileReader::FileReader(const QString& path)
 
 Outcome<> FileReader::open()
 {
+    // Refused before Qt, which would print a warning on the caller's standard error.
+    if (m_path.isEmpty())
+        return Outcome<>::inputFailed(Status::InputNotFound, QStringLiteral("no file name given"));
     if (const std::optional<int> held = heldDescriptor(m_path)) {
         if (const std::optional<int> error = descriptorError(*held, false))
             return Outcome<>::inputFailed(Status::InputReadError, systemReason(*error));
@@ -151,6 +154,8 @@ Outcome<> FileWriter::failed(QString reason) const
 
 Outcome<> FileWriter::open()
 {
+    if (m_path.isEmpty())
+        return failed(QStringLiteral("no file name given"));
     // Reopening /dev/stdout would truncate what the shell opened to append
     // to, and a save file would replace it: the descriptor is written.
     if (const std::optional<int> held = heldDescriptor(m_path)) {
@@ -191,10 +196,13 @@ Outcome<> FileWriter::open()
         if (const std::optional<QString> folder = refusingFolder(m_path))
             return failed(
                 QStringLiteral("%1: the folder %2 may not be written").arg(systemReason(EACCES), *folder));
-        // Qt says "No such file or directory" for a name too long.
-        if (const std::optional<LookupError> lookup = lookupError(m_status);
-            lookup && lookup->error != ENOENT)
+        // Qt says "No such file or directory" for a name too long, and for a
+        // folder that is not there.
+        const std::optional<LookupError> lookup = lookupError(m_status);
+        if (lookup && lookup->error != ENOENT)
             return failed(lookup->reason);
+        if (const std::optional<QString> folder = missingFolder(m_path))
+            return failed(QStringLiteral("the folder %1 does not exist").arg(*folder));
         return failed(qtReason);
     }
     takeOwnerAndMode();

@@ -234,4 +234,17 @@ std::optional<QString> refusingFolder(const QString& path)
     return std::nullopt;
 }
 
+std::optional<QString> missingFolder(const QString& path)
+{
+    const QString folder = QFileInfo(path).path();
+    if (QFileInfo::exists(folder))
+        return std::nullopt;
+#ifdef Q_OS_WIN
+    // Qt spells every path with slashes; a user who typed backslashes reads them back.
+    if (path.contains(QLatin1Char('\\')))
+        return QDir::toNativeSeparators(folder);
+#endif
+    return folder;
+}
+
 } // namespace textdes

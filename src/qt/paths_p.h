@@ -93,4 +93,9 @@ std::optional<LookupError> lookupError(const PathStatus& status);
 // new file in it (EACCES, EROFS); nothing otherwise and on Windows.
 std::optional<QString> refusingFolder(const QString& path);
 
+// The folder of `path`, spelt as the path spells it (backslashes kept on
+// Windows), when nothing by that name exists: a file cannot be made there.
+// The system says only "No such file or directory" of the file.
+std::optional<QString> missingFolder(const QString& path);
+
 } // namespace textdes

@@ -8,6 +8,7 @@
 #include "support/folder_fixture.h"
 #include "support/named_row.h"
 #include "support/openssl_oracle.h"
+#include "support/qt_messages.h"
 #include "support/qt_printing.h"
 #include "support/qt_text.h"
 #include "support/table_test.h"
@@ -196,6 +197,35 @@ TEST_F(DesFileTest, UnreadableInputsChangeNothing)
         EXPECT_EQ(read(QStringLiteral("output")), oldOutput);
         EXPECT_EQ(entries(), before);
     }
+}
+
+// An empty path names no file: nothing is read, written or printed (Qt
+// itself would print "No file name specified" on the caller's standard
+// error), and the decryption returns the empty string.
+TEST_F(DesFileTest, EmptyPathsDoNothingAndPrintNothing)
+{
+    write(QStringLiteral("plain"), "some plaintext");
+    write(QStringLiteral("cipher"), opensslCiphertextFile("some plaintext"));
+    write(QStringLiteral("output"), oldOutput);
+    const QStringList before = entries();
+    const QString plain = path(QStringLiteral("plain"));
+    const QString cipher = path(QStringLiteral("cipher"));
+    const QString output = path(QStringLiteral("output"));
+    const QString none;
+    const textdes::testing::QtMessages messages;
+
+    des.DESEncryptFile(key, iv, true, none, output);
+    des.DESEncryptFile(key, iv, true, plain, none);
+    des.DESEncryptFile(key, iv, true, none, none);
+    des.DESEncryptFile(key, iv, true, none);
+    EXPECT_EQ(des.DESDecryptFile(key, iv, true, none, output), QString());
+    EXPECT_EQ(des.DESDecryptFile(key, iv, true, cipher, none), QString());
+    EXPECT_EQ(des.DESDecryptFile(key, iv, true, none), QString());
+
+    EXPECT_EQ(messages.taken(), QStringList());
+    EXPECT_EQ(read(QStringLiteral("output")), oldOutput);
+    EXPECT_EQ(read(QStringLiteral("plain")), QByteArray("some plaintext"));
+    EXPECT_EQ(entries(), before);
 }
 
 // DESDecryptFile returns the whole plaintext, so a file past the 2 GiB that a

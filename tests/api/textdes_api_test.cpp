@@ -9,6 +9,7 @@
 #include "support/folder_fixture.h"
 #include "support/named_row.h"
 #include "support/openssl_oracle.h"
+#include "support/qt_messages.h"
 #include "support/qt_printing.h"
 #include "support/table_test.h"
 
@@ -237,7 +238,28 @@ const StatusCase statusCases[] = {
          return textdes::encryptFile(key, t.path(QStringLiteral("plain")),
                                      t.path(QStringLiteral("nodir/sub/out")));
      },
-     Status::OutputNotWritable, "cannot write "},
+     Status::OutputNotWritable, "nodir/sub/out: the folder "},
+    {"OutputUnderAMissingFolderNamesIt",
+     [](const TextdesApiTest& t) {
+         return textdes::decryptFile(key, t.path(QStringLiteral("cipher")),
+                                     t.path(QStringLiteral("nodir/out")));
+     },
+     Status::OutputNotWritable, "/nodir does not exist"},
+    {"EmptyInputName",
+     [](const TextdesApiTest& t) {
+         return textdes::encryptFile(key, QString(), t.path(QStringLiteral("out")));
+     },
+     Status::InputNotFound, "no file name given for the input"},
+    {"EmptyOutputName",
+     [](const TextdesApiTest& t) {
+         return textdes::decryptFile(key, t.path(QStringLiteral("cipher")), QString());
+     },
+     Status::OutputNotWritable, "no file name given for the output"},
+    {"EmptyNameInPlace", [](const TextdesApiTest&) { return textdes::encryptFile(key, QString()); },
+     Status::InputNotFound, "no file name given for the input"},
+    {"EmptyNameToDecryptIntoMemory",
+     [](const TextdesApiTest&) { return statusOf(textdes::decryptFile(key, QString())); },
+     Status::InputNotFound, "no file name given for the input"},
     {"FolderAsOutput",
      [](const TextdesApiTest& t) {
          return textdes::decryptFile(key, t.path(QStringLiteral("cipher")), t.path(QStringLiteral("folder")));
@@ -268,6 +290,49 @@ const StatusCase statusCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, StatusTest, ::testing::ValuesIn(statusCases), textdes::testing::caseName);
+
+// An empty path is refused before Qt is asked, which would print "No file
+// name specified" on the caller's standard error: a status and the file at
+// fault, and not a word printed.
+TEST_F(TextdesApiTest, EmptyPathsAreToldNotPrinted)
+{
+    write(QStringLiteral("plain"), "some plaintext");
+    write(QStringLiteral("cipher"), opensslCiphertext("8bytekey", "initvect", "some plaintext").toLatin1());
+    const QString plain = path(QStringLiteral("plain"));
+    const QString cipher = path(QStringLiteral("cipher"));
+    const QString none;
+    const textdes::testing::QtMessages messages;
+
+    struct Row {
+        const char* name;
+        textdes::FileResult result;
+        Status status;
+        textdes::Side side;
+    };
+    const Row rows[] = {
+        {"EncryptFromNone", textdes::encryptFile(key, none, path(QStringLiteral("out"))),
+         Status::InputNotFound, textdes::Side::Input},
+        {"EncryptIntoNone", textdes::encryptFile(key, plain, none), Status::OutputNotWritable,
+         textdes::Side::Output},
+        {"EncryptNoneIntoNone", textdes::encryptFile(key, none, none), Status::InputNotFound,
+         textdes::Side::Input},
+        {"EncryptNoneInPlace", textdes::encryptFile(key, none), Status::InputNotFound, textdes::Side::Input},
+        {"DecryptFromNone", textdes::decryptFile(key, none, path(QStringLiteral("out"))),
+         Status::InputNotFound, textdes::Side::Input},
+        {"DecryptIntoNone", textdes::decryptFile(key, cipher, none), Status::OutputNotWritable,
+         textdes::Side::Output},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(row.result.status, row.status);
+        EXPECT_EQ(row.result.side, row.side);
+        EXPECT_TRUE(row.result.errorString.startsWith(QStringLiteral("no file name given for the ")))
+            << row.result.errorString.toStdString();
+    }
+    EXPECT_EQ(textdes::decryptFile(key, none).status, Status::InputNotFound);
+    EXPECT_EQ(messages.taken(), QStringList());
+    EXPECT_EQ(entries(), QStringList({QStringLiteral("cipher"), QStringLiteral("plain")}));
+}
 
 // Every status has words of its own.
 TEST(StatusTextTest, NamesEveryStatus)

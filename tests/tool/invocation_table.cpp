@@ -13,11 +13,17 @@ const std::string wrappedText
 
 const std::string badDecrypt = said("bad decrypt: wrong key or IV, or damaged ciphertext");
 const std::string notUtf8Plaintext
-    = said("the plaintext is not UTF-8 text (a wrong IV or a damaged first block "
-           "also gives that); decrypt-file carries any bytes");
+    = said("the plaintext is not UTF-8 text: a bad decrypt whose padding looked right by chance (wrong key "
+           "or IV, or damaged ciphertext), or bytes that are no text, which decrypt-file carries");
 const std::string saltedFormat = said("this is OpenSSL's passphrase format (Salted__): give the passphrase "
                                       "with --pass-file, TEXTDES_PASS or --pass");
 const std::string notBase64 = "the ciphertext is not Base64: ";
+const std::string bytesNotText = "; this is bytes, not text (as openssl enc writes without -a): ";
+const std::string binaryOnStandardInput
+    = said(notBase64 + "character 1 (\"\\xf1\") is outside the Base64 alphabet" + bytesNotText
+           + "give --format raw, or decrypt-file --format raw IN OUT for a plaintext of any bytes");
+const std::string binaryFile = said(notBase64 + "character 1 (\"\\xf1\") is outside the Base64 alphabet"
+                                    + bytesNotText + "give --format raw");
 const std::vector<std::string> hexKeyAndIv = {"TEXTDES_KEY_HEX=" + keyHex, "TEXTDES_IV_HEX=" + ivHex};
 
 } // namespace
@@ -28,6 +34,9 @@ const std::map<std::string, std::string> fixture = {
     {"latin1.enc", "uswO4FYhKTI="}, // "Grüße" in Latin-1
     {"junk.enc", "8SoG*gjKSVI="},
     {"salted.enc", "U2FsdGVkX197ww3IWGYMRehUIHDo3U7T"}, // openssl enc -pass pass:secret -pbkdf2
+    // printf Hello | openssl enc -des-cbc -K 38627974656b6579 -iv 696e697476656374 -provider legacy
+    // -provider default
+    {"hello.bin", "\xf1\x2a\x06\x36\x08\xca\x49\x52"},
     {"wrapped.enc",
      "OkuPwS/bYt+OtRyAWBzpgc7IHuC1PzNOrNZCBZoEokmIkRMme7w1DC8WlRr4LGem\n"
      "jJlTjLHWDaxekqoZV/sjvh1A4R7aobBImsEEzFbM7JyYK9oDKwYae0LnjANKLM9o\n"}, // openssl enc -a
@@ -176,6 +185,44 @@ const std::vector<Invocation> invocations = {
 
     // Usage errors.
     row("UnknownCommand").with({"frob"}).says(usage("unknown command \"frob\"")).exits(2),
+    row("MistypedCommand")
+        .with({"encrpyt", "x"})
+        .says(usage("unknown command \"encrpyt\"; did you mean encrypt?"))
+        .exits(2),
+    row("MistypedCommandTwoEditsOff")
+        .with({"decrpyt-fle", "x"})
+        .says(usage("unknown command \"decrpyt-fle\"; did you mean decrypt-file?"))
+        .exits(2),
+    row("MistypedIdentify")
+        .with({"identfy"})
+        .says(usage("unknown command \"identfy\"; did you mean identify?"))
+        .exits(2),
+    row("CommandBegunOfTwo").with({"enc", "x"}).says(usage("unknown command \"enc\"")).exits(2),
+    row("MistypedOption")
+        .with({"--formt", "hex", "encrypt", "x"})
+        .says(usage("unknown option '--formt'; did you mean --format?"))
+        .exits(2),
+    row("MistypedOptionWithItsValue")
+        .with({"--pas-file=@/pass.txt", "encrypt", "x"})
+        .says(usage("unknown option '--pas-file'; did you mean --pass-file?"))
+        .exits(2),
+    row("MistypedOptionOfOneDash")
+        .with({"-fromat", "hex", "encrypt", "x"})
+        .says(usage("unknown option '-fromat'; did you mean --format?"))
+        .exits(2),
+    row("OptionBegun")
+        .with({"--replace", "encrypt", "x"})
+        .says(usage("unknown option '--replace'; did you mean --replace-links?"))
+        .exits(2),
+    row("OptionBegunOfTwo")
+        .with({"--pass-f", "x", "encrypt", "x"})
+        .says(usage("unknown option '--pass-f'"))
+        .exits(2),
+    row("ShortOptionMistyped")
+        .with({"--ky", "k", "encrypt", "x"})
+        .says(usage("unknown option '--ky'; did you mean --key?"))
+        .exits(2),
+    row("NearTwoOptionsAlike").with({"--ix", "encrypt", "x"}).says(usage("unknown option '--ix'")).exits(2),
     row("UnknownOption").with({"--bogus", "encrypt"}).says(usage("unknown option '--bogus'")).exits(2),
     row("UnknownShortOption").with({"-X"}).says(usage("unknown option '-X'")).exits(2),
     row("NoHelpAll").with({"--help-all"}).says(usage("unknown option '--help-all'")).exits(2),
@@ -301,6 +348,22 @@ const std::vector<Invocation> invocations = {
         .with({"encrypt-file", "@/folder", "@/out.txt"})
         .says(said("cannot read @/folder: it is a folder"))
         .exits(1),
+    row("EmptyInputName")
+        .with({"encrypt-file", "", "@/out.txt"})
+        .says(said("no file name given for the input"))
+        .exits(1),
+    row("EmptyInputNameInPlace")
+        .with({"encrypt-file", ""})
+        .says(said("no file name given for the input"))
+        .exits(1),
+    row("EmptyInputNameToStandardOutput")
+        .with({"decrypt-file", ""})
+        .says(said("no file name given for the input"))
+        .exits(1),
+    row("EmptyOutputName")
+        .with({"decrypt-file", "@/hello.enc", ""})
+        .says(said("no file name given for the output"))
+        .exits(1),
     row("UnreadableCiphertextFile")
         .with({"decrypt-file", "@/missing"})
         .says(said("cannot read @/missing: No such file or directory"))
@@ -334,7 +397,35 @@ const std::vector<Invocation> invocations = {
     row("ZeroByteInside")
         .with({"decrypt"})
         .feeds(std::string("8SoGNgjKSVI=\0x", 14))
-        .says(said(notBase64 + "\"=\" at character 12 does not close the text"))
+        .says(said(notBase64 + "\"=\" at character 12 does not close the text" + bytesNotText
+                   + "give --format raw, or decrypt-file --format raw IN OUT for a plaintext of any bytes"))
+        .exits(1),
+    row("BinaryCiphertextOnStandardInput")
+        .with({"decrypt"})
+        .feeds("\xf1\x2a\x06\x36\x08\xca\x49\x52")
+        .says(binaryOnStandardInput)
+        .exits(1),
+    row("BinaryCiphertextInAnArgument")
+        .with({"decrypt", "\x7f\x01\x06\x36"})
+        .says(said(notBase64 + "character 1 (\"\\x7f\") is outside the Base64 alphabet" + bytesNotText
+                   + "give them on standard input with --format raw, or decrypt-file --format raw IN OUT"))
+        .exits(1),
+    row("BinaryCiphertextFileToStandardOutput")
+        .with({"decrypt-file", "@/hello.bin"})
+        .says(binaryFile)
+        .exits(1),
+    row("BinaryCiphertextFileIntoAFile")
+        .with({"decrypt-file", "@/hello.bin", "@/out.txt"})
+        .says(binaryFile)
+        .exits(1),
+    row("RawDecryptsOpensslsBinary")
+        .with({"--format", "raw", "decrypt"})
+        .feeds("\xf1\x2a\x06\x36\x08\xca\x49\x52")
+        .prints("Hello"),
+    row("TextThatIsNoBase64GetsNoWordOnBytes")
+        .with({"decrypt"})
+        .feeds("Hello, world\n")
+        .says(said(notBase64 + "character 6 (\",\") is outside the Base64 alphabet"))
         .exits(1),
     row("OpensslsPassphraseFormat").with({"decrypt-file", "@/salted.enc"}).says(saltedFormat).exits(1),
 
@@ -356,11 +447,17 @@ const std::vector<Invocation> invocations = {
         .says(badDecrypt)
         .exits(1),
     row("PlaintextNotUtf8").with({"decrypt", "uswO4FYhKTI="}).says(notUtf8Plaintext).exits(1),
+    // A wrong key whose last block ends in 0x01 by chance: openssl enc -d -K 6767656d6f656e61 gives
+    // 42 55 fd cd 31 2c 9a and exits 0.
+    row("WrongKeyWhosePaddingLooksRight")
+        .with({"--key", "ggemoena", "decrypt", "8SoGNgjKSVI="})
+        .says(notUtf8Plaintext)
+        .exits(1),
 
     // Failures: outputs.
     row("EncryptIntoAMissingFolder")
         .with({"encrypt-file", "@/hello.txt", "@/none/out.txt"})
-        .says(said("cannot write @/none/out.txt: No such file or directory"))
+        .says(said("cannot write @/none/out.txt: the folder @/none does not exist"))
         .exits(1),
     row("EncryptOntoAFolder")
         .with({"encrypt-file", "@/hello.txt", "@/folder"})
@@ -368,7 +465,11 @@ const std::vector<Invocation> invocations = {
         .exits(1),
     row("DecryptIntoAMissingFolder")
         .with({"decrypt-file", "@/hello.enc", "@/none/out.txt"})
-        .says(said("cannot write @/none/out.txt: No such file or directory"))
+        .says(said("cannot write @/none/out.txt: the folder @/none does not exist"))
+        .exits(1),
+    row("EncryptIntoAMissingFolderTwoDeep")
+        .with({"encrypt-file", "@/hello.txt", "@/none/below/out.txt"})
+        .says(said("cannot write @/none/below/out.txt: the folder @/none/below does not exist"))
         .exits(1),
     row("DecryptOntoItsInput")
         .with({"decrypt-file", "@/hello.enc", "@/./hello.enc"})

@@ -2,8 +2,9 @@
 //
 // The textdes tool against openssl enc: the ciphertexts each writes for
 // every mode, padding, key count and encoding, the other reads; texts, files
-// and hex keys both ways; and identify on openssl's ciphertexts, as a table
-// and as JSON.
+// and hex keys both ways; its binary form given to decrypt, a wrong key that
+// passes the padding check; and identify on openssl's ciphertexts, as a
+// table and as JSON.
 #include "tool/openssl_fixture.h"
 #include "tool/tool_runner.h"
 
@@ -245,6 +246,45 @@ TEST_F(OpensslRoundTripTest, FilesOfRandomBytesAndTheEmptyFile)
         EXPECT_EQ(back.status, 0) << back.err.toStdString();
         EXPECT_EQ(back.out, bytes);
     }
+}
+
+// What openssl enc writes without -a is bytes: decrypt says so and points
+// to --format raw, which then reads it.
+TEST_F(OpensslRoundTripTest, BinaryCiphertextsAreToldAsBytes)
+{
+    const QByteArray text("Grüße, in openssl's binary form");
+    const QByteArray binary
+        = opensslEnc({QStringLiteral("-des-cbc"), QStringLiteral("-K"), QString::fromStdString(keyHex),
+                      QStringLiteral("-iv"), QString::fromStdString(ivHex)},
+                     text);
+    ASSERT_EQ(binary.size(), 40);
+
+    const Result told = runTool({QStringLiteral("decrypt")}, keyAndIv, binary);
+    EXPECT_EQ(told.status, 1);
+    EXPECT_TRUE(
+        told.err.contains("this is bytes, not text (as openssl enc writes without -a): give --format raw"))
+        << told.err.toStdString();
+    const Result raw = runTool({QStringLiteral("--format"), QStringLiteral("raw"), QStringLiteral("decrypt")},
+                               keyAndIv, binary);
+    EXPECT_EQ(raw.status, 0) << raw.err.toStdString();
+    EXPECT_EQ(raw.out, text);
+}
+
+// A wrong key passes the padding check about once in 256: openssl takes
+// "ggemoena" for the table's "Hello" without a bad decrypt, and the tool
+// names the wrong key where the plaintext is no text.
+TEST_F(OpensslRoundTripTest, AWrongKeyThatPassesThePaddingCheck)
+{
+    const QByteArray wrongKey("ggemoena");
+    const QByteArray theirs = openssl({QStringLiteral("-d")}, "8SoGNgjKSVI=\n", QStringLiteral("-des-cbc"),
+                                      wrongKey.toHex().toStdString());
+    EXPECT_EQ(theirs.toHex(), QByteArray("4255fdcd312c9a"));
+
+    const Result ours = runTool({QStringLiteral("--key"), QString::fromLatin1(wrongKey),
+                                 QStringLiteral("decrypt"), QStringLiteral("8SoGNgjKSVI=")},
+                                keyAndIv);
+    EXPECT_EQ(ours.status, 1);
+    EXPECT_TRUE(ours.err.contains("wrong key or IV")) << ours.err.toStdString();
 }
 
 // Hex keys are the bytes openssl's -K takes, for each of its three ciphers.
