@@ -29,6 +29,8 @@ QByteArray ciphertextOf(const CommandLine& line, const QCommandLineParser& parse
     if (in && *in != QLatin1String("-")) {
         if (!line.isUtf8(*in))
             usageError(QStringLiteral("file names must be UTF-8"));
+        if (in->isEmpty())
+            fail(QStringLiteral("no file name given for --in"));
         if (QFileInfo(*in).isDir())
             fail(QStringLiteral("cannot read %1: it is a folder").arg(*in));
         QFile file(*in);

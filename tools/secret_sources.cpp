@@ -24,10 +24,18 @@ namespace {
 
 constexpr qint64 longestKeyFile = 64 * 1024;
 
+// Qt would print its own warning for an empty name before failing.
+void noEmptyName(const QString& path, const QString& what)
+{
+    if (path.isEmpty())
+        fail(QStringLiteral("no file name given for the %1 file").arg(what));
+}
+
 // A file's first line without its "\n", or all of it when it has no line
 // break (then broken is false).
 QByteArray firstLine(const QString& path, const QString& what, bool* broken = nullptr)
 {
+    noEmptyName(path, what);
     QFile file(path);
     const auto cannotRead = [&](const QString& reason) {
         fail(QStringLiteral("cannot read the %1 file %2: %3").arg(what, path, reason));
@@ -68,6 +76,7 @@ QByteArray keyLine(const QString& path, const QString& what)
 // cleared here, the text returned by the caller once it is decoded.
 QString hexFileText(const QString& path, const QString& what)
 {
+    noEmptyName(path, what);
     QFile file(path);
     const auto cannotRead = [&](const QString& reason) {
         fail(QStringLiteral("cannot read the %1 file %2: %3").arg(what, path, reason));

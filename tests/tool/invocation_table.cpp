@@ -364,6 +364,22 @@ const std::vector<Invocation> invocations = {
         .with({"decrypt-file", "@/hello.enc", ""})
         .says(said("no file name given for the output"))
         .exits(1),
+    row("EmptyKeyFileName")
+        .with({"--key-file", "", "encrypt", "x"})
+        .says(said("no file name given for the key file"))
+        .exits(1),
+    row("EmptyHexKeyFileName")
+        .with({"--key-hex-file", "", "encrypt", "x"})
+        .says(said("no file name given for the key file"))
+        .exits(1),
+    row("EmptyPassphraseFileName")
+        .with({"--pass-file", "", "encrypt", "x"})
+        .says(said("no file name given for the passphrase file"))
+        .exits(1),
+    row("EmptyIdentifyInputName")
+        .with({"--key", "8bytekey", "identify", "--in", ""})
+        .says(said("no file name given for --in"))
+        .exits(1),
     row("UnreadableCiphertextFile")
         .with({"decrypt-file", "@/missing"})
         .says(said("cannot read @/missing: No such file or directory"))
