@@ -64,7 +64,7 @@ declare -A purpose=(
   [time]="tools|GNU time" [git]="tools|git" [python3]="tools|Python"
 )
 group_order=(build tests oracle peers benchmarks tools other)
-declare -A group_title=([build]="the build" [tests]="the tests' framework" [oracle]="the tests' oracle"
+declare -A group_title=([build]="the build" [tests]="the tests' framework" [oracle]="the oracle"
   [peers]="the peers the suite checks its ciphertexts against" [benchmarks]="the benchmarks and their peers"
   [tools]="tools the tests run" [other]="")
 
