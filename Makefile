@@ -3,7 +3,8 @@
 # The commands of the quick start and the further test targets. Each installs
 # missing system packages first (cmake/install-deps.sh), then configures and
 # builds in a folder of its own. Builds are quiet: a step's output is shown
-# when it fails, and is kept in the build folder's logs/.
+# when it fails, and is kept in the build folder's logs/; a long step says
+# now and then how far it has come.
 BUILD_DIR ?= build
 QT6_BUILD_DIR ?= build-qt6
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
@@ -47,11 +48,12 @@ demo-build:
 	@echo "Building the library and the tool in $(BUILD_DIR)/"
 	@$(QUIETLY) $(BUILD_DIR)/logs/configure.log cmake -S . -B $(BUILD_DIR) $(RELEASE) \
 	  -DBUILD_TESTING=OFF -DTEXTDES_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)
-	@$(QUIETLY) $(BUILD_DIR)/logs/build.log cmake --build $(BUILD_DIR) --parallel $(JOBS) --target textdes_tool
+	@$(QUIETLY) --progress $(BUILD_DIR)/logs/build.log cmake --build $(BUILD_DIR) --parallel $(JOBS) --target textdes_tool
 
 # The suite under Qt 5 (build/) and under Qt 6 (build-qt6/), then both
-# installed into one prefix side by side. Prints ctest's summaries; a
-# failing test's output in full.
+# installed into one prefix side by side. Prints the count of tests of each
+# run, how many are done now and then, and ctest's summaries; a failing
+# test's output in full.
 test: build build-qt6
 	@bash cmake/run-tests.sh $(BUILD_DIR) $(JOBS) --label-exclude slow
 	@bash cmake/run-tests.sh $(QT6_BUILD_DIR) $(JOBS) --label-exclude slow
@@ -83,14 +85,14 @@ test-asan: setup
 	@echo "Building everything in $(SANITIZE_DIR)/ (ASan, UBSan)"
 	@$(QUIETLY) $(SANITIZE_DIR)/logs/configure.log cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTEXTDES_WARNINGS_AS_ERRORS=ON -DTEXTDES_SANITIZE=address,undefined $(CMAKE_FLAGS)
-	@$(QUIETLY) $(SANITIZE_DIR)/logs/build.log cmake --build $(SANITIZE_DIR) --parallel $(JOBS)
+	@$(QUIETLY) --progress $(SANITIZE_DIR)/logs/build.log cmake --build $(SANITIZE_DIR) --parallel $(JOBS)
 	@$(SANITIZER_ENV) bash cmake/run-tests.sh $(SANITIZE_DIR) $(JOBS) --label-exclude slow
 
 test-tsan: setup
 	@echo "Building the concurrency tests in $(TSAN_DIR)/ (TSan)"
 	@$(QUIETLY) $(TSAN_DIR)/logs/configure.log cmake -S . -B $(TSAN_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 	  -DTEXTDES_WARNINGS_AS_ERRORS=ON -DTEXTDES_SANITIZE=thread -DTEXTDES_BUILD_BENCHMARKS=OFF $(CMAKE_FLAGS)
-	@$(QUIETLY) $(TSAN_DIR)/logs/build.log cmake --build $(TSAN_DIR) --parallel $(JOBS) --target concurrency_tests
+	@$(QUIETLY) --progress $(TSAN_DIR)/logs/build.log cmake --build $(TSAN_DIR) --parallel $(JOBS) --target concurrency_tests
 	@$(SANITIZER_ENV) bash cmake/run-tests.sh $(TSAN_DIR) $(JOBS) --label-regex concurrency
 
 # The library, the tool and the whole suite cross-built for 64-bit Windows
@@ -113,7 +115,7 @@ fuzz:
 	@$(QUIETLY) $(FUZZ_DIR)/logs/configure.log cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ \
 	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTEXTDES_FUZZ=ON -DTEXTDES_SANITIZE=address,undefined -DBUILD_TESTING=OFF \
 	  -DTEXTDES_BUILD_BENCHMARKS=OFF
-	@$(QUIETLY) $(FUZZ_DIR)/logs/build.log cmake --build $(FUZZ_DIR) --parallel $(JOBS) --target $(FUZZERS:%=fuzz_%)
+	@$(QUIETLY) --progress $(FUZZ_DIR)/logs/build.log cmake --build $(FUZZ_DIR) --parallel $(JOBS) --target $(FUZZERS:%=fuzz_%)
 	@$(SANITIZER_ENV) bash fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(FUZZERS)
 
 # Release throughput against OpenSSL, libgcrypt and Botan (a table of ratios
@@ -199,19 +201,22 @@ abi-dump:
 setup:
 	@bash cmake/install-deps.sh test
 
-configure: setup
-	@$(QUIETLY) $(BUILD_DIR)/logs/configure.log cmake -S . -B $(BUILD_DIR) $(RELEASE) $(WITH_TESTS) \
-	  $(CMAKE_FLAGS)
+CONFIGURE_QT5 = $(QUIETLY) $(BUILD_DIR)/logs/configure.log cmake -S . -B $(BUILD_DIR) $(RELEASE) $(WITH_TESTS) \
+  $(CMAKE_FLAGS)
 
-build: configure
+configure: setup
+	@$(CONFIGURE_QT5)
+
+build: setup
 	@echo "Building everything in $(BUILD_DIR)/ (Qt 5)"
-	@$(QUIETLY) $(BUILD_DIR)/logs/build.log cmake --build $(BUILD_DIR) --parallel $(JOBS)
+	@$(CONFIGURE_QT5)
+	@$(QUIETLY) --progress $(BUILD_DIR)/logs/build.log cmake --build $(BUILD_DIR) --parallel $(JOBS)
 
 build-qt6: setup
 	@echo "Building everything in $(QT6_BUILD_DIR)/ (Qt 6)"
 	@$(QUIETLY) $(QT6_BUILD_DIR)/logs/configure.log cmake -S . -B $(QT6_BUILD_DIR) $(RELEASE) $(WITH_TESTS) \
 	  -DTEXTDES_QT_MAJOR=6 $(CMAKE_FLAGS)
-	@$(QUIETLY) $(QT6_BUILD_DIR)/logs/build.log cmake --build $(QT6_BUILD_DIR) --parallel $(JOBS)
+	@$(QUIETLY) --progress $(QT6_BUILD_DIR)/logs/build.log cmake --build $(QT6_BUILD_DIR) --parallel $(JOBS)
 
 # --one-file-system: a bare machine's root keeps the host's /dev if its run
 # was cut short.

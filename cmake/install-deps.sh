@@ -2,16 +2,18 @@
 # SPDX-License-Identifier: MIT
 #
 # Installs the Debian packages that a make target needs, when any is missing.
-# As root it runs apt-get itself; otherwise it prints the command to run and
-# fails, so nothing half-configured is built.
+# As root it runs apt-get itself, saying first in one line what it installs
+# and why, then now and then how far it has come; otherwise it prints the
+# command to run and fails, so nothing half-configured is built.
 #   cmake/install-deps.sh SET...
 # The sets: core (the library and the tool), test (the suite and the
 # benchmarks), fuzz, windows (the cross build), format, instructions, bare
 # (the bare machine test), deb (the Debian packages), docs (the API reference),
 # abi (the interface check).
 set -euo pipefail
+source "$(dirname "$0")/progress.sh"
 
-declare -A sets
+declare -A sets about
 sets[core]="cmake g++ make qtbase5-dev openssl"       # and the openssl command for the demo
 sets[test]="${sets[core]} qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libgcrypt20-dev libbotan-2-dev pkg-config strace time default-jdk-headless python3 mono-mcs git php-cli mono-runtime python3-pycryptodome"
 # qt6-base-dev: the Qt 6 build; libgtest-dev, libgmock-dev: the tests;
@@ -44,11 +46,55 @@ sets[deb]="cmake g++ make qtbase5-dev qt6-base-dev build-essential debhelper dpk
 # The packages' build dependencies (debian/control; dpkg-buildpackage also
 # wants build-essential), dpkg-buildpackage, lintian, and git for the copy
 # of the tree they are built in.
+about=([core]="the library and the tool" [test]="the test suite" [fuzz]="the fuzzers"
+  [windows]="the Windows cross build" [format]="make format" [instructions]="the instruction counts"
+  [docs]="the documentation" [abi]="the interface check" [bare]="the bare machine test"
+  [deb]="the Debian packages")
+
+# What a package is for, in a word or two, for the line that says what is
+# being installed: GROUP|WHAT. A package not named here is shown by its name.
+declare -A purpose=(
+  [cmake]="build|CMake" [g++]="build|g++" [make]="build|make" [qtbase5-dev]="build|Qt 5"
+  [qt6-base-dev]="build|Qt 6" [pkg-config]="build|pkg-config" [libgtest-dev]="tests|GoogleTest"
+  [libgmock-dev]="tests|GoogleTest" [libssl-dev]="oracle|OpenSSL's libcrypto"
+  [openssl]="oracle|the openssl command" [default-jdk-headless]="peers|a JDK for Java"
+  [mono-mcs]="peers|Mono for .NET" [mono-runtime]="peers|Mono for .NET" [php-cli]="peers|PHP"
+  [python3-pycryptodome]="peers|pycryptodome" [libbenchmark-dev]="benchmarks|Google Benchmark"
+  [libgcrypt20-dev]="benchmarks|libgcrypt" [libbotan-2-dev]="benchmarks|Botan" [strace]="tools|strace"
+  [time]="tools|GNU time" [git]="tools|git" [python3]="tools|Python"
+)
+group_order=(build tests oracle peers benchmarks tools other)
+declare -A group_title=([build]="the build" [tests]="the tests' framework" [oracle]="the oracle"
+  [peers]="the peers the suite checks its ciphertexts against" [benchmarks]="the benchmarks and their peers"
+  [tools]="tools the tests run" [other]="")
+
+# "the build (CMake, Qt 6); the peers ... (a JDK for Java, PHP)" for the
+# packages given.
+what_for() {
+  local package group what list
+  declare -A in_group
+  for package in "$@"; do
+    group=other what=$package
+    [[ -z ${purpose[$package]:-} ]] || group=${purpose[$package]%%|*} what=${purpose[$package]#*|}
+    [[ ", ${in_group[$group]:-}, " == *", $what, "* ]] || in_group[$group]+="${in_group[$group]:+, }$what"
+  done
+  for group in "${group_order[@]}"; do
+    [[ -n ${in_group[$group]:-} ]] || continue
+    if [[ -n ${group_title[$group]} ]]; then
+      list+="${list:+; }${group_title[$group]} (${in_group[$group]})"
+    else
+      list+="${list:+; }${in_group[$group]}"
+    fi
+  done
+  echo "$list"
+}
 
 [[ $# -gt 0 ]] || set -- test
 packages=()
+needed_for=""
 for set in "$@"; do
   [[ -n ${sets[$set]:-} ]] || { echo "install-deps.sh: no set \"$set\"" >&2; exit 2; }
+  needed_for+="${needed_for:+ and }${about[$set]}"
   read -r -a more <<<"${sets[$set]}"
   packages+=("${more[@]}")
 done
@@ -70,22 +116,45 @@ if [[ $(id -u) -ne 0 ]]; then
   command -v sudo >/dev/null && as_root="sudo "
   install="${as_root}apt-get install -y --no-install-recommends ${missing[*]}"
   compgen -G '/var/lib/apt/lists/*_Packages*' >/dev/null || install="${as_root}apt-get update && $install"
-  echo "textdes needs these Debian packages: ${missing[*]}" >&2
+  echo "textdes needs these Debian packages for $needed_for: ${missing[*]}" >&2
   echo "Install them${as_root:+ with sudo}${as_root:- as root}, then run this again:" >&2
   echo "  $install" >&2
   exit 1
 fi
 
-echo "Installing ${missing[*]}"
+count="${#missing[@]} Debian packages"
+[[ ${#missing[@]} -ne 1 ]] || count="1 Debian package"
+echo "Installing $count (and what they need) for $needed_for: $(what_for "${missing[@]}")"
+echo "  ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 log=$(mktemp)
-trap 'rm -f "$log"' EXIT
+status_log=$(mktemp)
+trap 'stop_watching; rm -f "$log" "$status_log"' EXIT
 # Another apt (an unattended upgrade, a second make target) may hold the
 # dpkg lock: apt waits for it, and this says so once while it does.
 wait_for_lock=(-o DPkg::Lock::Timeout=900)
 { apt-get "${wait_for_lock[@]}" update -q && \
-  apt-get "${wait_for_lock[@]}" install -y -q --no-install-recommends "${missing[@]}"; } >"$log" 2>&1 &
+  apt-get "${wait_for_lock[@]}" -o APT::Status-Fd=3 install -y -q --no-install-recommends "${missing[@]}" \
+    3>"$status_log"; } >"$log" 2>&1 &
 apt=$!
+
+# apt's own status lines: "dlstatus:FILE:PERCENT:..." while it downloads,
+# "pmstatus:PACKAGE[:ARCH]:PERCENT:..." while dpkg unpacks and sets up.
+installing() {
+  local last phase percent
+  last=$(tail -n 1 "$status_log")
+  if [[ -z $last ]]; then
+    echo "reading the package lists"
+    return
+  fi
+  read -r phase percent < <(sed -nE 's/^(dl|pm)status:([^:]*:){1,2}([0-9]+)(\.[0-9]*)?:.*/\1 \3/p' <<<"$last")
+  case $phase in
+    dl) echo "downloading, $percent%" ;;
+    pm) echo "unpacking and setting up, $percent%" ;;
+  esac
+}
+start=$SECONDS
+start_watching installing
 told=""
 while kill -0 "$apt" 2>/dev/null; do
   if [[ -z $told ]] && grep -q "Waiting for cache lock" "$log"; then
@@ -96,6 +165,9 @@ while kill -0 "$apt" 2>/dev/null; do
   sleep 1
 done
 if ! wait "$apt"; then
+  stop_watching
   cat "$log" >&2
   exit 1
 fi
+stop_watching
+echo "  installed in $(duration $((SECONDS - start)))"

@@ -19,7 +19,7 @@ bash cmake/quietly.sh "$build/logs/configure.log" cmake -S . -B "$build" \
   -DCMAKE_BUILD_TYPE=Release -DTEXTDES_WARNINGS_AS_ERRORS=ON -DTEXTDES_QT_MAJOR="$major" -DTEXTDES_CORE_ONLY=OFF \
   -DTEXTDES_GTEST_SOURCE_DIR=/usr/src/googletest -DTEXTDES_BUILD_BENCHMARKS=OFF -DOPENSSL_USE_STATIC_LIBS=ON \
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
-bash cmake/quietly.sh "$build/logs/build.log" cmake --build "$build" --parallel "$jobs"
+bash cmake/quietly.sh --progress "$build/logs/build.log" cmake --build "$build" --parallel "$jobs"
 
 export WINEPREFIX=$PWD/$build/wineprefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 mkdir -p "$WINEPREFIX"

@@ -2,12 +2,15 @@
 # SPDX-License-Identifier: MIT
 #
 # The quick start on a bare Debian 12: builds a minimal root file system with
-# debootstrap, clones this repository's HEAD into it, and runs there what a
-# new user runs, failing on any step that would need a hand:
+# debootstrap, clones this repository's HEAD into it, into each user's home,
+# and runs there what a new user runs, failing on any step that would need a
+# hand:
 #   1. ./demo as a user who is not root: it must name the packages to install
 #      (without sudo, which a minimal Debian lacks) and build nothing;
 #   2. ./demo as root;
-#   3. ./test as root;
+#   3. ./test as root, in root's home (mode 700), where no other user may
+#      reach the build tree: the tests that run the tool as another user
+#      must get by without it;
 #   4. with DEBS, a folder of the Debian packages (make deb): those packages
 #      on a copy of the bare Debian taken before step 1, installed with
 #      apt-get and used by a consumer's build and by hand
@@ -91,10 +94,13 @@ mount_system() {
 }
 mount_system "$root"
 
-git clone --quiet "$repo" "$root/src/textdes"
 chroot "$root" useradd --create-home --uid 4321 newuser
+git clone --quiet "$repo" "$root/home/newuser/textdes"
+chroot "$root" chown -R newuser:newuser /home/newuser/textdes
+chmod 700 "$root/root"
+git clone --quiet "$repo" "$root/root/textdes"
 
-# A login's environment, not this one's.
+# A login's environment, not this one's, in the user's clone.
 in_root() {
   local user=$1
   shift
@@ -102,7 +108,7 @@ in_root() {
   [[ $user == root ]] || home=/home/$user
   chroot "$root" /usr/bin/setpriv --reuid="$user" --regid="$user" --init-groups \
     /usr/bin/env -i HOME="$home" USER="$user" PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-    TERM=dumb /bin/bash -c "cd /src/textdes && $*"
+    TERM=dumb /bin/bash -c "cd $home/textdes && $*"
 }
 
 echo "./demo as a user who is not root"
@@ -110,7 +116,7 @@ status=0
 in_root newuser ./demo >"$folder/logs/demo-user.log" 2>&1 || status=$?
 cat "$folder/logs/demo-user.log"
 if [[ $status -eq 0 ]] || ! grep -q '^  apt-get .*install .*qtbase5-dev' "$folder/logs/demo-user.log" ||
-  grep -q sudo "$folder/logs/demo-user.log" || [[ -e $root/src/textdes/build ]]; then
+  grep -q sudo "$folder/logs/demo-user.log" || [[ -e $root/home/newuser/textdes/build ]]; then
   echo "bare_machine.sh: ./demo as a user must name the apt-get line to run as root and build nothing" >&2
   exit 1
 fi
@@ -138,7 +144,7 @@ if [[ -n $debs ]]; then
   check=$packages_root/root/packages
   mkdir -p "$check/debs"
   cp "$debs"/*.deb "$check/debs/"
-  cp -r "$root/src/textdes/examples/consumer" "$root/src/textdes/tests/debian_packages.sh" "$check/"
+  cp -r "$root/root/textdes/examples/consumer" "$root/root/textdes/tests/debian_packages.sh" "$check/"
   before=$(chroot "$packages_root" dpkg-query -W -f='${Package}\n' | wc -l)
   if ! chroot "$packages_root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb \
     /bin/bash /root/packages/debian_packages.sh /root/packages/debs /root/packages/consumer \

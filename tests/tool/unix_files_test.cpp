@@ -6,6 +6,7 @@
 // standard streams under a memory limit, an interrupt, a terminal).
 #include "support/named_row.h"
 #include "support/table_test.h"
+#include "tool/tool_as_another_user.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -57,6 +58,7 @@ struct Result {
 // $M a folder beside it for notes, TEXTDES_KEY=8bytekey and
 // TEXTDES_IV=initvect, and what they give. Each field is set by name.
 struct Case : textdes::testing::NamedRow<Case> {
+    bool anotherUser = false;      // $U runs the tool as a user who is not root
     std::string prerequisite = ""; // run first; the row is skipped, with its output, if it fails
     std::string setup = "";        // run next; must succeed
     std::string command = "";      // its standard output, error and status are checked
@@ -69,6 +71,7 @@ struct Case : textdes::testing::NamedRow<Case> {
     std::string check = "";   // run last; must succeed, and says why not
     std::string cleanup = ""; // run at the end whatever happened
 
+    Case byAnotherUser() const { return set(&Case::anotherUser, true); }
     Case needs(std::string value) const { return set(&Case::prerequisite, std::move(value)); }
     Case given(std::string value) const { return set(&Case::setup, std::move(value)); }
     Case runs(std::string value) const { return set(&Case::command, std::move(value)); }
@@ -99,7 +102,7 @@ Case row(std::string name)
     return c;
 }
 
-QProcessEnvironment environment(const QString& notes)
+QProcessEnvironment environment(const QString& notes, const QString& anotherUser = QString())
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     for (const char* ours :
@@ -110,17 +113,20 @@ QProcessEnvironment environment(const QString& notes)
     environment.insert(QStringLiteral("TEXTDES_IV"), QStringLiteral("initvect"));
     environment.insert(QStringLiteral("T"), tool);
     environment.insert(QStringLiteral("M"), notes);
+    if (!anotherUser.isEmpty())
+        environment.insert(QStringLiteral("U"), anotherUser);
     return environment;
 }
 
-Result shell(const std::string& script, const QString& folder, const QString& notes, int seconds = 120)
+Result shell(const std::string& script, const QString& folder, const QString& notes,
+             const QString& anotherUser = QString())
 {
     QProcess process;
-    process.setProcessEnvironment(environment(notes));
+    process.setProcessEnvironment(environment(notes, anotherUser));
     process.setWorkingDirectory(folder);
     process.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromStdString(script)});
     process.closeWriteChannel();
-    EXPECT_TRUE(process.waitForFinished(seconds * 1000)) << "did not finish: " << script;
+    EXPECT_TRUE(process.waitForFinished(120 * 1000)) << "did not finish: " << script;
     return {process.readAllStandardOutput().toStdString(), process.readAllStandardError().toStdString(),
             process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1};
 }
@@ -155,26 +161,38 @@ protected:
     void TearDown() override
     {
         if (!GetParam().cleanup.empty())
-            shell(GetParam().cleanup, m_folder.path(), m_notes.path());
+            shell(GetParam().cleanup);
+    }
+
+    Result shell(const std::string& script) const
+    {
+        return ::shell(script, m_folder.path(), m_notes.path(), m_anotherUser.command());
     }
 
     QTemporaryDir m_folder;
     QTemporaryDir m_notes;
+    textdes::testing::ToolAsAnotherUser m_anotherUser;
 };
 
 TEST_P(UnixFilesTest, GivesItsStatusMessagesAndFiles)
 {
     const Case& c = GetParam();
     const QString folder = m_folder.path();
+    if (c.anotherUser) {
+        const std::string whyNot = m_anotherUser.prepare(tool, folder);
+        if (!whyNot.empty())
+            GTEST_SKIP() << whyNot;
+        ASSERT_FALSE(HasFailure());
+    }
     if (!c.prerequisite.empty()) {
-        const Result needed = shell(c.prerequisite, folder, m_notes.path());
+        const Result needed = shell(c.prerequisite);
         if (needed.status != 0)
             GTEST_SKIP() << "needs " << c.prerequisite << ": " << needed.out << needed.err;
     }
-    const Result prepared = shell(c.setup, folder, m_notes.path());
+    const Result prepared = shell(c.setup);
     ASSERT_EQ(prepared.status, 0) << prepared.err;
 
-    const Result result = shell(c.command, folder, m_notes.path());
+    const Result result = shell(c.command);
     EXPECT_EQ(result.out, c.out);
     EXPECT_EQ(result.err, QString::fromStdString(c.err).replace(QLatin1Char('@'), folder).toStdString());
     EXPECT_EQ(result.status, c.status);
@@ -187,7 +205,7 @@ TEST_P(UnixFilesTest, GivesItsStatusMessagesAndFiles)
     }
     EXPECT_EQ(entries, expected);
     if (!c.check.empty()) {
-        const Result checked = shell(c.check, folder, m_notes.path());
+        const Result checked = shell(c.check);
         EXPECT_EQ(checked.status, 0) << c.check << ": " << checked.out << checked.err;
     }
 }
@@ -201,9 +219,6 @@ const std::string linkedFile = ": it has 2 names (hard links), which would go on
 const std::string badDecrypt = "bad decrypt: wrong key or IV, or damaged ciphertext";
 const std::string knownCiphers
     = ": textdes knows des-cbc, des-ecb, des-ede-cbc, des-ede, des-ede3-cbc and des-ede3";
-// As the user nobody where the tests run as root, who may write anywhere.
-const std::string asAnotherUser = "$( [ \"$(id -u)\" = 0 ] && echo setpriv --reuid=65534 --regid=65534 "
-                                  "--clear-groups )";
 
 const Case cases[] = {
     // A path naming a descriptor the process holds is written through it.
@@ -324,11 +339,12 @@ const Case cases[] = {
         .runs("\"$T\" encrypt-file " + std::string(300, 'x') + " out")
         .exits(1)
         .says(said("cannot read " + std::string(300, 'x') + ": File name too long")),
+    // As root, who may write anywhere, the tool runs as nobody.
     row("FolderNotWritable")
-        .needs("command -v setpriv && chmod 755 . && " + asAnotherUser + " test -x \"$PWD\"")
+        .byAnotherUser()
         .given("printf Hello > p; chmod 644 p; mkdir ro; printf old > ro/out; chmod 666 ro/out; "
                "chmod 555 ro")
-        .runs(asAnotherUser + " \"$T\" encrypt-file p ro/out")
+        .runs("\"$U\" encrypt-file p ro/out")
         .exits(1)
         .says(said("cannot write ro/out: Permission denied: the folder @/ro may not be written"))
         .leaves({{"p", "Hello"}, {"ro/", ""}})
