@@ -207,7 +207,7 @@ void openDevice(QFile& device, const QString& name)
     device.open(descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
 #else
     QString reason;
-    if (!openWindowsDevice(device, name, reason))
+    if (!openWindowsDevice(device, name, QIODevice::WriteOnly, reason))
         fail(QStringLiteral("cannot write %1: %2").arg(name, reason));
 #endif
 }
@@ -226,7 +226,12 @@ void streamOut(const Invocation& invocation, const QString& in, const QString& o
     if (!fromStandardInput) {
         if (QFileInfo(in).isDir())
             fail(QStringLiteral("cannot read %1: it is a folder").arg(in));
-        if (!file.open(QIODevice::ReadOnly))
+#ifdef Q_OS_WIN
+        QString reason;
+        if (isWindowsDevice(in) && !openWindowsDevice(file, in, QIODevice::ReadOnly, reason))
+            fail(QStringLiteral("cannot read %1: %2").arg(in, reason));
+#endif
+        if (!file.isOpen() && !file.open(QIODevice::ReadOnly))
             fail(QStringLiteral("cannot read %1: %2").arg(in, file.errorString()));
     }
     QFile device;

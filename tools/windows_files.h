@@ -18,8 +18,9 @@ bool isWindowsDevice(const QString& path);
 // there is none.
 qint64 windowsLinkCount(const QString& path);
 
-// The device opened for writing as the system opens the name, or false
-// with the system's reason; Qt would make "NUL" a file in the current folder.
-bool openWindowsDevice(QFile& device, const QString& path, QString& reason);
+// The device opened for reading or writing (mode) as the system opens the
+// name, or false with the system's reason; Qt would make "NUL" a file in
+// the current folder.
+bool openWindowsDevice(QFile& device, const QString& path, QIODevice::OpenMode mode, QString& reason);
 
 } // namespace tool

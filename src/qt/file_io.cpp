@@ -68,20 +68,22 @@ std::optional<int> descriptorError(int descriptor, bool forWriting)
 #ifdef Q_OS_WIN
 // A device opened by the system under the name given, which applies the
 // rules of device names: Qt's file engine would make "NUL" a file's path.
-std::optional<QString> openDevice(QFile& device, const QString& path)
+std::optional<QString> openDevice(QFile& device, const QString& path, QIODevice::OpenMode mode)
 {
+    const bool reading = mode == QIODevice::ReadOnly;
     const HANDLE handle
-        = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()), GENERIC_WRITE,
-                      FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                      reading ? GENERIC_READ : GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, 0, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return qt_error_string(static_cast<int>(GetLastError()));
-    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    const int descriptor
+        = _open_osfhandle(reinterpret_cast<intptr_t>(handle), (reading ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
     if (descriptor < 0) {
         CloseHandle(handle);
         return systemReason(errno);
     }
-    if (!device.open(descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered,
-                     QFileDevice::AutoCloseHandle)) {
+    if (!device.open(descriptor, mode | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
         _close(descriptor);
         return device.errorString();
     }
@@ -127,6 +129,13 @@ Outcome<> FileReader::open()
         if (const std::optional<int> error = descriptorError(*held, false))
             return Outcome<>::inputFailed(Status::InputReadError, systemReason(*error));
     }
+#ifdef Q_OS_WIN
+    if (isDevicePath(m_path)) {
+        if (const std::optional<QString> reason = openDevice(m_file, m_path, QIODevice::ReadOnly))
+            return Outcome<>::inputFailed(Status::InputReadError, *reason);
+        return {};
+    }
+#endif
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return unreadable(m_path, m_file);
     // Files of /proc and the like tell a size of 0 and hold more.
@@ -199,7 +208,7 @@ Outcome<> FileWriter::open()
         m_device = std::make_unique<QFile>(m_path);
 #ifdef Q_OS_WIN
         if (isDevicePath(m_path)) {
-            if (const std::optional<QString> reason = openDevice(*m_device, m_path))
+            if (const std::optional<QString> reason = openDevice(*m_device, m_path, QIODevice::WriteOnly))
                 return failed(*reason);
             return {};
         }

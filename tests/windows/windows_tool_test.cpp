@@ -11,6 +11,7 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -30,7 +31,10 @@ using namespace textdes::testing;
 // library's reading.
 QByteArray binaryPlaintext()
 {
-    return QByteArray("\x1a" "first\r\nsecond\rthird\n\x00\x1a\r\n", 24) + randomBytes(70000) + "\r\n\x1a";
+    return QByteArray("\x1a"
+                      "first\r\nsecond\rthird\n\x00\x1a\r\n",
+                      24)
+        + randomBytes(70000) + "\r\n\x1a";
 }
 
 class WindowsPipeTest : public OpensslRoundTripTest {
@@ -68,12 +72,13 @@ TEST_F(WindowsPipeTest, BinaryBytesThroughPipesRoundTripAsOpensslSealsThem)
         const QString sealedPath = path(QStringLiteral("sealed.enc"));
         const QString openedPath = path(QStringLiteral("opened"));
 
-        const Result toFile = tool({QStringLiteral("encrypt-file"), QStringLiteral("-"), sealedPath}, plaintext);
+        const Result toFile
+            = tool({QStringLiteral("encrypt-file"), QStringLiteral("-"), sealedPath}, plaintext);
         EXPECT_EQ(toFile.status, 0) << toFile.err.toStdString();
         EXPECT_EQ(read(QStringLiteral("sealed.enc")).trimmed(), expected.trimmed());
 
-        const Result piped = tool({QStringLiteral("encrypt-file"), QStringLiteral("-"), QStringLiteral("-")},
-                                  plaintext);
+        const Result piped
+            = tool({QStringLiteral("encrypt-file"), QStringLiteral("-"), QStringLiteral("-")}, plaintext);
         EXPECT_EQ(piped.status, 0) << piped.err.toStdString();
         EXPECT_EQ(piped.out.trimmed().toHex(), expected.trimmed().toHex());
 
@@ -90,8 +95,8 @@ TEST_F(WindowsPipeTest, BinaryBytesThroughPipesRoundTripAsOpensslSealsThem)
         EXPECT_EQ(both.status, 0) << both.err.toStdString();
         EXPECT_EQ(both.out.toHex(), plaintext.toHex());
     }
-    EXPECT_EQ(entries(), (QStringList{QStringLiteral("opened"), QStringLiteral("plain"),
-                                      QStringLiteral("sealed.enc")}));
+    EXPECT_EQ(entries(),
+              (QStringList{QStringLiteral("opened"), QStringLiteral("plain"), QStringLiteral("sealed.enc")}));
 }
 
 // Into a file from a pipe, the file is replaced only by a whole, good
@@ -99,11 +104,12 @@ TEST_F(WindowsPipeTest, BinaryBytesThroughPipesRoundTripAsOpensslSealsThem)
 TEST_F(WindowsPipeTest, AFileFromAPipeIsReplacedOnlyWhenAllWentWell)
 {
     write(QStringLiteral("kept"), "the old contents");
-    const QByteArray sealed = sealedByOpenssl(binaryPlaintext(), {QStringLiteral("-a"), QStringLiteral("-A")});
-    const Result wrongKey = runTool({QStringLiteral("--key"), QStringLiteral("otherkey"),
-                                     QStringLiteral("decrypt-file"), QStringLiteral("-"),
-                                     path(QStringLiteral("kept"))},
-                                    {"TEXTDES_IV=initvect"}, sealed);
+    const QByteArray sealed
+        = sealedByOpenssl(binaryPlaintext(), {QStringLiteral("-a"), QStringLiteral("-A")});
+    const Result wrongKey
+        = runTool({QStringLiteral("--key"), QStringLiteral("otherkey"), QStringLiteral("decrypt-file"),
+                   QStringLiteral("-"), path(QStringLiteral("kept"))},
+                  {"TEXTDES_IV=initvect"}, sealed);
     EXPECT_EQ(wrongKey.status, 1);
     EXPECT_TRUE(wrongKey.err.contains("bad decrypt")) << wrongKey.err.toStdString();
     EXPECT_EQ(read(QStringLiteral("kept")), "the old contents");
@@ -112,31 +118,45 @@ TEST_F(WindowsPipeTest, AFileFromAPipeIsReplacedOnlyWhenAllWentWell)
     const Result folder = runTool(
         {QStringLiteral("encrypt-file"), QStringLiteral("-"), path(QStringLiteral("folder"))}, keyAndIv, "x");
     EXPECT_EQ(folder.status, 1);
-    EXPECT_EQ(folder.err.toStdString(), said("cannot write " + path(QStringLiteral("folder")).toStdString()
-                                             + ": it is a folder"));
+    EXPECT_EQ(folder.err.toStdString(),
+              said("cannot write " + path(QStringLiteral("folder")).toStdString() + ": it is a folder"));
     EXPECT_EQ(entries(),
               (QStringList{QStringLiteral("folder"), QStringLiteral("kept"), QStringLiteral("plain")}));
 }
 
-// Run in the test's folder, where a device's name is also a file's; the
-// folder before it is put back, as the tool's path is on its drive.
+// Run in the test's folder, where a device's name is also a file's. The
+// tool's path, without a drive letter, is made whole first: from another
+// drive it would name nothing.
 class WindowsDeviceTest : public FolderFixture {
 protected:
     void SetUp() override
     {
         FolderFixture::SetUp();
+        m_tool = QFileInfo(tool).absoluteFilePath();
         m_previous = QDir::currentPath();
         ASSERT_TRUE(QDir::setCurrent(dir.path()));
     }
     void TearDown() override { QDir::setCurrent(m_previous); }
 
+    Result runHere(const QStringList& arguments) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(environmentWith(keyAndIv));
+        process.start(m_tool, arguments);
+        EXPECT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
+        process.closeWriteChannel();
+        return finished(process);
+    }
+
 private:
+    QString m_tool;
     QString m_previous;
 };
 
 // The null device under the names Windows gives it in every folder,
-// written directly as /dev/null is, by the tool and the reporting API:
-// nothing is made in the folder, no save file is left.
+// written directly as /dev/null is, by the tool and the reporting API, and
+// read as the empty input: nothing is made in the folder, no save file is
+// left.
 TEST_F(WindowsDeviceTest, TheNullDeviceIsWrittenUnderEachOfItsNames)
 {
     write(QStringLiteral("plain"), binaryPlaintext());
@@ -148,15 +168,18 @@ TEST_F(WindowsDeviceTest, TheNullDeviceIsWrittenUnderEachOfItsNames)
     for (const QString& device : {QStringLiteral("NUL"), QStringLiteral("nul"), QStringLiteral("\\\\.\\NUL"),
                                   QStringLiteral("NUL.txt"), path(QStringLiteral("NUL"))}) {
         SCOPED_TRACE(device.toStdString());
-        const Result sealed = runTool({QStringLiteral("encrypt-file"), QStringLiteral("plain"), device}, keyAndIv);
+        const Result sealed = runHere({QStringLiteral("encrypt-file"), QStringLiteral("plain"), device});
         EXPECT_EQ(sealed.status, 0) << sealed.err.toStdString();
         EXPECT_EQ(sealed.err, QByteArray());
-        const Result opened = runTool({QStringLiteral("decrypt-file"), QStringLiteral("sealed"), device}, keyAndIv);
+        const Result opened = runHere({QStringLiteral("decrypt-file"), QStringLiteral("sealed"), device});
         EXPECT_EQ(opened.status, 0) << opened.err.toStdString();
         const textdes::FileResult encrypted = textdes::encryptFile(key, QStringLiteral("plain"), device);
         EXPECT_EQ(encrypted.status, textdes::Status::Ok) << encrypted.errorString.toStdString();
         const textdes::FileResult decrypted = textdes::decryptFile(key, QStringLiteral("sealed"), device);
         EXPECT_EQ(decrypted.status, textdes::Status::Ok) << decrypted.errorString.toStdString();
+        // printf '' | openssl enc -des-cbc -K 38627974656b6579 -iv 696e697476656374 -a -A
+        const Result empty = runHere({QStringLiteral("encrypt-file"), device, QStringLiteral("-")});
+        EXPECT_EQ(empty.out, "8A28BqM1fAc=") << empty.err.toStdString();
         EXPECT_EQ(entries(), before);
     }
 }
@@ -172,11 +195,13 @@ TEST_F(WindowsDeviceTest, TheConsoleIsADeviceNeverAFile)
     if (hasConsole)
         CloseHandle(console);
     const textdes::Key key = textdes::Key::fromText(QStringLiteral("8bytekey"), QStringLiteral("initvect"));
-    const textdes::FileResult written = textdes::encryptFile(key, QStringLiteral("plain"), QStringLiteral("CON"));
+    const textdes::FileResult written
+        = textdes::encryptFile(key, QStringLiteral("plain"), QStringLiteral("CON"));
     if (hasConsole)
         EXPECT_EQ(written.status, textdes::Status::Ok) << written.errorString.toStdString();
     else
-        EXPECT_FALSE(written.errorString.contains(QStringLiteral("Invalid name"))) << written.errorString.toStdString();
+        EXPECT_FALSE(written.errorString.contains(QStringLiteral("Invalid name")))
+            << written.errorString.toStdString();
     EXPECT_EQ(entries(), QStringList{QStringLiteral("plain")});
 }
 
@@ -195,10 +220,9 @@ TEST(WindowsConsoleTest, WithoutAConsoleTheOemCodePageIsReadAndSaidSo)
 
     QProcess process;
     process.setProcessEnvironment(environmentWith(keyAndIv));
-    process.setCreateProcessArgumentsModifier(
-        [](QProcess::CreateProcessArguments* arguments) {
-            arguments->flags = (arguments->flags & ~CREATE_NO_WINDOW) | DETACHED_PROCESS;
-        });
+    process.setCreateProcessArgumentsModifier([](QProcess::CreateProcessArguments* arguments) {
+        arguments->flags = (arguments->flags & ~CREATE_NO_WINDOW) | DETACHED_PROCESS;
+    });
     process.start(tool, {QStringLiteral("--encoding"), QStringLiteral("console"), QStringLiteral("encrypt")});
     ASSERT_TRUE(process.waitForStarted()) << process.errorString().toStdString();
     process.write(bytes);
