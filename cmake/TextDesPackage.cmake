@@ -53,12 +53,18 @@ if(WIN32)
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_VENDOR textdes)
   set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
-  # A Windows user's README, with Windows' line ends, rather than the Linux one.
+  # A Windows user's README, rather than the Linux one: with Windows' line
+  # ends, and a UTF-8 byte-order mark, by which Notepad and the older
+  # editors take its few characters outside ASCII for UTF-8.
   get_filename_component(TEXTDES_QT_DLL "${qt_core_dll}" NAME)
   set(TEXTDES_TOOL_NAME textdes${TEXTDES_NAME_SUFFIX})
   set(TEXTDES_DLL_NAME textdes${TEXTDES_NAME_SUFFIX})
-  configure_file(cmake/windows/README-Windows.txt.in "${PROJECT_BINARY_DIR}/package/README-Windows.txt" @ONLY
-    NEWLINE_STYLE CRLF)
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS cmake/windows/README-Windows.txt.in)
+  file(READ cmake/windows/README-Windows.txt.in readme)
+  string(ASCII 239 187 191 utf8_byte_order_mark)
+  file(WRITE "${PROJECT_BINARY_DIR}/package/README-Windows.txt.in" "${utf8_byte_order_mark}${readme}")
+  configure_file("${PROJECT_BINARY_DIR}/package/README-Windows.txt.in"
+    "${PROJECT_BINARY_DIR}/package/README-Windows.txt" @ONLY NEWLINE_STYLE CRLF)
   install(FILES "${PROJECT_SOURCE_DIR}/LICENSE" "${PROJECT_BINARY_DIR}/package/README-Windows.txt" DESTINATION .
     COMPONENT runtime)
   include(CPack)

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
@@ -20,6 +21,14 @@
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
+#endif
+
+#ifdef Q_OS_WIN
+#include "windows_files.h"
+
+#include <windows.h>
+
+#include <io.h>
 #endif
 
 namespace tool {
@@ -98,12 +107,18 @@ bool isStandardOutput(const QString& out)
 // the descriptor the process holds.
 bool isDeviceByItsName(const QString& path)
 {
+#ifdef Q_OS_WIN
+    if (isWindowsDevice(path))
+        return true;
+#endif
     const QFileInfo info(path);
     return info.exists() && !info.isSymLink() && !info.isFile() && !info.isDir();
 }
 
 bool isRegularOrNew(const QString& path)
 {
+    if (isDeviceByItsName(path))
+        return false;
     const QFileInfo info(path);
     return info.isFile() || (!info.exists() && !info.isSymLink());
 }
@@ -117,7 +132,8 @@ qint64 otherNames(const QString& path)
     if (::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISREG(status.st_mode))
         return static_cast<qint64>(status.st_nlink) - 1;
 #else
-    Q_UNUSED(path);
+    if (const qint64 names = windowsLinkCount(path); names > 1)
+        return names - 1;
 #endif
     return 0;
 }
@@ -207,9 +223,9 @@ void openDevice(QFile& device, const QString& name)
         fail(QStringLiteral("cannot write %1: %2").arg(name, QString::fromLocal8Bit(std::strerror(errno))));
     device.open(descriptor, QIODevice::WriteOnly | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle);
 #else
-    device.setFileName(name);
-    if (!device.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        fail(QStringLiteral("cannot write %1: %2").arg(name, device.errorString()));
+    QString reason;
+    if (!openWindowsDevice(device, name, QIODevice::WriteOnly, reason))
+        fail(QStringLiteral("cannot write %1: %2").arg(name, reason));
 #endif
 }
 
@@ -229,7 +245,12 @@ void streamOut(const Invocation& invocation, const QString& in, const QString& o
             fail(QStringLiteral("no file name given for the input"));
         if (QFileInfo(in).isDir())
             fail(QStringLiteral("cannot read %1: it is a folder").arg(in));
-        if (!file.open(QIODevice::ReadOnly))
+#ifdef Q_OS_WIN
+        QString reason;
+        if (isWindowsDevice(in) && !openWindowsDevice(file, in, QIODevice::ReadOnly, reason))
+            fail(QStringLiteral("cannot read %1: %2").arg(in, reason));
+#endif
+        if (!file.isOpen() && !file.open(QIODevice::ReadOnly))
             fail(QStringLiteral("cannot read %1: %2").arg(in, file.errorString()));
     }
     QFile device;
@@ -344,9 +365,53 @@ QString inputPath(const Invocation& invocation)
 #ifdef Q_OS_UNIX
     return QStringLiteral("/dev/stdin");
 #else
-    fail(QStringLiteral("standard input is read into a file only on Unix here: give IN a path"));
+    fail(QStringLiteral("cannot write standard input in place: it is no regular file"));
 #endif
 }
+
+#ifdef Q_OS_WIN
+// Standard input into OUT, where Windows has no name of it for the
+// library to open: read as a stream into a save file, which replaces a
+// regular OUT only once the operation succeeded and it was synced.
+void standardInputInto(const Invocation& invocation, const QString& out, StreamOperation operation)
+{
+    if (isDeviceByItsName(out)) {
+        streamOut(invocation, standardName, out, operation);
+        return;
+    }
+    if (QFileInfo(out).isDir())
+        fail(QStringLiteral("cannot write %1: it is a folder").arg(out));
+    const qint64 names = otherNames(out);
+    if (names > 0 && !invocation.replaceLinks)
+        fail(messageOf(invocation, textdes::Status::MultipleLinks,
+                       QStringLiteral("cannot write %1: it has %2 names (hard links), which would go on "
+                                      "holding what it holds now")
+                           .arg(out, QString::number(names + 1))));
+    QSaveFile file(out);
+    if (!file.open(QIODevice::WriteOnly))
+        fail(QStringLiteral("cannot write %1: %2").arg(out, file.errorString()));
+    StandardInput in;
+    textdes::FileResult result;
+    {
+        // An interrupt waits for the next piece only where one is sure to come.
+        const bool fromFile = GetFileType(GetStdHandle(STD_INPUT_HANDLE)) == FILE_TYPE_DISK;
+        Operation running(invocation, fromFile, isTerminal(0), false);
+        result = operation(invocation.key, in, file, invocation.options, running.options());
+    }
+    if (result) {
+        const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(file.handle()));
+        if (!file.flush() || handle == INVALID_HANDLE_VALUE || !FlushFileBuffers(handle) || !file.commit())
+            fail(QStringLiteral("cannot write %1: %2").arg(out, file.errorString()));
+        warnOfOtherNames(out, names);
+        return;
+    }
+    if (result.side == textdes::Side::Output)
+        fail(QStringLiteral("cannot write %1: %2").arg(out, file.errorString()));
+    if (result.side == textdes::Side::Input)
+        fail(standardInputFailure(in));
+    fail(messageOf(invocation, result.status, result.errorString));
+}
+#endif
 
 void encryptFile(const Invocation& invocation)
 {
@@ -355,6 +420,12 @@ void encryptFile(const Invocation& invocation)
         streamOut(invocation, path(invocation, 0), path(invocation, 1), textdes::encryptStream);
         return;
     }
+#ifdef Q_OS_WIN
+    if (!inPlace && path(invocation, 0) == standardName) {
+        standardInputInto(invocation, path(invocation, 1), textdes::encryptStream);
+        return;
+    }
+#endif
     const QString in = inputPath(invocation);
     const QString out = inPlace ? in : path(invocation, 1);
     const qint64 names = invocation.replaceLinks ? otherNames(out) : 0;
@@ -377,6 +448,12 @@ void decryptFile(const Invocation& invocation)
         streamOut(invocation, path(invocation, 0), out, textdes::decryptStream);
         return;
     }
+#ifdef Q_OS_WIN
+    if (path(invocation, 0) == standardName) {
+        standardInputInto(invocation, out, textdes::decryptStream);
+        return;
+    }
+#endif
     const QString in = inputPath(invocation);
     const qint64 names = invocation.replaceLinks ? otherNames(out) : 0;
     textdes::FileResult result;

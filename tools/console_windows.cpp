@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "console.h"
 
+#include "failure.h"
+
 #include <windows.h>
 
 #include <io.h>
@@ -35,16 +37,48 @@ std::size_t wholeSequences(const std::string& bytes)
     return length > bytes.size() - (start - 1) ? start - 1 : bytes.size();
 }
 
-// The ANSI code page of the system, as Notepad's "ANSI" files have it: the
-// manifest makes the program's own GetACP() UTF-8.
-UINT systemAnsiCodePage()
+// A code page of the system's locale: the manifest makes the program's own
+// GetACP() and GetOEMCP() UTF-8.
+UINT systemCodePage(LCTYPE which, UINT otherwise)
 {
     DWORD codePage = 0;
-    if (GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, LOCALE_IDEFAULTANSICODEPAGE | LOCALE_RETURN_NUMBER,
+    if (GetLocaleInfoW(LOCALE_SYSTEM_DEFAULT, which | LOCALE_RETURN_NUMBER,
                        reinterpret_cast<LPWSTR>(&codePage), sizeof codePage / sizeof(wchar_t))
         == 0)
-        return GetACP();
+        return otherwise;
     return codePage;
+}
+
+// The ANSI code page, as Notepad's "ANSI" files have it.
+UINT systemAnsiCodePage()
+{
+    return systemCodePage(LOCALE_IDEFAULTANSICODEPAGE, GetACP());
+}
+
+// Whether the program has a console: without one (started by a service, or
+// detached, its streams redirected) Windows may still answer GetConsoleCP
+// with a code page that is not the text's.
+bool hasConsole()
+{
+    const HANDLE input = CreateFileW(L"CONIN$", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                     OPEN_EXISTING, 0, nullptr);
+    if (input == INVALID_HANDLE_VALUE)
+        return false;
+    CloseHandle(input);
+    return true;
+}
+
+// The console's code page; without a console, the system's OEM code page,
+// which a console of cmd would have, said on standard error as it is a guess.
+UINT consoleCodePage()
+{
+    const UINT codePage = hasConsole() ? GetConsoleCP() : 0;
+    if (codePage != 0)
+        return codePage;
+    const UINT oem = systemCodePage(LOCALE_IDEFAULTCODEPAGE, GetOEMCP());
+    warn(QStringLiteral("no console to take the code page of: the text is read in the OEM code page, %1")
+             .arg(oem));
+    return oem;
 }
 
 // The console's input and its mode while the echo is off, for the Ctrl-C
@@ -93,11 +127,7 @@ std::optional<QByteArray> utf8FromInput(const QByteArray& bytes, InputEncoding e
 {
     if (encoding == InputEncoding::Utf8 || bytes.isEmpty())
         return bytes;
-    // Without a console of its own (started by a service, say) the program
-    // has no console code page: the OEM one is what cmd would have.
-    UINT codePage = encoding == InputEncoding::Console ? GetConsoleCP() : systemAnsiCodePage();
-    if (codePage == 0)
-        codePage = GetOEMCP();
+    const UINT codePage = encoding == InputEncoding::Console ? consoleCodePage() : systemAnsiCodePage();
     const int wide = MultiByteToWideChar(codePage, MB_ERR_INVALID_CHARS, bytes.constData(),
                                          static_cast<int>(bytes.size()), nullptr, 0);
     if (wide == 0)

@@ -216,10 +216,12 @@ struct FileResult {
 /// FileOptions::links says Replace.
 ///
 /// An existing output that is no regular file (a device, a FIFO, a
-/// terminal) is written directly, never replaced, and so is a path naming a
-/// descriptor the process holds (/dev/stdout, /dev/stderr, /dev/fd/N,
-/// /proc/self/fd/N): written through that descriptor as it stands, at its
-/// offset, in append mode if it is in it, so `>> log` keeps the log. Into
+/// terminal; on Windows also NUL, CON and the other names the system gives
+/// its devices in every folder) is written directly, never replaced, and
+/// so is a path naming a descriptor the process holds (/dev/stdout,
+/// /dev/stderr, /dev/fd/N, /proc/self/fd/N): written through that
+/// descriptor as it stands, at its offset, in append mode if it is in it,
+/// so `>> log` keeps the log. Into
 /// such an output, decryptFile checks the whole ciphertext before it writes
 /// (the plaintext is held in memory); decryptStream does not wait.
 ///

@@ -5,6 +5,7 @@
 #include "core/memory/secure_zero.h"
 #include "qt/paths_p.h"
 
+#include <QDir>
 #include <QFileDevice>
 #include <QFileInfo>
 
@@ -13,6 +14,7 @@
 #include <limits>
 
 #ifdef Q_OS_WIN
+#include <fcntl.h>
 #include <io.h>
 #include <windows.h>
 #else
@@ -63,7 +65,31 @@ std::optional<int> descriptorError(int descriptor, bool forWriting)
     return std::nullopt;
 }
 
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+// A device opened by the system under the name given, which applies the
+// rules of device names: Qt's file engine would make "NUL" a file's path.
+std::optional<QString> openDevice(QFile& device, const QString& path, QIODevice::OpenMode mode)
+{
+    const bool reading = mode == QIODevice::ReadOnly;
+    const HANDLE handle
+        = CreateFileW(reinterpret_cast<const wchar_t*>(QDir::toNativeSeparators(path).utf16()),
+                      reading ? GENERIC_READ : GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                      OPEN_EXISTING, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return qt_error_string(static_cast<int>(GetLastError()));
+    const int descriptor
+        = _open_osfhandle(reinterpret_cast<intptr_t>(handle), (reading ? _O_RDONLY : _O_WRONLY) | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        return systemReason(errno);
+    }
+    if (!device.open(descriptor, mode | QIODevice::Unbuffered, QFileDevice::AutoCloseHandle)) {
+        _close(descriptor);
+        return device.errorString();
+    }
+    return std::nullopt;
+}
+#else
 // The umask, read where the system tells it without changing it (Linux
 // 4.7 on); elsewhere the bits a new file of 0666 did not get, the execute
 // bits taken as the read bits are.
@@ -106,6 +132,13 @@ Outcome<> FileReader::open()
         if (const std::optional<int> error = descriptorError(*held, false))
             return Outcome<>::inputFailed(Status::InputReadError, systemReason(*error));
     }
+#ifdef Q_OS_WIN
+    if (isDevicePath(m_path)) {
+        if (const std::optional<QString> reason = openDevice(m_file, m_path, QIODevice::ReadOnly))
+            return Outcome<>::inputFailed(Status::InputReadError, *reason);
+        return {};
+    }
+#endif
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         return unreadable(m_path, m_file);
     // Files of /proc and the like tell a size of 0 and hold more.
@@ -178,6 +211,13 @@ Outcome<> FileWriter::open()
         // A save file would be renamed over the device (as root, /dev/null
         // would become a regular file), so it is written as it stands.
         m_device = std::make_unique<QFile>(m_path);
+#ifdef Q_OS_WIN
+        if (isDevicePath(m_path)) {
+            if (const std::optional<QString> reason = openDevice(*m_device, m_path, QIODevice::WriteOnly))
+                return failed(*reason);
+            return {};
+        }
+#endif
         if (!m_device->open(QIODevice::WriteOnly | QIODevice::Unbuffered))
             return failed(m_device->errorString());
         return {};

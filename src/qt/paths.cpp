@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #ifdef Q_OS_WIN
 #include <windows.h>
@@ -53,6 +54,17 @@ std::optional<Identity> identityOf(const QString& path)
                     regular};
 }
 
+// GetFullPathNameW gives a device its "\\.\" name, which Qt's file engine,
+// making a path absolute, would turn into a file's.
+bool namesDevice(const std::wstring& name)
+{
+    if (name.rfind(L"\\\\.\\", 0) == 0)
+        return true;
+    wchar_t full[16];
+    const DWORD length = GetFullPathNameW(name.c_str(), 16, full, nullptr);
+    return length > 4 && length < 16 && std::wstring_view(full, 4) == L"\\\\.\\";
+}
+
 bool same(const Identity& a, const Identity& b)
 {
     return a.volume == b.volume && a.indexHigh == b.indexHigh && a.indexLow == b.indexLow;
@@ -88,6 +100,10 @@ bool sameFile(const QString& first, const QString& second)
 
 bool isStream(const QString& path)
 {
+#ifdef Q_OS_WIN
+    if (isDevicePath(path))
+        return true;
+#endif
     const QFileInfo info(path);
     return info.exists() && !info.isFile() && !info.isDir();
 }
@@ -119,6 +135,13 @@ std::optional<int> heldDescriptor(const QString& path)
 #endif
 }
 
+#ifdef Q_OS_WIN
+bool isDevicePath(const QString& path)
+{
+    return !path.isEmpty() && namesDevice(QDir::toNativeSeparators(path).toStdWString());
+}
+#endif
+
 std::optional<unsigned> permissionBits(const QString& path)
 {
 #ifdef Q_OS_WIN
@@ -142,6 +165,10 @@ PathStatus statusOf(const QString& path)
     PathStatus status;
     status.path = path;
 #ifdef Q_OS_WIN
+    if (isDevicePath(path)) {
+        status.exists = true;
+        return status;
+    }
     const QFileInfo info(path);
     status.symbolicLink = info.isSymLink();
     status.exists = info.exists();

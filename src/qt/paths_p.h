@@ -35,6 +35,13 @@ bool isStream(const QString& path);
 // has no such names.
 std::optional<int> heldDescriptor(const QString& path);
 
+#ifdef Q_OS_WIN
+// Whether the path names a device as the system resolves it: "NUL", "CON",
+// "C:\any\NUL" and, before Windows 11, "NUL.txt" are the devices in every
+// folder, and "\\.\NUL" names one outright.
+bool isDevicePath(const QString& path);
+#endif
+
 // The permission bits of the file `path` leads to, nothing where there is
 // none or the system has none to tell (Windows).
 std::optional<unsigned> permissionBits(const QString& path);
