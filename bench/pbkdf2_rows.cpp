@@ -60,9 +60,10 @@ Comparison pbkdf2Row(ShaDigest digest, double mark)
     const auto theirs = [=] {
         textdes::testing::loadOpenSslProviders();
         ByteVector derived(derivedSize);
-        PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(passphrase.data()), static_cast<int>(passphrase.size()),
-                          salt.data(), static_cast<int>(salt.size()), iterations, EVP_get_digestbyname(d.openssl),
-                          static_cast<int>(derived.size()), derived.data());
+        PKCS5_PBKDF2_HMAC(reinterpret_cast<const char*>(passphrase.data()),
+                          static_cast<int>(passphrase.size()), salt.data(), static_cast<int>(salt.size()),
+                          iterations, EVP_get_digestbyname(d.openssl), static_cast<int>(derived.size()),
+                          derived.data());
         return derived;
     };
     const auto body = [](auto derive) {
@@ -79,8 +80,7 @@ Comparison pbkdf2Row(ShaDigest digest, double mark)
     return {std::string("PBKDF2-HMAC-") + d.name + ", 10^6 iterations",
             mark,
             {"textdes", body(ours), [=] { return stringOf(ours()); }, repetitions},
-            {{"OpenSSL", body(theirs), [=] { return stringOf(theirs()); },
-              repetitions}}};
+            {{"OpenSSL", body(theirs), [=] { return stringOf(theirs()); }, repetitions}}};
 }
 
 } // namespace textdes::bench

@@ -91,7 +91,8 @@ TEST_P(ShaOpensslTest, Pbkdf2IsPkcs5Pbkdf2Hmac)
         ByteVector ours(length);
         shaPbkdf2(digest(), passphrase.data(), passphrase.size(), salt.data(), salt.size(),
                   static_cast<std::uint32_t>(iterations), ours.data(), length);
-        ASSERT_EQ(toHex(ours), toHex(testing::opensslPbkdf2(opensslName(), passphrase, salt, iterations, length)))
+        ASSERT_EQ(toHex(ours),
+                  toHex(testing::opensslPbkdf2(opensslName(), passphrase, salt, iterations, length)))
             << passphrase.size() << "-byte passphrase, " << salt.size() << "-byte salt, " << iterations
             << " iterations";
     }
@@ -101,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(PathsAndDigests, ShaOpensslTest,
                          ::testing::Combine(::testing::Values(ShaPath::Scalar, ShaPath::Instructions),
                                             ::testing::ValuesIn(digests)),
                          [](const auto& info) {
-                             std::string name = std::get<0>(info.param) == ShaPath::Scalar ? "Scalar" : "Instructions";
+                             std::string name
+                                 = std::get<0>(info.param) == ShaPath::Scalar ? "Scalar" : "Instructions";
                              const std::string openssl = std::get<1>(info.param).openssl;
                              for (const char c : openssl)
                                  if (c != '-')

@@ -48,7 +48,8 @@ struct DigestRow {
 };
 
 const std::string twoBlocks = "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq";
-const std::string twoLongBlocks = "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu";
+const std::string twoLongBlocks = "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjk"
+                                  "lmnopqklmnopqrlmnopqrsmnopqrstnopqrstu";
 
 // FIPS 180-4's examples (one block, two blocks whose padding takes a block
 // of its own) and the million "a"s of FIPS 180-2's.
@@ -59,8 +60,10 @@ const DigestRow digestRows[] = {
     {"Sha224Abc", ShaDigest::Sha224, "abc", 1, "23097D223405D8228642A477BDA255B32AADBCE4BDA0B3F7E36C9DA7"},
     {"Sha224TwoBlocks", ShaDigest::Sha224, twoBlocks, 1,
      "75388B16512776CC5DBA5DA1FD890150B0C6455CB4F58B1952522525"},
-    {"Sha224Million", ShaDigest::Sha224, "a", 1000000, "20794655980C91D8BBB4C1EA97618A4BF03F42581948B2EE4EE7AD67"},
-    {"Sha256Abc", ShaDigest::Sha256, "abc", 1, "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"},
+    {"Sha224Million", ShaDigest::Sha224, "a", 1000000,
+     "20794655980C91D8BBB4C1EA97618A4BF03F42581948B2EE4EE7AD67"},
+    {"Sha256Abc", ShaDigest::Sha256, "abc", 1,
+     "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD"},
     {"Sha256TwoBlocks", ShaDigest::Sha256, twoBlocks, 1,
      "248D6A61D20638B8E5C026930C3E6039A33CE45964FF2167F6ECEDD419DB06C1"},
     {"Sha256Million", ShaDigest::Sha256, "a", 1000000,

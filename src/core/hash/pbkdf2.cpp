@@ -41,7 +41,8 @@ void derive(const Function& function, const std::uint8_t* passphrase, std::size_
         storeBigEndian(index, first.data() + saltSize);
         keyed.mac(first.data(), first.size(), inner.data());
         for (std::size_t i = 0; i < words; ++i)
-            sum[i] = loadBigEndian<typename Function::Word>(inner.data() + i * sizeof(typename Function::Word));
+            sum[i]
+                = loadBigEndian<typename Function::Word>(inner.data() + i * sizeof(typename Function::Word));
         for (std::uint32_t j = 1; j < iterations; ++j) {
             keyed.macOfDigest(inner, outer, u);
             storeDigest(u, digestSize, inner.data());
@@ -59,8 +60,8 @@ void derive(const Function& function, const std::uint8_t* passphrase, std::size_
 } // namespace
 
 void shaPbkdf2(ShaDigest digest, const std::uint8_t* passphrase, std::size_t passphraseSize,
-               const std::uint8_t* salt, std::size_t saltSize, std::uint32_t iterations, std::uint8_t* derived,
-               std::size_t length)
+               const std::uint8_t* salt, std::size_t saltSize, std::uint32_t iterations,
+               std::uint8_t* derived, std::size_t length)
 {
     withShaFunction(digest, [&](const auto& function) {
         derive(function, passphrase, passphraseSize, salt, saltSize, iterations, derived, length);

@@ -16,7 +16,7 @@ namespace textdes {
 // `length` bytes into `derived`, which the caller clears. `iterations` is 1
 // or more.
 void shaPbkdf2(ShaDigest digest, const std::uint8_t* passphrase, std::size_t passphraseSize,
-               const std::uint8_t* salt, std::size_t saltSize, std::uint32_t iterations, std::uint8_t* derived,
-               std::size_t length);
+               const std::uint8_t* salt, std::size_t saltSize, std::uint32_t iterations,
+               std::uint8_t* derived, std::size_t length);
 
 } // namespace textdes

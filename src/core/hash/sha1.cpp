@@ -77,7 +77,8 @@ void sha1CompressScalar(std::uint32_t* state, const std::uint8_t* blocks, std::s
 
 Sha1Function sha1Function()
 {
-    Sha1Function function{{0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0}, 20, &sha1CompressScalar};
+    Sha1Function function{
+        {0x67452301, 0xEFCDAB89, 0x98BADCFE, 0x10325476, 0xC3D2E1F0}, 20, &sha1CompressScalar};
 #if defined(TEXTDES_SHA_INSTRUCTIONS)
     if (shaPath() == ShaPath::Instructions)
         function.compress = &sha1CompressInstructions;

@@ -32,7 +32,8 @@ inline void round(std::uint32_t a, std::uint32_t b, std::uint32_t c, std::uint32
 {
     const std::uint32_t t1
         = h + (rotateRight(e, 6) ^ rotateRight(e, 11) ^ rotateRight(e, 25)) + (g ^ (e & (f ^ g))) + kw;
-    const std::uint32_t t2 = (rotateRight(a, 2) ^ rotateRight(a, 13) ^ rotateRight(a, 22)) + ((a & b) | (c & (a | b)));
+    const std::uint32_t t2
+        = (rotateRight(a, 2) ^ rotateRight(a, 13) ^ rotateRight(a, 22)) + ((a & b) | (c & (a | b)));
     d += t1;
     h = t1 + t2;
 }
@@ -46,7 +47,8 @@ void sha256CompressScalar(std::uint32_t* state, const std::uint8_t* blocks, std:
         for (int t = 0; t < 16; ++t)
             w[t] = loadBigEndian<std::uint32_t>(blocks + 4 * t);
         for (int t = 16; t < 64; ++t) {
-            const std::uint32_t s0 = rotateRight(w[t - 15], 7) ^ rotateRight(w[t - 15], 18) ^ (w[t - 15] >> 3);
+            const std::uint32_t s0
+                = rotateRight(w[t - 15], 7) ^ rotateRight(w[t - 15], 18) ^ (w[t - 15] >> 3);
             const std::uint32_t s1 = rotateRight(w[t - 2], 17) ^ rotateRight(w[t - 2], 19) ^ (w[t - 2] >> 10);
             w[t] = w[t - 16] + s0 + w[t - 7] + s1;
         }
@@ -89,16 +91,18 @@ Sha256Function withPath(Sha256Function function)
 
 Sha256Function sha256Function()
 {
-    return withPath({{0x6A09E667, 0xBB67AE85, 0x3C6EF372, 0xA54FF53A, 0x510E527F, 0x9B05688C, 0x1F83D9AB, 0x5BE0CD19},
-                     32,
-                     &sha256CompressScalar});
+    return withPath(
+        {{0x6A09E667, 0xBB67AE85, 0x3C6EF372, 0xA54FF53A, 0x510E527F, 0x9B05688C, 0x1F83D9AB, 0x5BE0CD19},
+         32,
+         &sha256CompressScalar});
 }
 
 Sha256Function sha224Function()
 {
-    return withPath({{0xC1059ED8, 0x367CD507, 0x3070DD17, 0xF70E5939, 0xFFC00B31, 0x68581511, 0x64F98FA7, 0xBEFA4FA4},
-                     28,
-                     &sha256CompressScalar});
+    return withPath(
+        {{0xC1059ED8, 0x367CD507, 0x3070DD17, 0xF70E5939, 0xFFC00B31, 0x68581511, 0x64F98FA7, 0xBEFA4FA4},
+         28,
+         &sha256CompressScalar});
 }
 
 } // namespace textdes

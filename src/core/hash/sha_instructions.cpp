@@ -37,8 +37,9 @@ inline void sha1Group(Sha1Rounds& r, const std::uint8_t* block, __m128i order, _
     if constexpr (Group < 4)
         w = loadWords(block + 16 * Group, order);
     else
-        w = _mm_sha1msg2_epu32(_mm_xor_si128(_mm_sha1msg1_epu32(w, r.w[(Group + 1) % 4]), r.w[(Group + 2) % 4]),
-                               r.w[(Group + 3) % 4]);
+        w = _mm_sha1msg2_epu32(
+            _mm_xor_si128(_mm_sha1msg1_epu32(w, r.w[(Group + 1) % 4]), r.w[(Group + 2) % 4]),
+            r.w[(Group + 3) % 4]);
     const __m128i ew = Group == 0 ? _mm_add_epi32(e, w) : _mm_sha1nexte_epu32(r.previous, w);
     r.previous = r.abcd;
     r.abcd = _mm_sha1rnds4_epu32(r.abcd, ew, Group / 5);
