@@ -67,8 +67,8 @@ enum class Side {
 /// @code
 /// const textdes::Key wrong = textdes::Key::fromText("otherkey", "initvect");
 /// const textdes::TextResult opened = textdes::decryptText(wrong, "8SoGNgjKSVI=");
-/// if (opened.status == textdes::Status::BadPadding)
-///     qWarning() << textdes::statusText(opened.status); // "bad decrypt: wrong key or IV, or damaged ciphertext"
+/// if (opened.status == textdes::Status::BadPadding) // "bad decrypt: wrong key or IV, or damaged ciphertext"
+///     qWarning() << textdes::statusText(opened.status);
 /// @endcode
 [[nodiscard]] TEXTDES_EXPORT QString statusText(Status status);
 
