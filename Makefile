@@ -159,16 +159,13 @@ format-check:
 	@echo "format: every C++ file follows .clang-format"
 
 # The API reference of every header in include/textdes/ as HTML, in
-# $(DOCS_DIR)/html/, the manual's pages copied beside it; fails on any
+# $(DOCS_DIR)/html/, the manual's pages copied beside it, Qt's types linked
+# to doc.qt.io, and as Qt Creator's help, $(DOCS_DIR)/textdes.qch; fails on any
 # Doxygen warning, an undocumented public declaration among them, after the
 # manual page's check and the Markdown pages' links.
 docs: man-check link-check
 	@bash cmake/install-deps.sh docs
-	@rm -rf $(DOCS_DIR) && mkdir -p $(DOCS_DIR)
-	@{ cat Doxyfile; echo "OUTPUT_DIRECTORY = $(DOCS_DIR)"; \
-	  echo "PROJECT_NUMBER = $$(sed -n 's/^#define TEXTDES_VERSION_STRING "\(.*\)"$$/\1/p' include/textdes/version.h)"; } \
-	  | doxygen -
-	@echo "docs: $(DOCS_DIR)/html/index.html"
+	@bash cmake/api-docs.sh $(DOCS_DIR)
 
 # The tool's manual page, docs/textdes.1 (mdoc), as mandoc reads it: any
 # warning or error fails it.

@@ -41,6 +41,12 @@ if(NOT WIN32)
     DESTINATION "${CMAKE_INSTALL_DATADIR}/zsh/site-functions" COMPONENT runtime)
 endif()
 
+# The C interface from Python (ctypes) and C# (P/Invoke): a module or class a
+# program copies, and an example using it (docs/c-interface.md).
+install(DIRECTORY "${PROJECT_SOURCE_DIR}/examples/python" "${PROJECT_SOURCE_DIR}/examples/csharp"
+  DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/textdes/examples" COMPONENT development
+  PATTERN "__pycache__" EXCLUDE)
+
 # Windows finds a program's DLLs beside it: QtCore goes into bin/ with the
 # library and the tool (the MinGW runtime is linked into each), so that the
 # install and its zip run as they are.

@@ -39,7 +39,10 @@ sets[windows]="cmake make g++-mingw-w64-x86-64 wine64 googletest dpkg-dev xz-uti
 # openssl: the host's command, the C consumers' oracle.
 sets[format]="clang-format"                           # clang-format 14, as .clang-format is written for
 sets[instructions]="${sets[test]} valgrind"          # callgrind
-sets[docs]="doxygen mandoc python3"                   # make docs; man-check: mandoc -T lint; link-check: python3
+sets[docs]="doxygen mandoc python3 qtbase5-doc-dev qhelpgenerator-qt5"
+# make docs; man-check: mandoc -T lint; link-check: python3; qtbase5-doc-dev:
+# Qt 5's tag files (qtcore.tags, 0.4 MB), for links to Qt's reference;
+# qhelpgenerator-qt5: the Qt help file for Qt Creator.
 sets[abi]="${sets[core]} qt6-base-dev abigail-tools"  # abidw and abidiff, on both Qt builds of the library
 sets[bare]="debootstrap git"                          # a minimal Debian root file system, and a clone for it
 sets[deb]="cmake g++ make qtbase5-dev qt6-base-dev build-essential debhelper dpkg-dev lintian git"

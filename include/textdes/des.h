@@ -67,6 +67,12 @@ public:
 /// (a full disk, a crash) leaves the old file as it was, and an existing
 /// file keeps its permissions. Two paths naming one file (another
 /// spelling, a symbolic link) count as the same file.
+///
+/// @code
+/// DES des;
+/// const QString ciphertext = des.DESEncrypt("8bytekey", "initvect", false, "Hello"); // "8SoGNgjKSVI="
+/// const QString plaintext = des.DESDecrypt("8bytekey", "initvect", false, ciphertext); // "Hello"
+/// @endcode
 class TEXTDES_EXPORT DES : public DESBase {
 public:
     /// An object like any other: the class keeps no state.
@@ -97,6 +103,10 @@ public:
     /// Writes the Base64 ciphertext of the file at `inPath` to `outPath`. An
     /// empty input gives an empty output. Nothing is written when the input
     /// cannot be read; nothing is reported.
+    /// @code
+    /// DES::getInstance()->DESEncryptFile("8bytekey", "initvect", false, "notes.txt", "notes.des");
+    /// const QString notes = DES::getInstance()->DESDecryptFile("8bytekey", "initvect", false, "notes.des");
+    /// @endcode
     void DESEncryptFile(QString key, QString iv, bool flag, QString inPath, QString outPath);
     /// Encrypts the file at `inPath` in place.
     void DESEncryptFile(QString key, QString iv, bool flag, QString inPath);

@@ -132,6 +132,15 @@ struct IdentifyResult {
 /// dialects come first and PBKDF2 last. A key alone gives KeyLength when it
 /// is empty, as does bytes of another length than 8, 16 or 24 given as
 /// bytes.
+///
+/// @code
+/// textdes::KeyMaterial material;
+/// material.key = "8bytekey";
+/// material.iv = QByteArray("initvect");
+/// const textdes::IdentifyResult found = textdes::identify("8SoGNgjKSVI=", material);
+/// for (const textdes::Candidate& candidate : found.candidates)
+///     qInfo() << candidate.score << candidate.preview << candidate.opensslCommand;
+/// @endcode
 [[nodiscard]] TEXTDES_EXPORT IdentifyResult identify(const QByteArray& ciphertext,
                                                      const KeyMaterial& material,
                                                      const IdentifyOptions& options = {});

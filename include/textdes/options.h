@@ -61,6 +61,14 @@ enum class Encoding {
 /// encryptText, encryptBytes, decryptText and decryptBytes give
 /// EncodingNotText for them; encryptToBytes, decryptFromBytes and the file
 /// and stream operations take every encoding.
+///
+/// @code
+/// textdes::Options ecbHex;
+/// ecbHex.mode = textdes::Mode::ECB;
+/// ecbHex.encoding = textdes::Encoding::Hex;
+/// const textdes::Key key = textdes::Key::fromText("8bytekey", "");
+/// const textdes::TextResult sealed = textdes::encryptText(key, "Hello", ecbHex); // "084ea7af3dff71cb"
+/// @endcode
 struct Options {
     Mode mode = Mode::CBC;                ///< the chaining mode
     Padding padding = Padding::PKCS5;     ///< the padding
@@ -92,6 +100,14 @@ enum class Digest {
 /// ciphertext has no "Salted__" header and the key and IV come from the
 /// passphrase alone; `salt` is then not read. Decryption always takes the
 /// salt from the ciphertext's header, never from `salt`.
+///
+/// @code
+/// // openssl enc -des-cbc -md md5 -pass pass:secret, as OpenSSL before 1.1.0 wrote it
+/// textdes::PassphraseOptions md5;
+/// md5.derivation = textdes::Derivation::BytesToKey;
+/// md5.digest = textdes::Digest::Md5;
+/// const textdes::Key key = textdes::Key::fromPassphrase("secret", 8, md5);
+/// @endcode
 struct PassphraseOptions {
     Derivation derivation = Derivation::Pbkdf2; ///< PBKDF2 or EVP_BytesToKey
     Digest digest = Digest::Sha256;             ///< the hash of either
@@ -117,6 +133,16 @@ enum class Links {
 };
 
 /// What the file and stream operations take beside Options.
+///
+/// @code
+/// textdes::FileOptions shown;
+/// shown.progress = [](qint64 done, qint64 total) {
+///     qInfo() << done << "of" << total << "bytes";
+///     return true; // false stops it: Status::Cancelled, the output as it was
+/// };
+/// const textdes::Key key = textdes::Key::fromText("8bytekey", "initvect");
+/// const textdes::FileResult written = textdes::encryptFile(key, "notes.txt", "notes.des", {}, shown);
+/// @endcode
 struct FileOptions {
     Progress progress;           ///< called after each piece; may stop the operation
     Links links = Links::Refuse; ///< a regular output with more than one name

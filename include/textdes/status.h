@@ -63,6 +63,13 @@ enum class Side {
 };
 
 /// The status in a few words, for a program to show; "no error" for Ok.
+///
+/// @code
+/// const textdes::Key wrong = textdes::Key::fromText("otherkey", "initvect");
+/// const textdes::TextResult opened = textdes::decryptText(wrong, "8SoGNgjKSVI=");
+/// if (opened.status == textdes::Status::BadPadding) // "bad decrypt: wrong key or IV, or damaged ciphertext"
+///     qWarning() << textdes::statusText(opened.status);
+/// @endcode
 [[nodiscard]] TEXTDES_EXPORT QString statusText(Status status);
 
 } // namespace textdes

@@ -27,6 +27,14 @@
 /// one are refused with Status::NotUtf16, whose errorString names the text
 /// and the character (counted from 1, a surrogate pair as one). The DES
 /// class takes such texts as Qt 5 writes them instead (see des.h).
+///
+/// @code
+/// const textdes::Key key = textdes::Key::fromText("8bytekey", "initvect");
+/// const textdes::TextResult sealed = textdes::encryptText(key, "Hello"); // sealed.text: "8SoGNgjKSVI="
+/// const textdes::TextResult opened = textdes::decryptText(key, sealed.text);
+/// if (!opened)
+///     qWarning() << opened.errorString; // a wrong key: "bad decrypt: ..."
+/// @endcode
 
 #include <textdes/options.h>
 #include <textdes/status.h>
@@ -67,6 +75,11 @@ public:
     /// of 8 (DES), 16 (two-key) or 24 bytes (three-key Triple-DES) and an IV of
     /// 8. Other lengths give a key whose status() is KeyLength or IvLength,
     /// which every operation then reports.
+    /// @code
+    /// // openssl enc -des-cbc -K 38627974656b6579 -iv 696e697476656374 -a -A
+    /// const textdes::Key key = textdes::Key::fromBytes(QByteArray::fromHex("38627974656b6579"),
+    ///                                                  QByteArray::fromHex("696e697476656374"));
+    /// @endcode
     [[nodiscard]] static Key fromBytes(const QByteArray& key, const QByteArray& iv);
 
     /// A passphrase's bytes, for OpenSSL's passphrase format: "Salted__", an
@@ -78,6 +91,11 @@ public:
     /// gives BadPadding as a wrong key does. Another keySize gives KeyLength,
     /// PBKDF2 with fewer than 1 iteration IterationCount. PBKDF2 with 10000
     /// iterations costs some milliseconds a call.
+    /// @code
+    /// // openssl enc -d -des-ede3-cbc -pbkdf2 -pass pass:secret -a -A decrypts it
+    /// const textdes::Key key = textdes::Key::fromPassphrase("secret", 24);
+    /// const textdes::TextResult sealed = textdes::encryptText(key, "Hello"); // "U2FsdGVkX1..."
+    /// @endcode
     [[nodiscard]] static Key fromPassphrase(const QByteArray& passphrase, int keySize = 8,
                                             const PassphraseOptions& options = PassphraseOptions());
 
@@ -243,6 +261,14 @@ struct FileResult {
 /// Messages name the path and give the system's reason ("No space left on
 /// device", "File name too long", "Bad file descriptor"; for a folder that
 /// may not be written, the folder).
+///
+/// @code
+/// const textdes::Key key = textdes::Key::fromText("8bytekey", "initvect");
+/// const textdes::FileResult written = textdes::encryptFile(key, "notes.txt", "notes.des");
+/// if (!written)
+///     qWarning() << written.errorString; // the path and the reason
+/// const textdes::BytesResult notes = textdes::decryptFile(key, "notes.des"); // notes.bytes
+/// @endcode
 [[nodiscard]] TEXTDES_EXPORT FileResult encryptFile(const Key& key, const QString& inPath,
                                                     const QString& outPath, const Options& options = {},
                                                     const FileOptions& fileOptions = {});

@@ -18,6 +18,20 @@
 /// serve several threads at once.
 ///
 /// The padding check is not authentication: see textdes.h.
+///
+/// @code{.c}
+/// textdes_key* key;
+/// char* base64;
+/// if (textdes_key_from_text("8bytekey", 8, "initvect", 8, &key) == TEXTDES_OK) {
+///     textdes_status status = textdes_encrypt_text(key, NULL, "Hello", 5, &base64, NULL);
+///     if (status == TEXTDES_OK)
+///         puts(base64); /* 8SoGNgjKSVI= */
+///     else
+///         fprintf(stderr, "%s\n", textdes_status_text(status));
+///     textdes_free(base64);
+///     textdes_key_free(key);
+/// }
+/// @endcode
 
 #include <textdes/textdes_export.h>
 
@@ -137,6 +151,13 @@ typedef struct textdes_key textdes_key;
 /// @param iv_size their number
 /// @param[out] made the key, or a null pointer when the status is not TEXTDES_OK
 /// @return TEXTDES_KEY_LENGTH or TEXTDES_IV_LENGTH for other sizes
+///
+/// @code{.c}
+/// /* openssl enc -des-cbc -K 38627974656b6579 -iv 696e697476656374 */
+/// const unsigned char bytes[8] = {0x38, 0x62, 0x79, 0x74, 0x65, 0x6b, 0x65, 0x79};
+/// textdes_key* key;
+/// textdes_status status = textdes_key_from_bytes(bytes, 8, "initvect", 8, &key);
+/// @endcode
 TEXTDES_EXPORT textdes_status textdes_key_from_bytes(const void* key, size_t key_size, const void* iv,
                                                      size_t iv_size, textdes_key** made);
 
@@ -163,6 +184,18 @@ TEXTDES_EXPORT textdes_status textdes_key_from_text(const char* key, size_t key_
 /// @param[out] made the key, or a null pointer when the status is not TEXTDES_OK
 /// @return TEXTDES_KEY_LENGTH for another key_size, TEXTDES_ITERATION_COUNT
 /// for fewer than 1 PBKDF2 iteration
+///
+/// @code{.c}
+/// /* openssl enc -d -des-ede3-cbc -pbkdf2 -pass pass:secret -a -A decrypts it */
+/// textdes_key* key;
+/// char* base64;
+/// if (textdes_key_from_passphrase("secret", 6, 24, NULL, &key) == TEXTDES_OK
+///     && textdes_encrypt_text(key, NULL, "Hello", 5, &base64, NULL) == TEXTDES_OK) {
+///     puts(base64); /* U2FsdGVkX1... */
+///     textdes_free(base64);
+/// }
+/// textdes_key_free(key);
+/// @endcode
 TEXTDES_EXPORT textdes_status textdes_key_from_passphrase(const void* passphrase, size_t passphrase_size,
                                                           int key_size,
                                                           const textdes_passphrase_options* options,
@@ -230,6 +263,18 @@ TEXTDES_EXPORT textdes_status textdes_decrypt_bytes(const textdes_key* key, cons
 /// @param[out] plaintext_size its size in bytes, or a null pointer
 /// @return TEXTDES_NOT_UTF8 for a plaintext that is not UTF-8;
 /// TEXTDES_ENCODING_NOT_TEXT for TEXTDES_RAW, whose ciphertext is no text
+///
+/// @code{.c}
+/// textdes_key* key;
+/// char* text;
+/// size_t size;
+/// if (textdes_key_from_text("8bytekey", 8, "initvect", 8, &key) == TEXTDES_OK) {
+///     if (textdes_decrypt_text(key, NULL, "8SoGNgjKSVI=", 12, &text, &size) == TEXTDES_OK)
+///         printf("%.*s\n", (int)size, text); /* Hello */
+///     textdes_free(text);
+///     textdes_key_free(key);
+/// }
+/// @endcode
 TEXTDES_EXPORT textdes_status textdes_decrypt_text(const textdes_key* key, const textdes_options* options,
                                                    const char* ciphertext, size_t ciphertext_size,
                                                    char** plaintext, size_t* plaintext_size);
@@ -243,6 +288,17 @@ TEXTDES_EXPORT textdes_status textdes_decrypt_text(const textdes_key* key, const
 /// @param output_path the ciphertext file, UTF-8, or a null pointer to
 /// encrypt the input in place
 /// @return the input's or the output's status when either fails
+///
+/// @code{.c}
+/// const textdes_options ecb = {TEXTDES_ECB, TEXTDES_PKCS5, TEXTDES_HEX};
+/// textdes_key* key;
+/// if (textdes_key_from_text("8bytekey", 8, "", 0, &key) == TEXTDES_OK) {
+///     textdes_status status = textdes_encrypt_file(key, &ecb, "notes.txt", "notes.hex");
+///     if (status != TEXTDES_OK)
+///         fprintf(stderr, "notes.txt: %s\n", textdes_status_text(status));
+///     textdes_key_free(key);
+/// }
+/// @endcode
 TEXTDES_EXPORT textdes_status textdes_encrypt_file(const textdes_key* key, const textdes_options* options,
                                                    const char* input_path, const char* output_path);
 
