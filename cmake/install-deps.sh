@@ -38,7 +38,7 @@ sets[windows]="cmake make g++-mingw-w64-x86-64 wine64 googletest dpkg-dev xz-uti
 sets[format]="clang-format"                           # clang-format 14, as .clang-format is written for
 sets[instructions]="${sets[test]} valgrind"          # callgrind
 sets[docs]="doxygen mandoc python3"                   # make docs; man-check: mandoc -T lint; link-check: python3
-sets[abi]="${sets[core]} qt6-base-dev abigail-tools"  # abidw and abidiff, on both Qt builds of the library
+sets[abi]="${sets[core]} qt6-base-dev abigail-tools pkg-config python3"  # abidw, abidiff; cmake/abi-values.py
 sets[bare]="debootstrap git"                          # a minimal Debian root file system, and a clone for it
 sets[deb]="cmake g++ make qtbase5-dev qt6-base-dev build-essential debhelper dpkg-dev lintian git"
 # The packages' build dependencies (debian/control; dpkg-buildpackage also
