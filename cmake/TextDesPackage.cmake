@@ -24,7 +24,7 @@ if(NOT APPLE AND NOT WIN32)
   file(RELATIVE_PATH tool_to_lib "/${CMAKE_INSTALL_BINDIR}" "/${CMAKE_INSTALL_LIBDIR}")
   set_target_properties(textdes_tool PROPERTIES INSTALL_RPATH "$ORIGIN/${tool_to_lib}")
 endif()
-# The tool has an export set of its own, TextDes::textdes-tool, which the
+# The tool has an export set of its own, <package>::textdes-tool, which the
 # package loads when the tool is installed: a package of the library alone
 # still works.
 install(TARGETS textdes_tool EXPORT ${TEXTDES_PACKAGE_NAME}ToolTargets
@@ -76,13 +76,15 @@ if(WIN32)
   include(CPack)
 endif()
 
+# Each package its own namespace, TextDes:: and TextDesQt6::, as KF5:: and
+# KF6:: are: a project that finds both gets two targets.
 install(EXPORT ${TEXTDES_PACKAGE_NAME}Targets
-  NAMESPACE TextDes::
+  NAMESPACE ${TEXTDES_PACKAGE_NAME}::
   DESTINATION "${TEXTDES_PACKAGE_DIR}"
   COMPONENT development
 )
 install(EXPORT ${TEXTDES_PACKAGE_NAME}ToolTargets
-  NAMESPACE TextDes::
+  NAMESPACE ${TEXTDES_PACKAGE_NAME}::
   DESTINATION "${TEXTDES_PACKAGE_DIR}"
   COMPONENT runtime
 )

@@ -9,7 +9,10 @@
 # include/textdes/version.h; check compares the built library with the
 # newest dump and fails on any change to what the dump holds, unless the
 # SONAME changed with it. Added functions, and statuses added at the end,
-# are compatible.
+# are compatible. The values of the headers' enumerators and macros, which
+# the library does not hold but its callers do, go beside the dump in
+# abi/values-VERSION.txt and are checked against the newest such list
+# (cmake/abi-values.py).
 set -euo pipefail
 action=$1 qt=$2 build=$3 jobs=$4
 cd "$(dirname "$0")/.."
@@ -22,6 +25,7 @@ bash cmake/quietly.sh "$build/logs/build.log" cmake --build "$build" --parallel 
 library=$build/src/api/libtextdes$suffix.so
 # Only the types of the public headers count: the rest lies behind them.
 headers=(--headers-dir include/textdes --headers-dir "$build/include/textdes")
+read -r -a qt_flags <<<"$(pkg-config --cflags "Qt${qt}Core")"
 
 if [[ $action == dump ]]; then
   version=$(sed -n 's/^#define TEXTDES_VERSION_STRING "\(.*\)"$/\1/p' include/textdes/version.h)
@@ -30,7 +34,8 @@ if [[ $action == dump ]]; then
   # Short locations: the dump names headers, not the folder it was made in.
   abidw "${headers[@]}" --exported-interfaces-only --drop-private-types --short-locs --no-corpus-path \
     --no-comp-dir-path --out-file "$dump" "$library"
-  echo "abi-dump: wrote $dump"
+  python3 cmake/abi-values.py list include "${qt_flags[@]}" >"abi/values-$version.txt"
+  echo "abi-dump: wrote $dump and abi/values-$version.txt"
   exit 0
 fi
 
@@ -42,6 +47,10 @@ if [[ $old_soname != "$new_soname" ]]; then
   echo "abi-check: the SONAME is now $new_soname, $dump has $old_soname: a new interface, not checked"
   exit 0
 fi
+# The values that callers compile in, which no dump holds.
+kept=$(ls abi/values-[0-9]*.txt 2>/dev/null | sort -V | tail -n 1)
+[[ -n $kept ]] || { echo "abi-check: no abi/values-*.txt; make abi-dump writes one" >&2; exit 1; }
+python3 cmake/abi-values.py check "$kept" include "${qt_flags[@]}"
 # abidiff sets its incompatible bit (8) only for removed symbols; a changed
 # class or struct (a field added, a virtual function added) sets only its
 # change bit (4). With additions left out of the report, either bit is a
@@ -59,5 +68,6 @@ elif (( status & 12 )); then
   exit 1
 fi
 added=$(abidiff --headers-dir1 include/textdes "${headers[@]/--headers-dir/--headers-dir2}" "$dump" "$library" \
-  | sed -n 's/.* \([0-9][0-9]*\) Added.* functions$/\1/p' || true)
-echo "abi-check: $library keeps the interface of $dump (${added:-0} functions added)"
+  | sed -n 's/^Functions changes summary:.* \([0-9][0-9]*\) Added\( ([0-9]* filtered out)\)\{0,1\} functions\{0,1\}$/\1/p' || true)
+added=${added:-0}
+echo "abi-check: $library keeps the interface of $dump ($added function$( ((added == 1)) || echo s) added)"

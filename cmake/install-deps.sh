@@ -43,7 +43,7 @@ sets[docs]="doxygen mandoc python3 qtbase5-doc-dev qhelpgenerator-qt5"
 # make docs; man-check: mandoc -T lint; link-check: python3; qtbase5-doc-dev:
 # Qt 5's tag files (qtcore.tags, 0.4 MB), for links to Qt's reference;
 # qhelpgenerator-qt5: the Qt help file for Qt Creator.
-sets[abi]="${sets[core]} qt6-base-dev abigail-tools"  # abidw and abidiff, on both Qt builds of the library
+sets[abi]="${sets[core]} qt6-base-dev abigail-tools pkg-config python3"  # abidw, abidiff; cmake/abi-values.py
 sets[bare]="debootstrap git"                          # a minimal Debian root file system, and a clone for it
 sets[deb]="cmake g++ make qtbase5-dev qt6-base-dev build-essential debhelper dpkg-dev lintian git"
 # The packages' build dependencies (debian/control; dpkg-buildpackage also
