@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 //
-// The four commands, on the library's reporting API.
+// The four commands' table, on the library's reporting API: what a command
+// is run with, its name and arguments, and --help's description.
 #pragma once
 
 #include <textdes/textdes.h>

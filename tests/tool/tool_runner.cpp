@@ -42,10 +42,17 @@ Result finished(QProcess& process)
 {
     // waitForFinished says false for a process that has finished already,
     // which under Wine a write to it can see first.
-    EXPECT_TRUE(process.state() == QProcess::NotRunning || process.waitForFinished(60000))
-        << "the tool did not finish";
+    const bool ended = process.state() == QProcess::NotRunning || process.waitForFinished(60000);
+    // QProcess gives a program that never ran the exit code 0, which would
+    // pass as a success with no output.
+    if (process.error() == QProcess::FailedToStart) {
+        ADD_FAILURE() << process.program().toStdString()
+                      << " did not start: " << process.errorString().toStdString();
+        return {QByteArray(), process.errorString().toUtf8(), -1};
+    }
+    EXPECT_TRUE(ended) << "the tool did not finish";
     return {process.readAllStandardOutput(), process.readAllStandardError(),
-            process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1};
+            ended && process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1};
 }
 
 Result run(const QString& program, const QStringList& arguments, const std::vector<std::string>& variables,

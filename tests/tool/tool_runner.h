@@ -33,7 +33,9 @@ std::string warning(const std::string& message);
 struct Result {
     QByteArray out;
     QByteArray err;
-    int status = -1; // -1 when ended by a signal
+    // -1 when ended by a signal, not finished in time or not started (err
+    // then holds QProcess's reason, and the test has failed).
+    int status = -1;
 };
 
 QProcessEnvironment environmentWith(const std::vector<std::string>& variables);
