@@ -157,6 +157,8 @@ typedef struct textdes_key textdes_key;
 /// const unsigned char bytes[8] = {0x38, 0x62, 0x79, 0x74, 0x65, 0x6b, 0x65, 0x79};
 /// textdes_key* key;
 /// textdes_status status = textdes_key_from_bytes(bytes, 8, "initvect", 8, &key);
+/// /* ... */
+/// textdes_key_free(key); /* a null pointer, where it failed, is fine */
 /// @endcode
 TEXTDES_EXPORT textdes_status textdes_key_from_bytes(const void* key, size_t key_size, const void* iv,
                                                      size_t iv_size, textdes_key** made);
