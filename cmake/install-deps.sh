@@ -40,10 +40,11 @@ sets[instructions]="${sets[test]} valgrind"          # callgrind
 sets[docs]="doxygen mandoc python3"                   # make docs; man-check: mandoc -T lint; link-check: python3
 sets[abi]="${sets[core]} qt6-base-dev abigail-tools"  # abidw and abidiff, on both Qt builds of the library
 sets[bare]="debootstrap git"                          # a minimal Debian root file system, and a clone for it
-sets[deb]="cmake g++ make qtbase5-dev qt6-base-dev build-essential debhelper dpkg-dev lintian git"
-# The packages' build dependencies (debian/control; dpkg-buildpackage also
-# wants build-essential), dpkg-buildpackage, lintian, and git for the copy
-# of the tree they are built in.
+sets[deb]="cmake g++ make qtbase5-dev qt6-base-dev libgtest-dev libssl-dev openssl python3 xxd build-essential debhelper dpkg-dev lintian git"
+# The packages' build dependencies (debian/control, with the suite's
+# <!nocheck> ones; dpkg-buildpackage also wants build-essential),
+# dpkg-buildpackage, lintian, and git for the copy of the tree they are
+# built in and its upstream tarball.
 
 [[ $# -gt 0 ]] || set -- test
 packages=()
