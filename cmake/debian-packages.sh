@@ -18,7 +18,7 @@ mkdir -p "$1"
 folder=$(cd "$1" && pwd)
 jobs=${2:-$(nproc)}
 
-# The packages carry the version of the changelog: its upstream part must be
+# The packages carry the version of the changelog: its upstream version must be
 # the project's.
 version=$(dpkg-parsechangelog -l "$repo/debian/changelog" -S Version)
 upstream=${version%-*}
