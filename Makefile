@@ -64,15 +64,18 @@ test: build build-qt6
 test-slow: build
 	@bash cmake/run-tests.sh $(BUILD_DIR) 1 --label-regex slow
 
-# The Debian packages of debian/, built by dpkg-buildpackage in a copy of the
-# tree in $(DEB_DIR)/, where the .deb files land; then lintian on them.
+# The Debian source and binary packages of debian/, built by dpkg-buildpackage
+# (the suite run under each Qt, unless nocheck) in a copy of the tree in
+# $(DEB_DIR)/, where they land; then their build's flags checked and lintian
+# on them at pedantic.
 deb:
 	@bash cmake/install-deps.sh deb
 	@bash cmake/debian-packages.sh $(DEB_DIR) $(JOBS)
 
 # The quick start (./demo, ./test) on a minimal Debian 12 made by debootstrap
 # in $(BARE_DIR)/, as a new user would run it, from a clone of HEAD; then the
-# packages of `make deb` installed on another such Debian and used. As root.
+# packages of `make deb` installed on another such Debian and tested there by
+# autopkgtest (debian/tests). As root.
 test-bare: deb
 	@bash cmake/install-deps.sh bare
 	@bash tests/bare_machine.sh $(BARE_DIR) $(JOBS) $(DEB_DIR)

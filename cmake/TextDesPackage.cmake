@@ -102,11 +102,14 @@ install(FILES
   COMPONENT development
 )
 
-# pkg-config: the prefix is found from the .pc file's own folder. Not on
-# Windows, where Qt ships no .pc file for it to require.
+# pkg-config: the prefix is found from the .pc file's own folder, so that a
+# moved install still works; a distribution's package, which never moves,
+# names its prefix (TEXTDES_PC_RELOCATABLE=OFF), as its other .pc files do.
+# Not on Windows, where Qt ships no .pc file for it to require.
+option(TEXTDES_PC_RELOCATABLE "Find the pkg-config file's prefix from its own folder, rather than naming it" ON)
 if(NOT WIN32)
   set(pc_dir "${CMAKE_INSTALL_LIBDIR}/pkgconfig")
-  if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}")
+  if(IS_ABSOLUTE "${CMAKE_INSTALL_LIBDIR}" OR NOT TEXTDES_PC_RELOCATABLE)
     set(pc_prefix "${CMAKE_INSTALL_PREFIX}")
   else()
     file(RELATIVE_PATH pc_dir_to_prefix "/${pc_dir}" "/")

@@ -45,10 +45,12 @@ sets[docs]="doxygen mandoc python3 qtbase5-doc-dev qhelpgenerator-qt5"
 # qhelpgenerator-qt5: the Qt help file for Qt Creator.
 sets[abi]="${sets[core]} qt6-base-dev abigail-tools pkg-config python3"  # abidw, abidiff; cmake/abi-values.py
 sets[bare]="debootstrap git"                          # a minimal Debian root file system, and a clone for it
-sets[deb]="cmake g++ make qtbase5-dev qt6-base-dev build-essential debhelper dpkg-dev lintian git"
-# The packages' build dependencies (debian/control; dpkg-buildpackage also
-# wants build-essential), dpkg-buildpackage, lintian, and git for the copy
-# of the tree they are built in.
+sets[deb]="cmake g++ make qtbase5-dev qt6-base-dev libgtest-dev libssl-dev openssl python3 xxd doxygen qhelpgenerator-qt5 qtbase5-doc-dev build-essential debhelper dpkg-dev lintian git"
+# The packages' build dependencies (debian/control, with the suite's
+# <!nocheck> ones and the -doc package's Build-Depends-Indep;
+# dpkg-buildpackage also wants build-essential),
+# dpkg-buildpackage, lintian, and git for the copy of the tree they are
+# built in and its upstream tarball.
 about=([core]="the library and the tool" [test]="the test suite" [fuzz]="the fuzzers"
   [windows]="the Windows cross build" [format]="make format" [instructions]="the instruction counts"
   [docs]="the documentation" [abi]="the interface check" [bare]="the bare machine test"

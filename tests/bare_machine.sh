@@ -12,8 +12,8 @@
 #      reach the build tree: the tests that run the tool as another user
 #      must get by without it;
 #   4. with DEBS, a folder of the Debian packages (make deb): those packages
-#      on a copy of the bare Debian taken before step 1, installed with
-#      apt-get and used by a consumer's build and by hand
+#      on a copy of the bare Debian taken before step 1, installed and
+#      tested there by autopkgtest with the tests of debian/tests
 #      (tests/debian_packages.sh).
 # The machine's own apt sources and settings are copied in, so the packages
 # come from where this machine's come from. Needs root (debootstrap, chroot,
@@ -143,18 +143,18 @@ if [[ -n $debs ]]; then
   mount_system "$packages_root"
   check=$packages_root/root/packages
   mkdir -p "$check/debs"
-  cp "$debs"/*.deb "$check/debs/"
-  cp -r "$root/root/textdes/examples/consumer" "$root/root/textdes/tests/debian_packages.sh" "$check/"
+  cp "$debs"/*.deb "$debs"/*.dsc "$debs"/*.orig.tar.* "$debs"/*.debian.tar.* "$check/debs/"
+  cp "$root/root/textdes/tests/debian_packages.sh" "$check/"
   before=$(chroot "$packages_root" dpkg-query -W -f='${Package}\n' | wc -l)
   if ! chroot "$packages_root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin TERM=dumb \
-    /bin/bash /root/packages/debian_packages.sh /root/packages/debs /root/packages/consumer \
+    /bin/bash /root/packages/debian_packages.sh /root/packages/debs \
     >"$folder/logs/packages.log" 2>&1; then
     tail -n 40 "$folder/logs/packages.log" >&2
     echo "bare_machine.sh: the packages failed on a bare Debian 12 (log: $folder/logs/packages.log)" >&2
     exit 1
   fi
   after=$(chroot "$packages_root" dpkg-query -W -f='${Package}\n' | wc -l)
-  grep -E '^(the consumer|textdes and)' "$folder/logs/packages.log" | sed 's/^/  /'
+  grep -E '^  [a-z-]+ +(PASS|FAIL|SKIP)|^autopkgtest passed' "$folder/logs/packages.log" | sed 's/^/  /'
   echo "  passed in $(elapsed $step_start), $((after - before)) packages installed"
 fi
 echo "bare machine: ${debs:+the packages and }the quick start passed in $(elapsed $start) ($jobs jobs)"
