@@ -24,24 +24,28 @@ namespace {
 
 constexpr qint64 longestKeyFile = 64 * 1024;
 
-// Qt would print its own warning for an empty name before failing.
-void noEmptyName(const QString& path, const QString& what)
+[[noreturn]] void cannotRead(const QString& path, const QString& what, const QString& reason)
 {
-    if (path.isEmpty())
+    fail(QStringLiteral("cannot read the %1 file %2: %3").arg(what, path, reason));
+}
+
+// A key, IV or passphrase file opened for reading; an empty name is refused
+// first, as Qt would print its own warning for it before failing.
+void openSecretFile(QFile& file, const QString& what)
+{
+    if (file.fileName().isEmpty())
         fail(QStringLiteral("no file name given for the %1 file").arg(what));
+    if (!file.open(QIODevice::ReadOnly))
+        cannotRead(file.fileName(), what, file.errorString());
 }
 
 // A file's first line without its "\n", or all of it when it has no line
 // break (then broken is false).
 QByteArray firstLine(const QString& path, const QString& what, bool* broken = nullptr)
 {
-    noEmptyName(path, what);
     QFile file(path);
-    const auto cannotRead = [&](const QString& reason) {
-        fail(QStringLiteral("cannot read the %1 file %2: %3").arg(what, path, reason));
-    };
-    if (!file.open(QIODevice::ReadOnly))
-        cannotRead(file.errorString());
+    openSecretFile(file, what);
+    const auto cannotRead = [&](const QString& reason) { tool::cannotRead(path, what, reason); };
     QByteArray line;
     while (!line.contains('\n')) {
         const QByteArray piece = file.read(4096);
@@ -76,13 +80,9 @@ QByteArray keyLine(const QString& path, const QString& what)
 // cleared here, the text returned by the caller once it is decoded.
 QString hexFileText(const QString& path, const QString& what)
 {
-    noEmptyName(path, what);
     QFile file(path);
-    const auto cannotRead = [&](const QString& reason) {
-        fail(QStringLiteral("cannot read the %1 file %2: %3").arg(what, path, reason));
-    };
-    if (!file.open(QIODevice::ReadOnly))
-        cannotRead(file.errorString());
+    openSecretFile(file, what);
+    const auto cannotRead = [&](const QString& reason) { tool::cannotRead(path, what, reason); };
     QByteArray bytes(longestKeyFile + 1, '\0');
     int size = 0;
     while (size < bytes.size()) {

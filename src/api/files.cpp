@@ -176,10 +176,10 @@ FileResult streamOperation(Step step, const Key& key, QIODevice& in, QIODevice& 
     return {};
 }
 
-} // namespace
-
-FileResult encryptFile(const Key& key, const QString& inPath, const QString& outPath, const Options& options,
-                       const FileOptions& fileOptions)
+// A file operation from one path to another, once the key and both paths
+// are known to be usable and to name two files.
+FileResult betweenPaths(Step step, const Key& key, const QString& inPath, const QString& outPath,
+                        const Options& options, const FileOptions& fileOptions, bool decrypting)
 {
     if (key.status() != Status::Ok)
         return keyFailure<FileResult>(key);
@@ -189,7 +189,15 @@ FileResult encryptFile(const Key& key, const QString& inPath, const QString& out
         return noFileName(Side::Output);
     if (sameFile(inPath, outPath))
         return outputIsInput(outPath, inPath);
-    return fileOperation(encryptedInPieces, key, inPath, outPath, options, fileOptions, false);
+    return fileOperation(step, key, inPath, outPath, options, fileOptions, decrypting);
+}
+
+} // namespace
+
+FileResult encryptFile(const Key& key, const QString& inPath, const QString& outPath, const Options& options,
+                       const FileOptions& fileOptions)
+{
+    return betweenPaths(encryptedInPieces, key, inPath, outPath, options, fileOptions, false);
 }
 
 FileResult encryptFile(const Key& key, const QString& path, const Options& options,
@@ -210,15 +218,7 @@ FileResult encryptFile(const Key& key, const QString& path, const Options& optio
 FileResult decryptFile(const Key& key, const QString& inPath, const QString& outPath, const Options& options,
                        const FileOptions& fileOptions)
 {
-    if (key.status() != Status::Ok)
-        return keyFailure<FileResult>(key);
-    if (inPath.isEmpty())
-        return noFileName(Side::Input);
-    if (outPath.isEmpty())
-        return noFileName(Side::Output);
-    if (sameFile(inPath, outPath))
-        return outputIsInput(outPath, inPath);
-    return fileOperation(decryptedInPieces, key, inPath, outPath, options, fileOptions, true);
+    return betweenPaths(decryptedInPieces, key, inPath, outPath, options, fileOptions, true);
 }
 
 BytesResult decryptFile(const Key& key, const QString& inPath, const Options& options,
