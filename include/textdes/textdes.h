@@ -41,7 +41,10 @@
 #include <textdes/textdes_export.h>
 
 #include <QByteArray>
+#include <QByteArrayList>
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <memory>
@@ -209,6 +212,26 @@ struct FileResult {
 /// otherwise); a leading U+FEFF is kept as a character.
 [[nodiscard]] TEXTDES_EXPORT TextResult decryptText(const Key& key, const QString& ciphertext,
                                                     const Options& options = {});
+
+/// Many texts under one key: each element is its own text, encrypted as
+/// encryptText encrypts it (its own CBC chain from the key's IV, or ECB), and
+/// its result is the one encryptText gives for it, status and all. One
+/// result per element, in order.
+[[nodiscard]] TEXTDES_EXPORT QList<TextResult> encryptTexts(const Key& key, const QStringList& plaintexts,
+                                                            const Options& options = {});
+/// Many byte arrays under one key, each as encryptBytes encrypts it.
+[[nodiscard]] TEXTDES_EXPORT QList<TextResult>
+encryptByteArrays(const Key& key, const QByteArrayList& plaintexts, const Options& options = {});
+/// Many ciphertexts under one key, each as decryptText decrypts it.
+[[nodiscard]] TEXTDES_EXPORT QList<TextResult> decryptTexts(const Key& key, const QStringList& ciphertexts,
+                                                            const Options& options = {});
+/// Many ciphertexts under one key, each as decryptBytes decrypts it.
+[[nodiscard]] TEXTDES_EXPORT QList<BytesResult>
+decryptToByteArrays(const Key& key, const QStringList& ciphertexts, const Options& options = {});
+/// Many ciphertexts held as bytes under one key, each as decryptFromBytes
+/// decrypts it.
+[[nodiscard]] TEXTDES_EXPORT QList<BytesResult>
+decryptByteArrays(const Key& key, const QByteArrayList& ciphertexts, const Options& options = {});
 
 /// Writes the Base64 ciphertext of the bytes of the file at `inPath` to
 /// `outPath`, with no line break, or the ciphertext in options.encoding.
