@@ -2,24 +2,246 @@
 
 #include "core/cipher/chains.h"
 
-#include "core/cipher/blocks.h"
+#include "core/cipher/bitsliced.h"
+#include "core/cipher/block_bytes.h"
+#include "core/cipher/cbc.h"
+#include "core/cipher/fast_transform.h"
+#include "core/cipher/triple_des.h"
+#include "core/memory/secure_zero.h"
 
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <optional>
 
 namespace textdes {
+
+namespace {
+
+// The most blocks staged at once: the widest batch, and the most lanes.
+constexpr std::size_t stagedBlocks = SlicedTransform::widest;
+
+// The two transforms of one call, each keyed once: the table transform for
+// batches too small to pay for the lanes, the bitsliced one (keyed on first
+// use) for the rest. A template only so that a build without the bitsliced
+// transform compiles no call to it.
+template <typename Sliced>
+class ChainCiphers {
+public:
+    ChainCiphers(CipherDirection direction, const std::uint8_t* key, std::size_t keySize)
+        : m_direction(direction)
+        , m_key(key)
+        , m_keySize(keySize)
+        , m_table(direction, key, keySize)
+    {
+        if constexpr (Sliced::available) {
+            const bool sse2 = Sliced::lanes() == SlicedTransform::Lanes::Sse2;
+            m_lanes = Sliced::lanes() == SlicedTransform::Lanes::Avx512 ? 512 : sse2 ? 128 : 256;
+            // An AVX2 batch of 256 costs less than an SSE2 one of 128, so
+            // only SSE2 lanes run batches narrower than 256.
+            m_narrowest = sse2 ? 128 : 256;
+            // What a narrowest batch costs, in blocks through the table
+            // transform four at a time (measured on Zen 3: 3,600 and 3,150
+            // cycles a batch, 100 a table block).
+            m_tableBelow = sse2 ? 36 : 32;
+        }
+    }
+
+    // How many chains run side by side: one per lane of the chosen batch.
+    std::size_t lanes() const { return m_lanes; }
+
+    // `count` blocks of `staging` on their own, in place; the staging holds
+    // `stagedBlocks`, which a bitsliced batch may fill with blocks of no use.
+    void cipher(std::uint8_t* staging, std::size_t count)
+    {
+        if constexpr (Sliced::available) {
+            if (count >= m_tableBelow) {
+                if (!m_sliced)
+                    m_sliced.emplace(m_direction, m_key, m_keySize);
+                const std::size_t batch = (count + m_narrowest - 1) / m_narrowest * m_narrowest;
+                m_sliced->cipherBlocks(staging, staging, batch);
+                return;
+            }
+        }
+        m_table.cipherBlocks(staging, staging, count);
+    }
+
+    const BlockCipher<FastTransform>& table() const { return m_table; }
+
+private:
+    CipherDirection m_direction;
+    const std::uint8_t* m_key;
+    std::size_t m_keySize;
+    BlockCipher<FastTransform> m_table;
+    std::optional<BlockCipher<Sliced>> m_sliced;
+    std::size_t m_lanes = FastTransform::width;
+    std::size_t m_narrowest = FastTransform::width;
+    std::size_t m_tableBelow = stagedBlocks + 1;
+};
+
+// XOR of two blocks into a third, which may be either.
+inline void xorBlocks(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b)
+{
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    x ^= y;
+    std::memcpy(target, &x, 8);
+}
+
+// One chain in a lane: the next block to encipher, the end of the chain, and
+// the block its next one is XORed with (the IV, then the ciphertext just
+// written).
+struct Lane {
+    std::uint8_t* next;
+    std::uint8_t* end;
+    const std::uint8_t* previous;
+};
+
+// CBC encryption, each lane carrying one chain: block j of every lane's
+// chain XOR that lane's previous ciphertext goes into slot j of the staging,
+// the batch is enciphered, and each lane's block is written back, becoming
+// its state. A lane whose chain ends takes the next one; once they are all
+// taken and one lane is left, it finishes through the table transform alone.
+template <typename Sliced>
+void encryptChains(ChainCiphers<Sliced>& ciphers, const BlockChain* chains, std::size_t count)
+{
+    std::array<std::uint8_t, 8 * stagedBlocks> staging{};
+    const WipedOnExit wipeStaging(staging);
+    std::array<Lane, stagedBlocks> lanes;
+    std::size_t active = 0;
+    std::size_t taken = 0;
+    // Fills lane `slot` with the next chain that has blocks; false when none is left.
+    const auto takeChain = [&](std::size_t slot) {
+        for (; taken < count; ++taken) {
+            const BlockChain& chain = chains[taken];
+            if (chain.blocks > 0) {
+                lanes[slot] = {chain.data, chain.data + 8 * chain.blocks, chain.iv};
+                ++taken;
+                return true;
+            }
+        }
+        return false;
+    };
+    while (active < ciphers.lanes() && takeChain(active))
+        ++active;
+
+    while (active > 1 || (active == 1 && taken < count)) {
+        for (std::size_t slot = 0; slot < active; ++slot)
+            xorBlocks(staging.data() + 8 * slot, lanes[slot].next, lanes[slot].previous);
+        ciphers.cipher(staging.data(), active);
+        for (std::size_t slot = 0; slot < active; ++slot) {
+            Lane& lane = lanes[slot];
+            std::memcpy(lane.next, staging.data() + 8 * slot, 8);
+            lane.previous = lane.next;
+            lane.next += 8;
+        }
+        // A lane whose chain ended takes the next, or the last lane's place.
+        for (std::size_t slot = 0; slot < active;) {
+            if (lanes[slot].next != lanes[slot].end || takeChain(slot))
+                ++slot;
+            else
+                lanes[slot] = lanes[--active];
+        }
+    }
+    if (active == 1) {
+        const Lane& lane = lanes[0];
+        cbcEncrypt(ciphers.table(), lane.previous, lane.next, lane.next,
+                   static_cast<std::size_t>(lane.end - lane.next) / 8);
+    }
+}
+
+// A run of one chain's blocks in the staging: where they go back, and for
+// CBC the block before the first (the IV, or the last ciphertext block of
+// the run before, kept aside) and whether the chain goes on in the next
+// staging.
+struct Segment {
+    std::uint8_t* data;
+    std::size_t blocks;
+    const std::uint8_t* previous;
+    bool continues;
+};
+
+// ECB, and CBC decryption: every block on its own, so the blocks of all the
+// chains are gathered into the staging, short chains together and long ones
+// across several stagings, and ciphered as one; then each run goes back to
+// its chain, for CBC XORed with the ciphertext before each block.
+template <typename Sliced>
+void cipherBlocksOfChains(ChainCiphers<Sliced>& ciphers, bool cbc, const BlockChain* chains,
+                          std::size_t count)
+{
+    std::array<std::uint8_t, 8 * stagedBlocks> staging{};
+    const WipedOnExit wipeStaging(staging);
+    std::array<Segment, stagedBlocks> segments;
+    // The ciphertext block before a chain's next run, which that run's
+    // predecessor overwrote.
+    std::uint8_t carried[8] = {};
+    std::size_t chain = 0;
+    std::size_t offset = 0; // blocks of `chain` already staged
+    while (chain < count) {
+        std::size_t staged = 0;
+        std::size_t segmentCount = 0;
+        for (; chain < count && staged < stagedBlocks; offset = 0, ++chain) {
+            const BlockChain& source = chains[chain];
+            if (source.blocks == 0)
+                continue;
+            const std::size_t blocks = std::min(source.blocks - offset, stagedBlocks - staged);
+            std::memcpy(staging.data() + 8 * staged, source.data + 8 * offset, 8 * blocks);
+            segments[segmentCount++] = {source.data + 8 * offset, blocks, offset == 0 ? source.iv : carried,
+                                        offset + blocks < source.blocks};
+            staged += blocks;
+            offset += blocks;
+            if (offset < source.blocks)
+                break;
+        }
+        if (staged == 0)
+            break;
+        ciphers.cipher(staging.data(), staged);
+
+        const std::uint8_t* out = staging.data();
+        for (std::size_t s = 0; s < segmentCount; ++s) {
+            const Segment& segment = segments[s];
+            std::uint8_t* data = segment.data;
+            const std::size_t blocks = segment.blocks;
+            if (!cbc) {
+                std::memcpy(data, out, 8 * blocks);
+            } else {
+                // Last block first, so that each block's ciphertext is still
+                // there for the one after it.
+                std::uint8_t lastCiphertext[8];
+                std::memcpy(lastCiphertext, data + 8 * (blocks - 1), 8);
+                for (std::size_t j = blocks - 1; j > 0; --j)
+                    xorBlocks(data + 8 * j, out + 8 * j, data + 8 * (j - 1));
+                xorBlocks(data, out, segment.previous);
+                if (segment.continues)
+                    std::memcpy(carried, lastCiphertext, 8);
+            }
+            out += 8 * blocks;
+        }
+    }
+}
+
+template <typename Sliced>
+void dispatchChains(CipherDirection direction, ChainMode mode, const std::uint8_t* key, std::size_t keySize,
+                    const BlockChain* chains, std::size_t count)
+{
+    ChainCiphers<Sliced> ciphers(direction, key, keySize);
+    const bool cbc = mode != ChainMode::ECB;
+    if (cbc && direction == CipherDirection::Encrypt)
+        encryptChains(ciphers, chains, count);
+    else
+        cipherBlocksOfChains(ciphers, cbc, chains, count);
+}
+
+} // namespace
 
 void desCipherChains(CipherDirection direction, ChainMode mode, const std::uint8_t* key, std::size_t keySize,
                      const BlockChain* chains, std::size_t count)
 {
-    for (std::size_t i = 0; i < count; ++i) {
-        const BlockChain& chain = chains[i];
-        if (chain.blocks == 0)
-            continue;
-        std::uint8_t state[8] = {};
-        if (mode != ChainMode::ECB)
-            std::memcpy(state, chain.iv, 8);
-        desCipherInPlace(direction, mode, key, keySize, state, chain.data, chain.blocks);
-    }
+    dispatchChains<SlicedTransform>(direction, mode, key, keySize, chains, count);
 }
 
 } // namespace textdes
