@@ -65,4 +65,12 @@ Comparison referenceRow();
 // PBKDF2 over `digest` at 10^6 iterations against OpenSSL's.
 Comparison pbkdf2Row(ShaDigest digest, double mark);
 
+// desCipherChains on `count` messages of `blocks` blocks each, against
+// OpenSSL's EVP and DES_ calls a message at a time.
+Comparison chainRow(bool encrypt, int keys, std::size_t count, std::size_t blocks, double mark);
+
+// The processor's name and the flags that choose the engine's and the
+// peers' paths (sse2, avx2, avx512f, gfni, sha_ni), printed first.
+void printProcessor();
+
 } // namespace textdes::bench

@@ -33,6 +33,7 @@ int main(int argc, char** argv)
 #if QT_VERSION < QT_VERSION_CHECK(6, 0, 0)
     QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8")); // Qt 6 always has it
 #endif
+    printProcessor();
     const auto longText = textSamples(1, 2, static_cast<int>(mebibyte), 41);
     const auto longTripleText = textSamples(3, 2, static_cast<int>(mebibyte), 43);
     const auto shortTexts = textSamples(1, perCallTexts, shortText, 42);
@@ -72,6 +73,14 @@ int main(int argc, char** argv)
                                   pbkdf2Row(textdes::ShaDigest::Sha256, 1.0),
                                   pbkdf2Row(textdes::ShaDigest::Sha512, 1.0),
                               });
+    // Many short messages and fewer long ones under one key, against
+    // OpenSSL a message at a time.
+    for (const int keys : {1, 3}) {
+        for (const bool encrypt : {true, false}) {
+            tables.comparisons.push_back(chainRow(encrypt, keys, 10000, 8, 0.0));
+            tables.comparisons.push_back(chainRow(encrypt, keys, 1000, 512, 0.0));
+        }
+    }
     for (const textdes::Base64Path path :
          {textdes::Base64Path::Scalar, textdes::Base64Path::Ssse3, textdes::Base64Path::Avx2}) {
         if (static_cast<int>(path) > static_cast<int>(textdes::base64WidestPath()))

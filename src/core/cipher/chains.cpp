@@ -24,13 +24,15 @@ namespace {
 constexpr std::size_t stagedBlocks = SlicedTransform::widest;
 
 // The two transforms of one call, each keyed once: the table transform for
-// batches too small to pay for the lanes, the bitsliced one (keyed on first
-// use) for the rest. A template only so that a build without the bitsliced
-// transform compiles no call to it.
+// batches too small to pay for the lanes, the bitsliced one for the rest.
+// A call of `blocks` in all, a staging's worth or more, keys the lanes at
+// once; a smaller one only when a batch pays for the keying too. A template
+// only so that a build without the bitsliced transform compiles no call to
+// it.
 template <typename Sliced>
 class ChainCiphers {
 public:
-    ChainCiphers(CipherDirection direction, const std::uint8_t* key, std::size_t keySize)
+    ChainCiphers(CipherDirection direction, const std::uint8_t* key, std::size_t keySize, std::size_t blocks)
         : m_direction(direction)
         , m_key(key)
         , m_keySize(keySize)
@@ -44,8 +46,11 @@ public:
             m_narrowest = sse2 ? 128 : 256;
             // What a narrowest batch costs, in blocks through the table
             // transform four at a time (measured on Zen 3: 3,600 and 3,150
-            // cycles a batch, 100 a table block).
+            // cycles a batch, 100 a table block), and with its keying (4,800).
             m_tableBelow = sse2 ? 36 : 32;
+            m_unkeyedTableBelow = 52;
+            if (blocks >= stagedBlocks)
+                m_sliced.emplace(direction, key, keySize);
         }
     }
 
@@ -57,7 +62,7 @@ public:
     void cipher(std::uint8_t* staging, std::size_t count)
     {
         if constexpr (Sliced::available) {
-            if (count >= m_tableBelow) {
+            if (count >= (m_sliced ? m_tableBelow : m_unkeyedTableBelow)) {
                 if (!m_sliced)
                     m_sliced.emplace(m_direction, m_key, m_keySize);
                 const std::size_t batch = (count + m_narrowest - 1) / m_narrowest * m_narrowest;
@@ -79,6 +84,7 @@ private:
     std::size_t m_lanes = FastTransform::width;
     std::size_t m_narrowest = FastTransform::width;
     std::size_t m_tableBelow = stagedBlocks + 1;
+    std::size_t m_unkeyedTableBelow = stagedBlocks + 1;
 };
 
 // XOR of two blocks into a third, which may be either.
@@ -92,20 +98,19 @@ inline void xorBlocks(std::uint8_t* target, const std::uint8_t* a, const std::ui
     std::memcpy(target, &x, 8);
 }
 
-// One chain in a lane: the next block to encipher, the end of the chain, and
-// the block its next one is XORed with (the IV, then the ciphertext just
-// written).
+// One chain in a lane: the next block to encipher and the end of the chain.
+// The lane's slot of the staging holds its state, the block its next one is
+// XORed with: the IV, then the ciphertext just written.
 struct Lane {
     std::uint8_t* next;
     std::uint8_t* end;
-    const std::uint8_t* previous;
 };
 
 // CBC encryption, each lane carrying one chain: block j of every lane's
-// chain XOR that lane's previous ciphertext goes into slot j of the staging,
-// the batch is enciphered, and each lane's block is written back, becoming
-// its state. A lane whose chain ends takes the next one; once they are all
-// taken and one lane is left, it finishes through the table transform alone.
+// chain is XORed into that lane's slot of the staging, the batch is
+// enciphered, and each slot, now the lane's ciphertext and state, is written
+// back. A lane whose chain ends takes the next one; once they are all taken
+// and one lane is left, it finishes through the table transform alone.
 template <typename Sliced>
 void encryptChains(ChainCiphers<Sliced>& ciphers, const BlockChain* chains, std::size_t count)
 {
@@ -119,7 +124,8 @@ void encryptChains(ChainCiphers<Sliced>& ciphers, const BlockChain* chains, std:
         for (; taken < count; ++taken) {
             const BlockChain& chain = chains[taken];
             if (chain.blocks > 0) {
-                lanes[slot] = {chain.data, chain.data + 8 * chain.blocks, chain.iv};
+                lanes[slot] = {chain.data, chain.data + 8 * chain.blocks};
+                std::memcpy(staging.data() + 8 * slot, chain.iv, 8);
                 ++taken;
                 return true;
             }
@@ -131,25 +137,27 @@ void encryptChains(ChainCiphers<Sliced>& ciphers, const BlockChain* chains, std:
 
     while (active > 1 || (active == 1 && taken < count)) {
         for (std::size_t slot = 0; slot < active; ++slot)
-            xorBlocks(staging.data() + 8 * slot, lanes[slot].next, lanes[slot].previous);
+            xorBlock(staging.data() + 8 * slot, lanes[slot].next);
         ciphers.cipher(staging.data(), active);
         for (std::size_t slot = 0; slot < active; ++slot) {
-            Lane& lane = lanes[slot];
-            std::memcpy(lane.next, staging.data() + 8 * slot, 8);
-            lane.previous = lane.next;
-            lane.next += 8;
+            std::memcpy(lanes[slot].next, staging.data() + 8 * slot, 8);
+            lanes[slot].next += 8;
         }
-        // A lane whose chain ended takes the next, or the last lane's place.
+        // A lane whose chain ended takes the next, or the last lane's place
+        // and state.
         for (std::size_t slot = 0; slot < active;) {
-            if (lanes[slot].next != lanes[slot].end || takeChain(slot))
+            if (lanes[slot].next != lanes[slot].end || takeChain(slot)) {
                 ++slot;
-            else
-                lanes[slot] = lanes[--active];
+                continue;
+            }
+            --active;
+            lanes[slot] = lanes[active];
+            std::memcpy(staging.data() + 8 * slot, staging.data() + 8 * active, 8);
         }
     }
     if (active == 1) {
         const Lane& lane = lanes[0];
-        cbcEncrypt(ciphers.table(), lane.previous, lane.next, lane.next,
+        cbcEncrypt(ciphers.table(), staging.data(), lane.next, lane.next,
                    static_cast<std::size_t>(lane.end - lane.next) / 8);
     }
 }
@@ -228,7 +236,10 @@ template <typename Sliced>
 void dispatchChains(CipherDirection direction, ChainMode mode, const std::uint8_t* key, std::size_t keySize,
                     const BlockChain* chains, std::size_t count)
 {
-    ChainCiphers<Sliced> ciphers(direction, key, keySize);
+    std::size_t blocks = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        blocks += chains[i].blocks;
+    ChainCiphers<Sliced> ciphers(direction, key, keySize, blocks);
     const bool cbc = mode != ChainMode::ECB;
     if (cbc && direction == CipherDirection::Encrypt)
         encryptChains(ciphers, chains, count);
