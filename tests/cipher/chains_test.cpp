@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <alloca.h>
 #include <cstring>
 #include <random>
 #include <string>
@@ -216,6 +217,37 @@ TEST(ChainsEdgeTest, EcbReadsNoIv)
     for (const ByteVector& buffer : buffers)
         ASSERT_EQ(toHex(buffer), toHex(expected));
 }
+
+#if defined(__linux__) && defined(__GNUC__)
+// Whether the stack below the caller, as the last call left it, holds
+// `pattern`: alloca'd bytes are what that call wrote there.
+[[gnu::noinline]] bool stackBelowHolds(const ByteVector& pattern)
+{
+    constexpr std::size_t depth = 64 * 1024;
+    auto* stack = static_cast<std::uint8_t*>(alloca(depth));
+    asm volatile("" : : "r"(stack) : "memory");
+    return memmem(stack, depth, pattern.data(), pattern.size()) != nullptr;
+}
+
+// ECB decryption stages the plaintext itself, so the staging must be wiped
+// before the call returns: unwiped, this search finds it.
+TEST(ChainsWipeTest, DecryptionLeavesNoPlaintextOnTheStack)
+{
+    std::mt19937 random(11);
+    const ByteVector key = randomBytes(8, random);
+    const ByteVector plain = randomBytes(8 * 4, random);
+    const ByteVector cipher = opensslCipher(true, false, OpenSslPadding::None, key, ByteVector(8), plain);
+    std::vector<ByteVector> buffers(300, cipher);
+    std::vector<BlockChain> chains;
+    for (ByteVector& buffer : buffers)
+        chains.push_back({buffer.data(), 4, nullptr});
+    desCipherChains(CipherDirection::Decrypt, ChainMode::ECB, key.data(), key.size(), chains.data(),
+                    chains.size());
+    const bool left = stackBelowHolds(plain);
+    ASSERT_EQ(toHex(buffers.back()), toHex(plain));
+    EXPECT_FALSE(left);
+}
+#endif
 
 } // namespace
 } // namespace textdes

@@ -4,7 +4,19 @@
 
 // Many messages under one key, each its own chain: every message is whole
 // blocks in a buffer of its own, enciphered or deciphered in place, CBC from
-// its own IV or ECB. The key schedule is built once for all of them.
+// its own IV or ECB. The key schedules are built once for all of them.
+//
+// CBC encryption runs the chains side by side in the bitsliced lanes, one
+// chain a lane, each lane taking the next chain when its own ends; ECB and
+// CBC decryption gather the blocks of all chains into full batches. Memory
+// is one staging of 512 blocks, wiped after.
+//
+// The bitsliced batches look nothing up by key or data, so a call with many
+// chains is the constant-time way to encipher. Not so where fewer than 32
+// blocks (36 with SSE2 lanes alone; 52 before the lanes are keyed) make a
+// batch: a call with few chains or few blocks, the last chains still in
+// flight at the end of a call, and the last chain alone, which go through
+// the table transform, whose loads depend on key and data.
 
 #include "core/cipher/cipher_types.h"
 
