@@ -99,18 +99,19 @@ inline void xorBlocks(std::uint8_t* target, const std::uint8_t* a, const std::ui
 }
 
 // One chain in a lane: the next block to encipher and the end of the chain.
-// The lane's slot of the staging holds its state, the block its next one is
-// XORed with: the IV, then the ciphertext just written.
+// Between batches the lane's slot of the staging holds that block XOR the
+// block before it (the IV, then the ciphertext just written).
 struct Lane {
     std::uint8_t* next;
     std::uint8_t* end;
 };
 
-// CBC encryption, each lane carrying one chain: block j of every lane's
-// chain is XORed into that lane's slot of the staging, the batch is
-// enciphered, and each slot, now the lane's ciphertext and state, is written
-// back. A lane whose chain ends takes the next one; once they are all taken
-// and one lane is left, it finishes through the table transform alone.
+// CBC encryption, each lane carrying one chain: the staging, a slot a lane,
+// is enciphered as one batch; then, last slot first, each slot's ciphertext
+// is written back to its chain and the chain's next block XORed into it. A
+// lane whose chain ends takes the next chain, or, once all are taken, the
+// place of the last lane, already done. The one lane left at the end
+// finishes through the table transform alone.
 template <typename Sliced>
 void encryptChains(ChainCiphers<Sliced>& ciphers, const BlockChain* chains, std::size_t count)
 {
@@ -125,7 +126,7 @@ void encryptChains(ChainCiphers<Sliced>& ciphers, const BlockChain* chains, std:
             const BlockChain& chain = chains[taken];
             if (chain.blocks > 0) {
                 lanes[slot] = {chain.data, chain.data + 8 * chain.blocks};
-                std::memcpy(staging.data() + 8 * slot, chain.iv, 8);
+                xorBlocks(staging.data() + 8 * slot, chain.data, chain.iv);
                 ++taken;
                 return true;
             }
@@ -136,27 +137,24 @@ void encryptChains(ChainCiphers<Sliced>& ciphers, const BlockChain* chains, std:
         ++active;
 
     while (active > 1 || (active == 1 && taken < count)) {
-        for (std::size_t slot = 0; slot < active; ++slot)
-            xorBlock(staging.data() + 8 * slot, lanes[slot].next);
         ciphers.cipher(staging.data(), active);
-        for (std::size_t slot = 0; slot < active; ++slot) {
-            std::memcpy(lanes[slot].next, staging.data() + 8 * slot, 8);
-            lanes[slot].next += 8;
-        }
-        // A lane whose chain ended takes the next, or the last lane's place
-        // and state.
-        for (std::size_t slot = 0; slot < active;) {
-            if (lanes[slot].next != lanes[slot].end || takeChain(slot)) {
-                ++slot;
-                continue;
+        for (std::size_t slot = active; slot-- > 0;) {
+            Lane& lane = lanes[slot];
+            std::uint8_t* state = staging.data() + 8 * slot;
+            std::memcpy(lane.next, state, 8);
+            lane.next += 8;
+            if (lane.next != lane.end) {
+                xorBlock(state, lane.next);
+            } else if (!takeChain(slot) && slot != --active) {
+                lane = lanes[active];
+                std::memcpy(state, staging.data() + 8 * active, 8);
             }
-            --active;
-            lanes[slot] = lanes[active];
-            std::memcpy(staging.data() + 8 * slot, staging.data() + 8 * active, 8);
         }
     }
     if (active == 1) {
+        // The slot back to the ciphertext before the lane's next block.
         const Lane& lane = lanes[0];
+        xorBlock(staging.data(), lane.next);
         cbcEncrypt(ciphers.table(), staging.data(), lane.next, lane.next,
                    static_cast<std::size_t>(lane.end - lane.next) / 8);
     }
