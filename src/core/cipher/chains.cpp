@@ -98,6 +98,14 @@ inline void xorBlocks(std::uint8_t* target, const std::uint8_t* a, const std::ui
     std::memcpy(target, &x, 8);
 }
 
+// `blocks` whole blocks, a block at a time: runs are short (a text's few
+// blocks), where an inlined string move starts slower than the copy takes.
+inline void copyBlocks(std::uint8_t* target, const std::uint8_t* source, std::size_t blocks)
+{
+    for (std::size_t j = 0; j < 8 * blocks; j += 8)
+        std::memcpy(target + j, source + j, 8);
+}
+
 // One chain in a lane: the next block to encipher and the end of the chain.
 // Between batches the lane's slot of the staging holds that block XOR the
 // block before it (the IV, then the ciphertext just written).
@@ -195,7 +203,7 @@ void cipherBlocksOfChains(ChainCiphers<Sliced>& ciphers, bool cbc, const BlockCh
             if (source.blocks == 0)
                 continue;
             const std::size_t blocks = std::min(source.blocks - offset, stagedBlocks - staged);
-            std::memcpy(staging.data() + 8 * staged, source.data + 8 * offset, 8 * blocks);
+            copyBlocks(staging.data() + 8 * staged, source.data + 8 * offset, blocks);
             segments[segmentCount++] = {source.data + 8 * offset, blocks, offset == 0 ? source.iv : carried,
                                         offset + blocks < source.blocks};
             staged += blocks;
@@ -213,7 +221,7 @@ void cipherBlocksOfChains(ChainCiphers<Sliced>& ciphers, bool cbc, const BlockCh
             std::uint8_t* data = segment.data;
             const std::size_t blocks = segment.blocks;
             if (!cbc) {
-                std::memcpy(data, out, 8 * blocks);
+                copyBlocks(data, out, blocks);
             } else {
                 // Last block first, so that each block's ciphertext is still
                 // there for the one after it.
