@@ -74,11 +74,14 @@ int main(int argc, char** argv)
                                   pbkdf2Row(textdes::ShaDigest::Sha512, 1.0),
                               });
     // Many short messages and fewer long ones under one key, against
-    // OpenSSL a message at a time.
+    // OpenSSL a message at a time; one chain at a time ours were 1.2 times
+    // OpenSSL's speed for encryption, twice for short decryptions.
     for (const int keys : {1, 3}) {
+        const double mark = keys == 1 ? 8.0 : 10.0;
         for (const bool encrypt : {true, false}) {
-            tables.comparisons.push_back(chainRow(encrypt, keys, 10000, 8, 0.0));
-            tables.comparisons.push_back(chainRow(encrypt, keys, 1000, 512, 0.0));
+            tables.comparisons.push_back(chainRow(encrypt, keys, 10000, 8, mark));
+            tables.comparisons.push_back(
+                chainRow(encrypt, keys, 1000, 512, encrypt && keys == 1 ? 6.0 : mark));
         }
     }
     for (const textdes::Base64Path path :
