@@ -10,11 +10,14 @@
 
 #include <gtest/gtest.h>
 
-#include <alloca.h>
 #include <cstring>
 #include <random>
 #include <string>
 #include <vector>
+
+#if defined(__linux__) && defined(__GNUC__)
+#include <alloca.h>
+#endif
 
 namespace textdes {
 namespace {
