@@ -117,8 +117,8 @@ int main(int argc, char** argv)
         const double single = nanosecondsPerBlock(batch, 1);
         const double triple = nanosecondsPerBlock(batch, 3);
         const double rounds = (triple - single) / 2;
-        std::printf("%-8s %10.3f %10.3f %12.3f %12.3f %7.1f%%\n", name, single, triple, rounds, single - rounds,
-                    100 * (single - rounds) / single);
+        std::printf("%-8s %10.3f %10.3f %12.3f %12.3f %7.1f%%\n", name, single, triple, rounds,
+                    single - rounds, 100 * (single - rounds) / single);
     }
     return 0;
 }
