@@ -306,12 +306,12 @@ inline void interleaveEight(Lanes (&rows)[8])
     }
 }
 
-// The batch as 8 groups of 8 registers, each 128 bits of a register two
-// blocks. Four steps turn a group's blocks b0 b1 | b2 b3 | ... | b14 b15 into
-// its byte j of the 16 blocks in register j, block p in byte p (in every 128
-// bits); the bits of byte j of the 8 groups are then transposed: afterwards
-// the word from group c's bit 7 - r holds bit 8 j + r + 1 of every block,
-// block 16 c + p in bit 7 - c of byte p.
+// The batch as 8 groups of 8 registers, two blocks in each 128 bits. In a
+// group, four steps take the 16 blocks of each 128 bits (blocks 2 i and
+// 2 i + 1 in register i) to byte j of all 16 in register j, block p in byte
+// p. Then, for each j, the bits within the bytes of the 8 groups' register j
+// are transposed: the word from bit 7 - r holds bit 8 j + r + 1 (as FIPS
+// counts) of every block, group c's in bit 7 - c of each byte.
 template <typename Lanes>
 inline void gatherBytes(const std::uint8_t* source, Lanes* first, Lanes* second)
 {
