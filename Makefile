@@ -134,7 +134,7 @@ bench: build
 	exit $$status
 
 # Instructions per block against OpenSSL, counted by callgrind (needs valgrind),
-# and the bitsliced batch's on each lane width, rounds and fixed part apart.
+# and the bitsliced batch's on each lane width, rounds and fixed cost apart.
 bench-instructions: build
 	@bash cmake/install-deps.sh instructions
 	bash bench/instruction_counts.sh $(BUILD_DIR)/bench/textdes_instructions

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 //
 // What a block costs in the bitsliced batch on each lane width, and how much
-// of it is the fixed part (gather, transposes, scatter) rather than the
-// rounds. Triple-DES runs the same fixed part around three times the rounds,
+// of it is the fixed cost (gather, transposes, scatter) rather than the
+// rounds. Triple-DES runs the same fixed cost around three times the rounds,
 // so the two split one another: rounds of one pass = (3DES - DES) / 2, and
-// the fixed part = DES - that.
+// the fixed cost = DES - that.
 //   textdes_batch_counts                  nanoseconds a block, each width here
 //   textdes_batch_counts LANES PASSES     one run of 8192 blocks, for callgrind
 // LANES is sse2, avx2 or avx512, PASSES 1 or 3; bench/batch_counts.sh counts
@@ -107,7 +107,7 @@ int main(int argc, char** argv)
         count_batch(batch, static_cast<std::size_t>(passCount));
         return 0;
     }
-    std::printf("%-8s %10s %10s %12s %12s %8s\n", "ns/block", "DES", "3DES", "rounds(16)", "fixed part",
+    std::printf("%-8s %10s %10s %12s %12s %8s\n", "ns/block", "DES", "3DES", "rounds(16)", "fixed cost",
                 "share");
     for (const char* name : {"sse2", "avx2", "avx512"}) {
         Lanes lanes{};

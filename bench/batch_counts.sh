@@ -3,8 +3,8 @@
 #
 # Instructions a block of the bitsliced batch on each lane width this
 # processor runs, counted by callgrind, and their split into the rounds and
-# the fixed part (gather, transposes, scatter): 3DES runs three times the
-# rounds around the same fixed part, so rounds(16) = (3DES - DES) / 2.
+# the fixed cost (gather, transposes, scatter): 3DES runs three times the
+# rounds around the same fixed cost, so rounds(16) = (3DES - DES) / 2.
 #   bench/batch_counts.sh PROGRAM
 set -euo pipefail
 program=$1
@@ -17,7 +17,7 @@ count() {
   valgrind --tool=callgrind --callgrind-out-file=/dev/null --toggle-collect=count_batch "$program" "$1" "$2" 2>&1 \
     | sed -n 's/.*Collected *: *//p' | tr -d ' ,'
 }
-printf '%-22s %9s %9s %11s %11s %7s\n' "instructions a block" DES 3DES "rounds(16)" "fixed part" share
+printf '%-22s %9s %9s %11s %11s %7s\n' "instructions a block" DES 3DES "rounds(16)" "fixed cost" share
 for lanes in sse2 avx2 avx512; do
   "$program" "$lanes" 1 2>/dev/null || continue
   single=$(count "$lanes" 1)
