@@ -133,10 +133,12 @@ bench: build
 	bash bench/tool_vs_openssl.sh $(BUILD_DIR)/tools/textdes 100 || status=$$?; \
 	exit $$status
 
-# Instructions per block against OpenSSL, counted by callgrind (needs valgrind).
+# Instructions per block against OpenSSL, counted by callgrind (needs valgrind),
+# and the bitsliced batch's on each lane width, rounds and fixed cost apart.
 bench-instructions: build
 	@bash cmake/install-deps.sh instructions
 	bash bench/instruction_counts.sh $(BUILD_DIR)/bench/textdes_instructions
+	bash bench/batch_counts.sh $(BUILD_DIR)/bench/textdes_batch_counts
 
 # The S-box circuits of the bitsliced rounds searched for afresh from the FIPS
 # table (tools/sbox_search), written over src/core/cipher/sbox_circuits.h:

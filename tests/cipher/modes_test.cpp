@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 #include <string>
 #include <type_traits>
@@ -64,6 +65,15 @@ void checkBlocksOnTheirOwn()
                 ByteVector inPlace = input;
                 ecb(cipher, inPlace.data(), inPlace.data(), blocks);
                 ASSERT_EQ(toHex(inPlace), toHex(output));
+                // A caller's blocks need not be aligned: source and target
+                // at odd addresses, apart and in place.
+                ByteVector odd(input.size() + 8);
+                std::copy(input.begin(), input.end(), odd.begin() + 3);
+                ByteVector oddOutput(input.size() + 8);
+                ecb(cipher, odd.data() + 3, oddOutput.data() + 5, blocks);
+                ASSERT_EQ(toHex(ByteVector(oddOutput.begin() + 5, oddOutput.end() - 3)), toHex(output));
+                ecb(cipher, odd.data() + 3, odd.data() + 3, blocks);
+                ASSERT_EQ(toHex(ByteVector(odd.begin() + 3, odd.end() - 5)), toHex(output));
 
                 if (direction == CipherDirection::Decrypt) {
                     const ByteVector expected = testing::referenceBlocks(direction, true, iv, input, key);

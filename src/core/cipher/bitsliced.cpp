@@ -7,7 +7,6 @@
 #if defined(__SSE2__) || defined(_M_X64) || defined(_M_AMD64)
 
 #include "core/cipher/bitsliced_rounds.h"
-#include "core/cipher/block_bytes.h"
 #include "core/cipher/key_schedule.h"
 #include "core/memory/secure_zero.h"
 
@@ -22,7 +21,7 @@ namespace textdes {
 
 namespace {
 
-// A word of 128 lanes, one per block: word k holds blocks k and 64 + k.
+// A word of 128 lanes, one per block (see gatherBytes for which).
 struct Sse2Lanes {
     __m128i v;
 
@@ -50,18 +49,16 @@ struct Sse2Lanes {
     {
         return {_mm_slli_epi64(a.v, Count)};
     }
-    static Sse2Lanes gather(const std::uint8_t* source, std::size_t k)
+    static Sse2Lanes load(const std::uint8_t* bytes)
     {
-        return {_mm_set_epi64x(static_cast<long long>(loadBlock(source + 8 * (64 + k))),
-                               static_cast<long long>(loadBlock(source + 8 * k)))};
+        return {_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes))};
     }
-    static void scatter(Sse2Lanes word, std::uint8_t* target, std::size_t k)
+    static void store(Sse2Lanes word, std::uint8_t* bytes)
     {
-        alignas(16) std::uint64_t halves[2];
-        _mm_store_si128(reinterpret_cast<__m128i*>(halves), word.v);
-        storeBlock(halves[0], target + 8 * k);
-        storeBlock(halves[1], target + 8 * (64 + k));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(bytes), word.v);
     }
+    static Sse2Lanes interleaveLow(Sse2Lanes a, Sse2Lanes b) { return {_mm_unpacklo_epi8(a.v, b.v)}; }
+    static Sse2Lanes interleaveHigh(Sse2Lanes a, Sse2Lanes b) { return {_mm_unpackhi_epi8(a.v, b.v)}; }
 };
 
 // __builtin_cpu_supports also checks that the system saves the registers.

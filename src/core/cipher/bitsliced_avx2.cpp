@@ -7,23 +7,11 @@
 
 #include <immintrin.h>
 
-#include <cstring>
-
 namespace textdes::sliced {
 
 namespace {
 
-// The block's big-endian word, with the compiler's byte swap: block_bytes.h
-// is shared with code not built for AVX2, so it is not included here.
-std::uint64_t loadWord(const std::uint8_t* bytes)
-{
-    std::uint64_t word = 0;
-    std::memcpy(&word, bytes, 8);
-    return __builtin_bswap64(word);
-}
-
-// A word of 256 lanes, one per block: word k holds blocks k, 64 + k,
-// 128 + k and 192 + k.
+// A word of 256 lanes, one per block (see gatherBytes for which).
 struct Avx2Lanes {
     __m256i v;
 
@@ -52,22 +40,16 @@ struct Avx2Lanes {
     {
         return {_mm256_slli_epi64(a.v, Count)};
     }
-    static Avx2Lanes gather(const std::uint8_t* source, std::size_t k)
+    static Avx2Lanes load(const std::uint8_t* bytes)
     {
-        return {_mm256_set_epi64x(static_cast<long long>(loadWord(source + 8 * (192 + k))),
-                                  static_cast<long long>(loadWord(source + 8 * (128 + k))),
-                                  static_cast<long long>(loadWord(source + 8 * (64 + k))),
-                                  static_cast<long long>(loadWord(source + 8 * k)))};
+        return {_mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes))};
     }
-    static void scatter(Avx2Lanes word, std::uint8_t* target, std::size_t k)
+    static void store(Avx2Lanes word, std::uint8_t* bytes)
     {
-        alignas(32) std::uint64_t quarters[4];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(quarters), word.v);
-        for (std::size_t i = 0; i < 4; ++i) {
-            const std::uint64_t swapped = __builtin_bswap64(quarters[i]);
-            std::memcpy(target + 8 * (64 * i + k), &swapped, 8);
-        }
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes), word.v);
     }
+    static Avx2Lanes interleaveLow(Avx2Lanes a, Avx2Lanes b) { return {_mm256_unpacklo_epi8(a.v, b.v)}; }
+    static Avx2Lanes interleaveHigh(Avx2Lanes a, Avx2Lanes b) { return {_mm256_unpackhi_epi8(a.v, b.v)}; }
 };
 
 } // namespace

@@ -13,8 +13,9 @@
 // f, as vpternlog), else | and L::andNot(a, b) (a & ~b); L::key(bit) (a subkey
 // bit for every lane), L::mask(m) (m in every 64-bit lane), L::shiftRight<n>
 // and L::shiftLeft<n> within each 64-bit lane, and L::blocks, 64 times its
-// 64-bit lanes: word k holds blocks k, 64 + k, 128 + k, ... (L::gather and
-// L::scatter).
+// 64-bit lanes. It goes in and out either by byte interleaves (gatherBytes)
+// or, without them, by L::gather and L::scatter: word k holds blocks k,
+// 64 + k, 128 + k, ... (gatherWords).
 
 #include "core/cipher/bitsliced_schedule.h"
 #include "core/cipher/compiler_hints.h"
@@ -24,6 +25,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <utility>
 
 namespace textdes::sliced {
@@ -200,20 +202,29 @@ inline void exchange(Lanes& a, Lanes& b)
     b = b ^ Lanes::template shiftLeft<Width>(t);
 }
 
-// Three steps on the eight words first, first + Stride, ..., first + 7 Stride,
-// held in registers: the steps of widths 4, 2 and 1 times Stride.
+// The steps of widths 4, 2 and 1 times Stride on eight words held in
+// registers. With Stride 1 it transposes the 8 x 8 bits of each byte across
+// the eight: afterwards bit 7 - c of a byte of w[r] is bit 7 - r of that byte
+// of the old w[c].
 template <unsigned Stride, typename Lanes>
-inline void exchangeEight(Lanes (&words)[64], std::size_t first)
+inline void exchangeThree(Lanes (&w)[8])
 {
-    Lanes w[8];
-    for (std::size_t i = 0; i < 8; ++i)
-        w[i] = words[first + Stride * i];
     for (std::size_t i = 0; i < 4; ++i)
         exchange<4 * Stride>(w[i], w[i + 4]);
     for (std::size_t i : {0, 1, 4, 5})
         exchange<2 * Stride>(w[i], w[i + 2]);
     for (std::size_t i : {0, 2, 4, 6})
         exchange<Stride>(w[i], w[i + 1]);
+}
+
+// Three steps on the eight words first, first + Stride, ..., first + 7 Stride.
+template <unsigned Stride, typename Lanes>
+inline void exchangeEight(Lanes (&words)[64], std::size_t first)
+{
+    Lanes w[8];
+    for (std::size_t i = 0; i < 8; ++i)
+        w[i] = words[first + Stride * i];
+    exchangeThree<Stride>(w);
     for (std::size_t i = 0; i < 8; ++i)
         words[first + Stride * i] = w[i];
 }
@@ -231,23 +242,146 @@ inline void transpose(Lanes (&words)[64])
         exchangeEight<1>(words, first);
 }
 
+// Where IP puts bit n + 1 (as FIPS counts): 0 to 31 in L0, 32 to 63 in R0.
+constexpr std::array<std::uint8_t, 64> makeIPPlace()
+{
+    std::array<std::uint8_t, 64> place{};
+    for (std::size_t i = 0; i < 64; ++i)
+        place[fips::IP[i] - 1] = static_cast<std::uint8_t>(i);
+    return place;
+}
+inline constexpr std::array<std::uint8_t, 64> ipPlace = makeIPPlace();
+
+// In and out with Lanes::gather and Lanes::scatter, one 64-bit word of a
+// block at a time, and the 64 x 64 transpose.
+template <typename Lanes>
+inline void gatherWords(const std::uint8_t* source, Lanes* first, Lanes* second)
+{
+    // Once transposed, word i holds bit i + 1 of every block.
+    Lanes words[64];
+    for (std::size_t k = 0; k < 64; ++k)
+        words[k] = Lanes::gather(source, k);
+    transpose(words);
+    for (std::size_t i = 0; i < 32; ++i) {
+        first[i] = words[fips::IP[i] - 1];
+        second[i] = words[fips::IP[32 + i] - 1];
+    }
+}
+
+template <typename Lanes>
+inline void scatterWords(const Lanes* left, const Lanes* right, std::uint8_t* target)
+{
+    Lanes words[64];
+    for (std::size_t i = 0; i < 64; ++i) {
+        const std::size_t from = fips::IPInverse[i] - 1u;
+        words[i] = from < 32 ? right[from] : left[from - 32];
+    }
+    transpose(words);
+    for (std::size_t k = 0; k < 64; ++k)
+        Lanes::scatter(words[k], target, k);
+}
+
+// Word types with byte interleaves (L::load, L::store of Lanes::blocks / 64
+// whole blocks, L::interleaveLow and L::interleaveHigh as punpcklbw and
+// punpckhbw within each 128 bits) go in and out a shorter way: the bytes
+// first, by interleaves, then the bits within the bytes.
+template <typename Lanes, typename = void>
+struct InterleavesBytes : std::false_type {
+};
+template <typename Lanes>
+struct InterleavesBytes<Lanes, std::void_t<decltype(Lanes::interleaveLow(Lanes{}, Lanes{}))>>
+    : std::true_type {
+};
+
+// One step of interleaving eight registers. Read as the index of a register
+// (3 bits) above the index of a byte in 128 bits (4 bits), every byte moves
+// to the place of those 7 bits rotated left by one.
+template <typename Lanes>
+inline void interleaveEight(Lanes (&rows)[8])
+{
+    const Lanes from[8] = {rows[0], rows[1], rows[2], rows[3], rows[4], rows[5], rows[6], rows[7]};
+    for (std::size_t i = 0; i < 4; ++i) {
+        rows[2 * i] = Lanes::interleaveLow(from[i], from[i + 4]);
+        rows[2 * i + 1] = Lanes::interleaveHigh(from[i], from[i + 4]);
+    }
+}
+
+// The batch as 8 groups of 8 registers, two blocks in each 128 bits. In a
+// group, four steps take the 16 blocks of each 128 bits (blocks 2 i and
+// 2 i + 1 in register i) to byte j of all 16 in register j, block p in byte
+// p. Then, for each j, the bits within the bytes of the 8 groups' register j
+// are transposed: the word from bit 7 - r holds bit 8 j + r + 1 (as FIPS
+// counts) of every block, group c's in bit 7 - c of each byte.
+template <typename Lanes>
+inline void gatherBytes(const std::uint8_t* source, Lanes* first, Lanes* second)
+{
+    constexpr std::size_t bytes = Lanes::blocks / 8;
+    Lanes planes[64]; // byte j of group g at 8 j + g
+    for (std::size_t group = 0; group < 8; ++group) {
+        Lanes rows[8];
+        for (std::size_t i = 0; i < 8; ++i)
+            rows[i] = Lanes::load(source + bytes * (8 * group + i));
+        for (int step = 0; step < 4; ++step)
+            interleaveEight(rows);
+        for (std::size_t j = 0; j < 8; ++j)
+            planes[8 * j + group] = rows[j];
+    }
+    TEXTDES_UNROLLED
+    for (std::size_t j = 0; j < 8; ++j) {
+        Lanes bits[8];
+        for (std::size_t c = 0; c < 8; ++c)
+            bits[c] = planes[8 * j + c];
+        exchangeThree<1>(bits);
+        TEXTDES_UNROLLED
+        for (std::size_t r = 0; r < 8; ++r) {
+            const std::size_t to = ipPlace[8 * j + r];
+            (to < 32 ? first[to] : second[to - 32]) = bits[r];
+        }
+    }
+}
+
+// The way back: the bits, then three steps, which turn byte j of the 16
+// blocks in register j back into the blocks.
+template <typename Lanes>
+inline void scatterBytes(const Lanes* left, const Lanes* right, std::uint8_t* target)
+{
+    constexpr std::size_t bytes = Lanes::blocks / 8;
+    Lanes planes[64]; // byte j of group g at 8 g + j
+    TEXTDES_UNROLLED
+    for (std::size_t j = 0; j < 8; ++j) {
+        Lanes bits[8];
+        TEXTDES_UNROLLED
+        for (std::size_t r = 0; r < 8; ++r) {
+            const std::size_t from = fips::IPInverse[8 * j + r] - 1u;
+            bits[r] = from < 32 ? right[from] : left[from - 32];
+        }
+        exchangeThree<1>(bits);
+        for (std::size_t c = 0; c < 8; ++c)
+            planes[8 * c + j] = bits[c];
+    }
+    for (std::size_t group = 0; group < 8; ++group) {
+        Lanes rows[8];
+        for (std::size_t j = 0; j < 8; ++j)
+            rows[j] = planes[8 * group + j];
+        for (int step = 0; step < 3; ++step)
+            interleaveEight(rows);
+        for (std::size_t i = 0; i < 8; ++i)
+            Lanes::store(rows[i], target + bytes * (8 * group + i));
+    }
+}
+
 // The passes (one, or three for Triple-DES) over Lanes::blocks blocks from
 // `source` into `target`, which may be the same.
 template <typename Lanes>
 void batch(const Schedule* passes, std::size_t passCount, const std::uint8_t* source, std::uint8_t* target)
 {
-    // Once transposed, word i holds bit i + 1 (as FIPS counts) of every block.
-    Lanes words[64];
-    for (std::size_t k = 0; k < 64; ++k)
-        words[k] = Lanes::gather(source, k);
-    transpose(words);
-
     Lanes first[32];
     Lanes second[32];
-    for (std::size_t i = 0; i < 32; ++i) {
-        first[i] = words[fips::IP[i] - 1];
-        second[i] = words[fips::IP[32 + i] - 1];
-    }
+    if constexpr (InterleavesBytes<Lanes>::value)
+        gatherBytes(source, first, second);
+    else
+        gatherWords(source, first, second);
+
     Lanes* left = first;
     Lanes* right = second;
     constexpr auto boxes = std::make_index_sequence<8>{};
@@ -260,14 +394,10 @@ void batch(const Schedule* passes, std::size_t passCount, const std::uint8_t* so
         }
     }
     // The output is the final permutation of R16 L16.
-    for (std::size_t i = 0; i < 64; ++i) {
-        const std::size_t from = fips::IPInverse[i] - 1u;
-        words[i] = from < 32 ? right[from] : left[from - 32];
-    }
-    transpose(words);
-
-    for (std::size_t k = 0; k < 64; ++k)
-        Lanes::scatter(words[k], target, k);
+    if constexpr (InterleavesBytes<Lanes>::value)
+        scatterBytes(left, right, target);
+    else
+        scatterWords(left, right, target);
 }
 
 } // namespace textdes::sliced
