@@ -31,7 +31,8 @@ QList<TextResult> encryptByteArrays(const Key& key, const QByteArrayList& plaint
 
 QList<TextResult> decryptTexts(const Key& key, const QStringList& ciphertexts, const Options& options)
 {
-    return each<TextResult>(ciphertexts, [&](const QString& text) { return decryptText(key, text, options); });
+    return each<TextResult>(ciphertexts,
+                            [&](const QString& text) { return decryptText(key, text, options); });
 }
 
 QList<BytesResult> decryptToByteArrays(const Key& key, const QStringList& ciphertexts, const Options& options)
@@ -40,7 +41,8 @@ QList<BytesResult> decryptToByteArrays(const Key& key, const QStringList& cipher
                              [&](const QString& text) { return decryptBytes(key, text, options); });
 }
 
-QList<BytesResult> decryptByteArrays(const Key& key, const QByteArrayList& ciphertexts, const Options& options)
+QList<BytesResult> decryptByteArrays(const Key& key, const QByteArrayList& ciphertexts,
+                                     const Options& options)
 {
     return each<BytesResult>(ciphertexts,
                              [&](const QByteArray& bytes) { return decryptFromBytes(key, bytes, options); });

@@ -76,11 +76,27 @@ textdes_status handOut(const char* bytes, std::size_t size, Char** result, std::
     return TEXTDES_OK;
 }
 
+// The room a later version gives meaning to must be zero now, so that a
+// caller who sets it learns that this version would ignore it.
+template <typename Struct>
+bool reservedZero(const Struct& options)
+{
+    for (const int slot : options.reserved)
+        if (slot != 0)
+            return false;
+    for (const void* slot : options.reserved_pointers)
+        if (slot != nullptr)
+            return false;
+    return true;
+}
+
 std::optional<textdes::Options> optionsOf(const textdes_options* options)
 {
     textdes::Options chosen;
     if (options == nullptr)
         return chosen;
+    if (!reservedZero(*options))
+        return std::nullopt;
     if (options->mode != TEXTDES_CBC && options->mode != TEXTDES_ECB)
         return std::nullopt;
     if (options->padding < TEXTDES_PKCS5 || options->padding > TEXTDES_ISO10126_PADDING)
@@ -296,7 +312,8 @@ textdes_status textdes_key_from_passphrase(const void* passphrase, size_t passph
         if (options != nullptr) {
             if ((options->derivation != TEXTDES_PBKDF2 && options->derivation != TEXTDES_BYTES_TO_KEY)
                 || options->digest < TEXTDES_SHA256 || options->digest > TEXTDES_SHA512
-                || !readable(options->salt, options->salt_size) || !fits(options->salt_size))
+                || !readable(options->salt, options->salt_size) || !fits(options->salt_size)
+                || !reservedZero(*options))
                 return TEXTDES_INVALID_ARGUMENT;
             chosen.derivation = options->derivation == TEXTDES_PBKDF2 ? textdes::Derivation::Pbkdf2
                                                                       : textdes::Derivation::BytesToKey;
