@@ -4,6 +4,7 @@
 #include <textdes/textdes_c.h>
 
 #include "api/key_access_p.h"
+#include "api/status_texts_p.h"
 #include "core/memory/secure_zero.h"
 #include "core/text/utf8_check.h"
 
@@ -240,14 +241,15 @@ textdes_status onFiles(const textdes_key* key, const textdes_options* options, c
     return cStatus(operation(key->key, *input, output, *chosen).status);
 }
 
-// The status texts as UTF-8, made once and kept for the program's life.
+// The status texts as UTF-8, made once and kept for the program's life;
+// untranslated, as a C caller's texts are the same in every program.
 const std::array<std::string, lastStatus + 1>& statusTexts()
 {
     static const std::array<std::string, lastStatus + 1> texts = [] {
         std::array<std::string, lastStatus + 1> made;
         for (int status = 0; status <= lastStatus; ++status)
             made[static_cast<std::size_t>(status)]
-                = textdes::statusText(static_cast<textdes::Status>(status)).toUtf8().toStdString();
+                = textdes::untranslatedStatusText(static_cast<textdes::Status>(status));
         return made;
     }();
     return texts;

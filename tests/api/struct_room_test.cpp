@@ -42,7 +42,7 @@ constexpr Sizes expected{20, 36, 28, 36, 36, 60, 28, 48, 108, 60, alignof(qint64
 
 #define TEXTDES_HOLDS_SIZE(type, field)                                                                      \
     static_assert(sizeof(type) == expected.field,                                                            \
-                  #type "'s size changed, which breaks programs built against 0.1: put the new field "     \
+                  #type "'s size changed, which breaks programs built against 0.1: put the new field "       \
                         "behind its reserved room (docs/abi.md)")
 
 TEXTDES_HOLDS_SIZE(Options, options);
