@@ -8,16 +8,15 @@
 # (Qt 5) or qt6-l10n-tools (Qt 6); without it there is no template, and the
 # build says so. The template has no source locations, so it is the same
 # from every build folder and for either Qt.
+# Qt's own lupdate first: Qt 6 names its folders, Qt 5's is qmake's (Qt 6's
+# qmake may be a link in /usr/bin, beside qtchooser's lupdate, which is Qt 5's).
 set(qt_bin_dirs "")
-if(TARGET Qt${TEXTDES_QT_MAJOR}::qmake)
-  get_target_property(qmake_location Qt${TEXTDES_QT_MAJOR}::qmake IMPORTED_LOCATION)
-  if(qmake_location)
-    get_filename_component(qmake_dir "${qmake_location}" DIRECTORY)
-    list(APPEND qt_bin_dirs "${qmake_dir}")
-  endif()
-endif()
-if(QT6_INSTALL_PREFIX)
+if(TEXTDES_QT_MAJOR STREQUAL "6" AND QT6_INSTALL_PREFIX)
   list(APPEND qt_bin_dirs "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_BINS}" "${QT6_INSTALL_PREFIX}/${QT6_INSTALL_LIBEXECS}")
+elseif(TARGET Qt5::qmake)
+  get_target_property(qmake_location Qt5::qmake IMPORTED_LOCATION)
+  get_filename_component(qmake_dir "${qmake_location}" DIRECTORY)
+  list(APPEND qt_bin_dirs "${qmake_dir}")
 endif()
 find_program(TEXTDES_LUPDATE NAMES lupdate lupdate-qt${TEXTDES_QT_MAJOR} HINTS ${qt_bin_dirs} NO_DEFAULT_PATH)
 find_program(TEXTDES_LUPDATE NAMES lupdate-qt${TEXTDES_QT_MAJOR} lupdate)

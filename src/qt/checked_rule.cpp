@@ -157,6 +157,7 @@ Outcome<> base64Failure(const Base64Decoding& decoding, TextEncoding encoding)
     case Base64Error::UnusedBits:
         return Outcome<>::failed(
             Status::NotBase64,
+            //: %2 is " or the end" for URL-safe Base64, which may end without "=", and nothing for Base64
             Messages::tr("character %1, the last before \"=\"%2, has bits set past the data")
                 .arg(character(decoding.position),
                      encoding == TextEncoding::Base64Url ? Messages::tr(" or the end") : QString()));

@@ -92,6 +92,7 @@ public:
             const std::uint64_t size = salted ? m_total - m_headerSize : m_total;
             return Outcome<>::failed(
                 Status::NotWholeBlocks,
+                //: %2 is " after the salt" for a passphrase's ciphertext, and nothing otherwise
                 Messages::tr("it is %1 bytes long%2")
                     .arg(QString::number(size), salted ? Messages::tr(" after the salt") : QString()));
         }

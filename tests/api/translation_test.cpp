@@ -69,7 +69,8 @@ TEST(Translation, ErrorStringsComeFromTheApplicationsTranslatorInOneContext)
     ASSERT_TRUE(application.installTranslator(&translator));
     EXPECT_EQ(textdes::encryptText(shortIv, QStringLiteral("Hello")).errorString,
               QStringLiteral("le vecteur d'initialisation n'a pas 8 octets"));
-    EXPECT_EQ(textdes::statusText(Status::IvLength), QStringLiteral("le vecteur d'initialisation n'a pas 8 octets"));
+    EXPECT_EQ(textdes::statusText(Status::IvLength),
+              QStringLiteral("le vecteur d'initialisation n'a pas 8 octets"));
     EXPECT_EQ(textdes::encryptFile(key, missing, out).errorString,
               QStringLiteral("%1 : impossible de lire %2").arg(reason, missing));
     // Untranslated messages pass as they are.
@@ -77,7 +78,12 @@ TEST(Translation, ErrorStringsComeFromTheApplicationsTranslatorInOneContext)
               QStringLiteral("bad decrypt: wrong key or IV, or damaged ciphertext"));
     // The C interface's texts are static C strings, the same in every program.
     EXPECT_STREQ(textdes_status_text(TEXTDES_IV_LENGTH), "the IV is not 8 bytes long");
-    EXPECT_EQ(translator.contexts, QSet<QString>{QStringLiteral("textdes")});
+    // Qt's own classes ask for theirs (QIODevice's messages under Qt 6).
+    QSet<QString> ours;
+    for (const QString& context : qAsConst(translator.contexts))
+        if (!context.startsWith(QLatin1Char('Q')))
+            ours.insert(context);
+    EXPECT_EQ(ours, QSet<QString>{QStringLiteral("textdes")});
 
     application.removeTranslator(&translator);
     EXPECT_EQ(textdes::encryptText(shortIv, QStringLiteral("Hello")).errorString, englishIv);
