@@ -15,8 +15,9 @@ source "$(dirname "$0")/progress.sh"
 
 declare -A sets about
 sets[core]="cmake g++ make qtbase5-dev openssl"       # and the openssl command for the demo
-sets[test]="${sets[core]} qt6-base-dev libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libgcrypt20-dev libbotan-2-dev pkg-config strace time default-jdk-headless python3 mono-mcs git php-cli mono-runtime python3-pycryptodome"
-# qt6-base-dev: the Qt 6 build; libgtest-dev, libgmock-dev: the tests;
+sets[test]="${sets[core]} qt6-base-dev qttools5-dev-tools qt6-l10n-tools libgtest-dev libgmock-dev libbenchmark-dev libssl-dev libgcrypt20-dev libbotan-2-dev pkg-config strace time default-jdk-headless python3 mono-mcs git php-cli mono-runtime python3-pycryptodome"
+# qt6-base-dev: the Qt 6 build; qttools5-dev-tools, qt6-l10n-tools: lupdate,
+# the translation template of each build, which the tests read; libgtest-dev, libgmock-dev: the tests;
 # libbenchmark-dev: the benchmarks, built with the tests; libssl-dev: OpenSSL's
 # libcrypto, the tests' independent oracle and a benchmark peer;
 # libgcrypt20-dev, libbotan-2-dev: the other benchmark peers; pkg-config: the
@@ -45,7 +46,7 @@ sets[docs]="doxygen mandoc python3 qtbase5-doc-dev qhelpgenerator-qt5"
 # qhelpgenerator-qt5: the Qt help file for Qt Creator.
 sets[abi]="${sets[core]} qt6-base-dev abigail-tools pkg-config python3"  # abidw, abidiff; cmake/abi-values.py
 sets[bare]="debootstrap git"                          # a minimal Debian root file system, and a clone for it
-sets[deb]="cmake g++ make qtbase5-dev qt6-base-dev libgtest-dev libssl-dev openssl python3 xxd doxygen qhelpgenerator-qt5 qtbase5-doc-dev build-essential debhelper dpkg-dev lintian git"
+sets[deb]="cmake g++ make qtbase5-dev qt6-base-dev qttools5-dev-tools libgtest-dev libssl-dev openssl python3 xxd doxygen qhelpgenerator-qt5 qtbase5-doc-dev build-essential debhelper dpkg-dev lintian git"
 # The packages' build dependencies (debian/control, with the suite's
 # <!nocheck> ones and the -doc package's Build-Depends-Indep;
 # dpkg-buildpackage also wants build-essential),
@@ -60,7 +61,7 @@ about=([core]="the library and the tool" [test]="the test suite" [fuzz]="the fuz
 # being installed: GROUP|WHAT. A package not named here is shown by its name.
 declare -A purpose=(
   [cmake]="build|CMake" [g++]="build|g++" [make]="build|make" [qtbase5-dev]="build|Qt 5"
-  [qt6-base-dev]="build|Qt 6" [pkg-config]="build|pkg-config" [libgtest-dev]="tests|GoogleTest"
+  [qt6-base-dev]="build|Qt 6" [qttools5-dev-tools]="build|Qt 5's lupdate" [qt6-l10n-tools]="build|Qt 6's lupdate" [pkg-config]="build|pkg-config" [libgtest-dev]="tests|GoogleTest"
   [libgmock-dev]="tests|GoogleTest" [libssl-dev]="oracle|OpenSSL's libcrypto"
   [openssl]="oracle|the openssl command" [default-jdk-headless]="peers|a JDK for Java"
   [mono-mcs]="peers|Mono for .NET" [mono-runtime]="peers|Mono for .NET" [php-cli]="peers|PHP"

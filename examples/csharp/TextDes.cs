@@ -16,12 +16,17 @@ namespace TextDes
     public enum Encoding { Base64 = 0, Base64Lines = 1, Base64Url = 2, Hex = 3, Raw = 4 }
 
     // textdes_options; the default value is CBC, PKCS#5 and one line of Base64.
+    // The reserved room, which a later version gives meaning to, stays zero.
     [StructLayout(LayoutKind.Sequential)]
     public struct Options
     {
         public Mode Mode;
         public Padding Padding;
         public Encoding Encoding;
+#pragma warning disable 169
+        int reserved0, reserved1, reserved2;
+        IntPtr reservedPointer0, reservedPointer1;
+#pragma warning restore 169
     }
 
     // A failure: Status is the textdes_status number, the message its text.

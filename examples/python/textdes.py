@@ -26,15 +26,17 @@ OK, BAD_PADDING, INVALID_ARGUMENT = 0, 4, -1
 
 class Options(ctypes.Structure):
     """The mode, padding and encoding (textdes_options); all zero: CBC,
-    PKCS#5 and one line of Base64."""
-    _fields_ = [("mode", ctypes.c_int), ("padding", ctypes.c_int), ("encoding", ctypes.c_int)]
+    PKCS#5 and one line of Base64. The reserved room stays zero."""
+    _fields_ = [("mode", ctypes.c_int), ("padding", ctypes.c_int), ("encoding", ctypes.c_int),
+                ("reserved", ctypes.c_int * 3), ("reserved_pointers", ctypes.c_void_p * 2)]
 
 
 class PassphraseOptions(ctypes.Structure):
     """How a passphrase gives a key (textdes_passphrase_options); use
     passphrase_options() to fill one."""
     _fields_ = [("derivation", ctypes.c_int), ("digest", ctypes.c_int), ("iterations", ctypes.c_int),
-                ("salt", ctypes.c_char_p), ("salt_size", ctypes.c_size_t), ("nosalt", ctypes.c_int)]
+                ("salt", ctypes.c_char_p), ("salt_size", ctypes.c_size_t), ("nosalt", ctypes.c_int),
+                ("reserved", ctypes.c_int * 3), ("reserved_pointers", ctypes.c_void_p * 2)]
 
 
 def passphrase_options(derivation=PBKDF2, digest=SHA256, iterations=10000, salt=None, nosalt=False):

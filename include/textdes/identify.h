@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <memory>
 #include <optional>
 
 namespace textdes {
@@ -68,8 +69,9 @@ struct Dialect {
     Derivation derivation = Derivation::Pbkdf2; ///< for KeyForm::Passphrase: the derivation
     Digest digest = Digest::Sha256;             ///< for KeyForm::Passphrase: its hash
     int iterations = 0;                         ///< for PBKDF2: the iteration count; 0 otherwise
+    std::shared_ptr<void> reserved = {}; ///< room for fields of a later 0.x (docs/abi.md); leave it empty
 
-    /// Whether every field is the same.
+    /// Whether every named field is the same (`reserved` is not compared).
     friend bool operator==(const Dialect& a, const Dialect& b) noexcept
     {
         return a.encoding == b.encoding && a.framing == b.framing && a.keyForm == b.keyForm && a.iv == b.iv
@@ -98,31 +100,35 @@ struct Candidate {
     QStringList textdesArguments; ///< the `textdes` options that decrypt it (before "decrypt")
     QString opensslCommand; ///< the `openssl enc` command that decrypts it; empty where OpenSSL has no such
                             ///< dialect
+    std::shared_ptr<void> reserved = {}; ///< room for fields of a later 0.x (docs/abi.md); leave it empty
 };
 
 /// What a ciphertext was made with, as far as the caller knows: a key, an
 /// optional IV, or a passphrase (key and IV then unused).
 struct KeyMaterial {
-    QByteArray key;                       ///< the key: its text's UTF-8 bytes, or raw bytes
-    bool keyIsText = true;                ///< whether `key` is text (every text key form is tried) or bytes
-    std::optional<QByteArray> iv;         ///< the IV, if one is known
-    bool ivIsText = true;                 ///< whether `iv` is text (zero-filled to 8 bytes) or 8 bytes
-    std::optional<QByteArray> passphrase; ///< a passphrase, in place of a key
+    QByteArray key = {};               ///< the key: its text's UTF-8 bytes, or raw bytes
+    bool keyIsText = true;             ///< whether `key` is text (every text key form is tried) or bytes
+    std::optional<QByteArray> iv = {}; ///< the IV, if one is known
+    bool ivIsText = true;              ///< whether `iv` is text (zero-filled to 8 bytes) or 8 bytes
+    std::optional<QByteArray> passphrase = {}; ///< a passphrase, in place of a key
+    std::shared_ptr<void> reserved = {}; ///< room for fields of a later 0.x (docs/abi.md); leave it empty
 };
 
 /// How far identify searches.
 struct IdentifyOptions {
     int maxCandidates = 0;                ///< at most this many candidates (the best); 0: all
     bool tryPassphraseDerivations = true; ///< with a passphrase, try PBKDF2 too (EVP_BytesToKey always)
-    QList<int> extraIterations;           ///< PBKDF2 iteration counts to try beside 10000, 1000 and 1
+    QList<int> extraIterations = {};      ///< PBKDF2 iteration counts to try beside 10000, 1000 and 1
     qint64 budgetMilliseconds = 0;        ///< stop trying new derivations after this long; 0: no limit
+    std::shared_ptr<void> reserved = {};  ///< room for fields of a later 0.x (docs/abi.md); leave it empty
 };
 
 /// What identify found.
 struct IdentifyResult {
-    QList<Candidate> candidates; ///< best first; empty when nothing decrypts with well-formed padding
-    Status status = Status::Ok;  ///< Ok, or why nothing could be tried
-    QString errorString;         ///< for a person, when the status is not Ok
+    QList<Candidate> candidates;         ///< best first; empty when nothing decrypts with well-formed padding
+    Status status = Status::Ok;          ///< Ok, or why nothing could be tried
+    QString errorString;                 ///< for a person, when the status is not Ok
+    std::shared_ptr<void> reserved = {}; ///< room for fields of a later 0.x (docs/abi.md); leave it empty
     /// Whether the status is Ok (candidates may still be none).
     explicit operator bool() const noexcept { return status == Status::Ok; }
 };

@@ -12,6 +12,7 @@
 #include <QtGlobal>
 
 #include <functional>
+#include <memory>
 
 namespace textdes {
 
@@ -73,6 +74,7 @@ struct Options {
     Mode mode = Mode::CBC;                ///< the chaining mode
     Padding padding = Padding::PKCS5;     ///< the padding
     Encoding encoding = Encoding::Base64; ///< how the ciphertext is written and read
+    std::shared_ptr<void> reserved = {};  ///< room for fields of a later 0.x (docs/abi.md); leave it empty
 };
 
 /// How a passphrase and a salt give a key and an IV (see PassphraseOptions).
@@ -112,8 +114,9 @@ struct PassphraseOptions {
     Derivation derivation = Derivation::Pbkdf2; ///< PBKDF2 or EVP_BytesToKey
     Digest digest = Digest::Sha256;             ///< the hash of either
     int iterations = 10000;                     ///< PBKDF2's iteration count, 1 or more
-    QByteArray salt;    ///< 8 bytes for every encryption; empty: a fresh salt each time
-    bool salted = true; ///< false: no "Salted__" header and no salt (`-nosalt`)
+    QByteArray salt = {};                ///< 8 bytes for every encryption; empty: a fresh salt each time
+    bool salted = true;                  ///< false: no "Salted__" header and no salt (`-nosalt`)
+    std::shared_ptr<void> reserved = {}; ///< room for fields of a later 0.x (docs/abi.md); leave it empty
 };
 
 /// Called as a file or stream operation goes, after each piece it read:
@@ -144,8 +147,9 @@ enum class Links {
 /// const textdes::FileResult written = textdes::encryptFile(key, "notes.txt", "notes.des", {}, shown);
 /// @endcode
 struct FileOptions {
-    Progress progress;           ///< called after each piece; may stop the operation
-    Links links = Links::Refuse; ///< a regular output with more than one name
+    Progress progress = {};              ///< called after each piece; may stop the operation
+    Links links = Links::Refuse;         ///< a regular output with more than one name
+    std::shared_ptr<void> reserved = {}; ///< room for fields of a later 0.x (docs/abi.md); leave it empty
 };
 
 } // namespace textdes

@@ -130,38 +130,42 @@ private:
 /// The result of an operation that gives text, in the manner of
 /// QByteArray::FromBase64Result: the value, the status and a test for success.
 struct TextResult {
-    QString text;               ///< the ciphertext or the plaintext; empty unless Ok
-    Status status = Status::Ok; ///< Ok, or what kept the operation from its result
-    QString errorString;        ///< for a person, when the status is not Ok
+    QString text;                        ///< the ciphertext or the plaintext; empty unless Ok
+    Status status = Status::Ok;          ///< Ok, or what kept the operation from its result
+    QString errorString;                 ///< for a person, when the status is not Ok
+    std::shared_ptr<void> reserved = {}; ///< room for fields of a later 0.x (docs/abi.md); leave it empty
     /// Whether the status is Ok.
     explicit operator bool() const noexcept { return status == Status::Ok; }
 };
 
 /// The result of an operation that gives bytes, as TextResult.
 struct BytesResult {
-    QByteArray bytes;           ///< the plaintext's bytes; empty unless Ok
-    Status status = Status::Ok; ///< Ok, or what kept the operation from its result
-    QString errorString;        ///< for a person, naming the path for a file
+    QByteArray bytes;                    ///< the plaintext's bytes; empty unless Ok
+    Status status = Status::Ok;          ///< Ok, or what kept the operation from its result
+    QString errorString;                 ///< for a person, naming the path for a file
+    std::shared_ptr<void> reserved = {}; ///< room for fields of a later 0.x (docs/abi.md); leave it empty
     /// Whether the status is Ok.
     explicit operator bool() const noexcept { return status == Status::Ok; }
 };
 
 /// The salt, key and IV a passphrase gives, as `openssl enc -P` prints them.
 struct DerivedKey {
-    QByteArray salt;            ///< the salt given, or the fresh one drawn; empty without salt
-    QByteArray key;             ///< keySize bytes
-    QByteArray iv;              ///< 8 bytes (ECB reads none)
-    Status status = Status::Ok; ///< Ok, KeyLength, IterationCount or SaltLength
-    QString errorString;        ///< for a person, when the status is not Ok
+    QByteArray salt;                     ///< the salt given, or the fresh one drawn; empty without salt
+    QByteArray key;                      ///< keySize bytes
+    QByteArray iv;                       ///< 8 bytes (ECB reads none)
+    Status status = Status::Ok;          ///< Ok, KeyLength, IterationCount or SaltLength
+    QString errorString;                 ///< for a person, when the status is not Ok
+    std::shared_ptr<void> reserved = {}; ///< room for fields of a later 0.x (docs/abi.md); leave it empty
     /// Whether the status is Ok.
     explicit operator bool() const noexcept { return status == Status::Ok; }
 };
 
 /// The result of an operation that writes a file, as TextResult.
 struct FileResult {
-    Status status = Status::Ok; ///< Ok, or what kept the operation from its result
-    QString errorString;        ///< for a person, naming the path
-    Side side = Side::None;     ///< which file failed, if a file did
+    Status status = Status::Ok;          ///< Ok, or what kept the operation from its result
+    QString errorString;                 ///< for a person, naming the path
+    Side side = Side::None;              ///< which file failed, if a file did
+    std::shared_ptr<void> reserved = {}; ///< room for fields of a later 0.x (docs/abi.md); leave it empty
     /// Whether the status is Ok.
     explicit operator bool() const noexcept { return status == Status::Ok; }
 };

@@ -107,10 +107,17 @@ typedef enum textdes_encoding {
 /// @brief The mode, the padding and the encoding of an operation. A null
 /// pointer in its place means CBC with PKCS#5 padding and one line of
 /// Base64, as the DES class has them; so does a struct of zeros.
+///
+/// The reserved room is for the fields of a later 0.x, with zero meaning
+/// what this version does: zero it (`= {0}`, or name the fields you set, as
+/// `{.mode = TEXTDES_ECB}`), since a slot that is not zero gives
+/// TEXTDES_INVALID_ARGUMENT.
 typedef struct textdes_options {
-    int mode;     ///< a textdes_mode
-    int padding;  ///< a textdes_padding
-    int encoding; ///< a textdes_encoding
+    int mode;                   ///< a textdes_mode
+    int padding;                ///< a textdes_padding
+    int encoding;               ///< a textdes_encoding
+    int reserved[3];            ///< zero
+    void* reserved_pointers[2]; ///< null pointers
 } textdes_options;
 
 /// @brief How `openssl enc` derives a key and IV from a passphrase.
@@ -128,7 +135,8 @@ typedef enum textdes_digest {
 
 /// @brief A passphrase's derivation and salt. A null pointer in its place
 /// means PBKDF2 with SHA-256 and 10000 iterations and a fresh salt each
-/// time, as `openssl enc -pbkdf2` has it.
+/// time, as `openssl enc -pbkdf2` has it. The reserved room is zero, as in
+/// textdes_options (TEXTDES_INVALID_ARGUMENT otherwise).
 typedef struct textdes_passphrase_options {
     int derivation;   ///< a textdes_derivation
     int digest;       ///< a textdes_digest
@@ -136,6 +144,8 @@ typedef struct textdes_passphrase_options {
     const void* salt; ///< 8 bytes for every encryption (`-S`), or a null pointer for a fresh salt
     size_t salt_size; ///< 8, or 0 with a null salt
     int nosalt;       ///< nonzero: no "Salted__" header and no salt (`-nosalt`); the salt is not read
+    int reserved[3];  ///< zero
+    void* reserved_pointers[2]; ///< null pointers
 } textdes_passphrase_options;
 
 /// @brief A key and an IV, made by a textdes_key_from_ function and released
@@ -292,7 +302,7 @@ TEXTDES_EXPORT textdes_status textdes_decrypt_text(const textdes_key* key, const
 /// @return the input's or the output's status when either fails
 ///
 /// @code{.c}
-/// const textdes_options ecb = {TEXTDES_ECB, TEXTDES_PKCS5, TEXTDES_HEX};
+/// const textdes_options ecb = {.mode = TEXTDES_ECB, .padding = TEXTDES_PKCS5, .encoding = TEXTDES_HEX};
 /// textdes_key* key;
 /// if (textdes_key_from_text("8bytekey", 8, "", 0, &key) == TEXTDES_OK) {
 ///     textdes_status status = textdes_encrypt_file(key, &ecb, "notes.txt", "notes.hex");

@@ -10,6 +10,7 @@
 #include "qt/decryption_p.h"
 #include "qt/encryption_p.h"
 #include "qt/file_io_p.h"
+#include "qt/messages_p.h"
 #include "qt/paths_p.h"
 
 #include <QByteArray>
@@ -33,19 +34,18 @@ FileResult reported(const Outcome<>& outcome, const QString& inPath, const QStri
     switch (outcome.side) {
     case Side::Input:
         return withSide(failure<FileResult>(outcome.status,
-                                            QStringLiteral("cannot read %1: %2").arg(inPath, outcome.detail)),
+                                            Messages::tr("cannot read %1: %2").arg(inPath, outcome.detail)),
                         Side::Input);
     case Side::Output:
-        return withSide(
-            failure<FileResult>(outcome.status,
-                                QStringLiteral("cannot write %1: %2").arg(outPath, outcome.detail)),
-            Side::Output);
+        return withSide(failure<FileResult>(outcome.status,
+                                            Messages::tr("cannot write %1: %2").arg(outPath, outcome.detail)),
+                        Side::Output);
     case Side::None:
         break;
     }
     if (outcome.status == Status::PlaintextNotWholeBlocks)
         return failure<FileResult>(outcome.status,
-                                   QStringLiteral("cannot encrypt %1: %2: %3")
+                                   Messages::tr("cannot encrypt %1: %2: %3")
                                        .arg(inPath, statusText(outcome.status), outcome.detail));
     if (outcome.status == Status::Cancelled)
         return failure<FileResult>(outcome.status, statusText(outcome.status));
@@ -58,8 +58,8 @@ FileResult noFileName(Side side)
 {
     const bool input = side == Side::Input;
     return withSide(failure<FileResult>(input ? Status::InputNotFound : Status::OutputNotWritable,
-                                        QStringLiteral("no file name given for the %1")
-                                            .arg(input ? QLatin1String("input") : QLatin1String("output"))),
+                                        input ? Messages::tr("no file name given for the input")
+                                              : Messages::tr("no file name given for the output")),
                     side);
 }
 
@@ -67,15 +67,15 @@ FileResult outputIsInput(const QString& outPath, const QString& inPath)
 {
     return withSide(
         failure<FileResult>(Status::OutputIsInput,
-                            QStringLiteral("cannot write %1: it is the input file %2").arg(outPath, inPath)),
+                            Messages::tr("cannot write %1: it is the input file %2").arg(outPath, inPath)),
         Side::Output);
 }
 
 // A device's name in messages: a file's, or what it is.
-QString nameOf(const QIODevice& device, const char* otherwise)
+QString nameOf(const QIODevice& device, const QString& otherwise)
 {
     const auto* file = qobject_cast<const QFileDevice*>(&device);
-    return file != nullptr && !file->fileName().isEmpty() ? file->fileName() : QString::fromLatin1(otherwise);
+    return file != nullptr && !file->fileName().isEmpty() ? file->fileName() : otherwise;
 }
 
 // What a ciphertext is deciphered with: the key's bytes, or a
@@ -165,8 +165,8 @@ FileResult streamOperation(Step step, const Key& key, QIODevice& in, QIODevice& 
 {
     if (key.status() != Status::Ok)
         return keyFailure<FileResult>(key);
-    const QString inName = nameOf(in, "the input");
-    const QString outName = nameOf(out, "the output");
+    const QString inName = nameOf(in, Messages::tr("the input"));
+    const QString outName = nameOf(out, Messages::tr("the output"));
     DeviceReader reader(in);
     DeviceWriter writer(out);
     if (const Outcome<> done = step(key, reader, writer, options, fileOptions); !done.ok())
@@ -210,7 +210,7 @@ FileResult encryptFile(const Key& key, const QString& path, const Options& optio
     if (isStream(path) || heldDescriptor(path))
         return withSide(
             failure<FileResult>(Status::OutputIsInput,
-                                QStringLiteral("cannot write %1 in place: it is no regular file").arg(path)),
+                                Messages::tr("cannot write %1 in place: it is no regular file").arg(path)),
             Side::Output);
     return fileOperation(encryptedInPieces, key, path, path, options, fileOptions, false);
 }
@@ -233,7 +233,7 @@ BytesResult decryptFile(const Key& key, const QString& inPath, const Options& op
         return failure<BytesResult>(reported(opened, inPath, QString()));
     if (reader.size() > maximumInMemory)
         return failure<BytesResult>(reported(
-            Outcome<>::inputFailed(Status::InputTooLarge, QStringLiteral("too large to hold in memory")),
+            Outcome<>::inputFailed(Status::InputTooLarge, Messages::tr("too large to hold in memory")),
             inPath, QString()));
     MemorySink plaintext(reader.size());
     if (const Outcome<> done = decryptedInPieces(key, reader, plaintext, options, fileOptions); !done.ok())

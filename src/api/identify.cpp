@@ -8,6 +8,7 @@
 #include "identify_keys_p.h"
 #include "identify_score_p.h"
 #include "qt/byte_arrays_p.h"
+#include "qt/messages_p.h"
 #include "qt/passphrase_p.h"
 
 #include <QElapsedTimer>
@@ -123,13 +124,13 @@ IdentifyResult identify(const QByteArray& ciphertext, const KeyMaterial& materia
     const bool withPassphrase = material.passphrase.has_value();
     if (!withPassphrase && material.key.isEmpty()) {
         result.status = Status::KeyLength;
-        result.errorString = QStringLiteral("no key or passphrase to identify the ciphertext with");
+        result.errorString = Messages::tr("no key or passphrase to identify the ciphertext with");
         return result;
     }
     if (!withPassphrase && !material.keyIsText && material.key.size() != 8 && material.key.size() != 16
         && material.key.size() != 24) {
         result.status = Status::KeyLength;
-        result.errorString = QStringLiteral("a key given as bytes has 8, 16 or 24 of them");
+        result.errorString = Messages::tr("a key given as bytes has 8, 16 or 24 of them");
         return result;
     }
 

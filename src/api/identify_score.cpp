@@ -2,6 +2,7 @@
 
 #include "identify_ciphertext_p.h"
 #include "identify_score_p.h"
+#include "qt/messages_p.h"
 #include "qt/utf8_text_p.h"
 
 #include <algorithm>
@@ -136,7 +137,7 @@ QString previewOf(const QByteArray& plaintext)
             .replace(QLatin1Char('\t'), QStringLiteral("\\t"));
         return cut < start.size() ? text + QStringLiteral("...") : text;
     }
-    return QStringLiteral("(bytes) ") + QString::fromLatin1(plaintext.left(16).toHex(' '));
+    return Messages::tr("(bytes) ") + QString::fromLatin1(plaintext.left(16).toHex(' '));
 }
 
 } // namespace textdes

@@ -66,9 +66,9 @@ Key Key::fromText(const QString& key, const QString& iv)
     // A lone surrogate has no bytes of its own: Qt 5 and Qt 6 write
     // different ones, so the key would differ between the builds.
     if (const std::optional<LoneSurrogate> lone = loneSurrogate(key))
-        return KeyAccess::refused(Status::NotUtf16, notUtf16Text(QStringLiteral("key"), *lone));
+        return KeyAccess::refused(Status::NotUtf16, notUtf16Text(NamedText::Key, *lone));
     if (const std::optional<LoneSurrogate> lone = loneSurrogate(iv))
-        return KeyAccess::refused(Status::NotUtf16, notUtf16Text(QStringLiteral("IV"), *lone));
+        return KeyAccess::refused(Status::NotUtf16, notUtf16Text(NamedText::Iv, *lone));
     ByteVector keyBuffer = keyBytes(key);
     const WipedOnExit wipeKey(keyBuffer);
     ByteVector ivBuffer = keyBytes(iv);

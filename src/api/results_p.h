@@ -7,6 +7,7 @@
 // no valid UTF-16.
 
 #include "api/key_access_p.h"
+#include "qt/messages_p.h"
 #include "qt/outcome_p.h"
 #include "qt/utf8_text_p.h"
 
@@ -50,12 +51,32 @@ Result keyFailure(const Key& key)
     return failure<Result>(key.status(), words.isEmpty() ? statusText(key.status()) : words);
 }
 
+// The texts a NotUtf16 message names, each a sentence of its own for the
+// translator.
+enum class NamedText { Key, Iv, Plaintext, Ciphertext };
+
 // "the key is not valid UTF-16: it holds a lone surrogate (U+D800) at character 4"
-inline QString notUtf16Text(const QString& what, const LoneSurrogate& lone)
+inline QString notUtf16Text(NamedText what, const LoneSurrogate& lone)
 {
-    return QStringLiteral("the %1 is not valid UTF-16: it holds a lone surrogate (U+%2) at character %3")
-        .arg(what, QString::number(static_cast<unsigned>(lone.unit), 16).toUpper())
-        .arg(lone.character);
+    QString words;
+    switch (what) {
+    case NamedText::Key:
+        words = Messages::tr("the key is not valid UTF-16: it holds a lone surrogate (U+%1) at character %2");
+        break;
+    case NamedText::Iv:
+        words = Messages::tr("the IV is not valid UTF-16: it holds a lone surrogate (U+%1) at character %2");
+        break;
+    case NamedText::Plaintext:
+        words = Messages::tr(
+            "the plaintext is not valid UTF-16: it holds a lone surrogate (U+%1) at character %2");
+        break;
+    case NamedText::Ciphertext:
+        words = Messages::tr(
+            "the ciphertext is not valid UTF-16: it holds a lone surrogate (U+%1) at character %2");
+        break;
+    }
+    return words.arg(QString::number(static_cast<unsigned>(lone.unit), 16).toUpper(),
+                     QString::number(lone.character));
 }
 
 template <typename Result>

@@ -4,6 +4,7 @@
 #include <textdes/textdes_c.h>
 
 #include "api/key_access_p.h"
+#include "api/status_texts_p.h"
 #include "core/memory/secure_zero.h"
 #include "core/text/utf8_check.h"
 
@@ -76,11 +77,27 @@ textdes_status handOut(const char* bytes, std::size_t size, Char** result, std::
     return TEXTDES_OK;
 }
 
+// The room a later version gives meaning to must be zero now, so that a
+// caller who sets it learns that this version would ignore it.
+template <typename Struct>
+bool reservedZero(const Struct& options)
+{
+    for (const int slot : options.reserved)
+        if (slot != 0)
+            return false;
+    for (const void* slot : options.reserved_pointers)
+        if (slot != nullptr)
+            return false;
+    return true;
+}
+
 std::optional<textdes::Options> optionsOf(const textdes_options* options)
 {
     textdes::Options chosen;
     if (options == nullptr)
         return chosen;
+    if (!reservedZero(*options))
+        return std::nullopt;
     if (options->mode != TEXTDES_CBC && options->mode != TEXTDES_ECB)
         return std::nullopt;
     if (options->padding < TEXTDES_PKCS5 || options->padding > TEXTDES_ISO10126_PADDING)
@@ -224,14 +241,15 @@ textdes_status onFiles(const textdes_key* key, const textdes_options* options, c
     return cStatus(operation(key->key, *input, output, *chosen).status);
 }
 
-// The status texts as UTF-8, made once and kept for the program's life.
+// The status texts as UTF-8, made once and kept for the program's life;
+// untranslated, as a C caller's texts are the same in every program.
 const std::array<std::string, lastStatus + 1>& statusTexts()
 {
     static const std::array<std::string, lastStatus + 1> texts = [] {
         std::array<std::string, lastStatus + 1> made;
         for (int status = 0; status <= lastStatus; ++status)
             made[static_cast<std::size_t>(status)]
-                = textdes::statusText(static_cast<textdes::Status>(status)).toUtf8().toStdString();
+                = textdes::untranslatedStatusText(static_cast<textdes::Status>(status));
         return made;
     }();
     return texts;
@@ -296,7 +314,8 @@ textdes_status textdes_key_from_passphrase(const void* passphrase, size_t passph
         if (options != nullptr) {
             if ((options->derivation != TEXTDES_PBKDF2 && options->derivation != TEXTDES_BYTES_TO_KEY)
                 || options->digest < TEXTDES_SHA256 || options->digest > TEXTDES_SHA512
-                || !readable(options->salt, options->salt_size) || !fits(options->salt_size))
+                || !readable(options->salt, options->salt_size) || !fits(options->salt_size)
+                || !reservedZero(*options))
                 return TEXTDES_INVALID_ARGUMENT;
             chosen.derivation = options->derivation == TEXTDES_PBKDF2 ? textdes::Derivation::Pbkdf2
                                                                       : textdes::Derivation::BytesToKey;

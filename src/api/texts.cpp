@@ -123,7 +123,7 @@ Plaintext decryptedText(const Key& key, const QString& ciphertext, const Options
     if (options.encoding == Encoding::Raw)
         return {{}, failure<FileResult>(Status::EncodingNotText)};
     if (const std::optional<LoneSurrogate> lone = loneSurrogate(ciphertext))
-        return {{}, failure<FileResult>(Status::NotUtf16, notUtf16Text(QStringLiteral("ciphertext"), *lone))};
+        return {{}, failure<FileResult>(Status::NotUtf16, notUtf16Text(NamedText::Ciphertext, *lone))};
     return decryptedBase64(key, ciphertext.trimmed().toUtf8(), options);
 }
 
@@ -141,7 +141,7 @@ Plaintext decryptedBytes(const Key& key, const QByteArray& ciphertext, const Opt
 TextResult encryptText(const Key& key, const QString& plaintext, const Options& options)
 {
     if (const std::optional<LoneSurrogate> lone = loneSurrogate(plaintext))
-        return failure<TextResult>(Status::NotUtf16, notUtf16Text(QStringLiteral("plaintext"), *lone));
+        return failure<TextResult>(Status::NotUtf16, notUtf16Text(NamedText::Plaintext, *lone));
     return encryptedText(key, plaintext.toUtf8(), options);
 }
 

@@ -5,6 +5,7 @@
 #include "core/cipher/cipher_stream.h"
 #include "core/cipher/padding.h"
 #include "qt/byte_arrays_p.h"
+#include "qt/messages_p.h"
 
 #include <QString>
 
@@ -48,7 +49,7 @@ Outcome<> checkedEncryptionFits(std::size_t size, const CipherOptions& options, 
     const bool unpadded = options.scheme == PaddingScheme::NoPadding;
     if (unpadded && size % blockSize != 0)
         return Outcome<>::failed(Status::PlaintextNotWholeBlocks,
-                                 QStringLiteral("it is %1 bytes long").arg(QString::number(size)));
+                                 Messages::tr("it is %1 bytes long").arg(QString::number(size)));
     // Far past every limit below; refused before the sums could wrap.
     if (size > maximumInputLength)
         return Outcome<>::failed(Status::InputTooLarge);
@@ -129,36 +130,37 @@ Outcome<> base64Failure(const Base64Decoding& decoding, TextEncoding encoding)
         case Base64Error::None:
             return {};
         case Base64Error::Length:
-            return Outcome<>::failed(Status::NotHex, QStringLiteral("it is an odd number of hex digits"));
+            return Outcome<>::failed(Status::NotHex, Messages::tr("it is an odd number of hex digits"));
         default:
             return Outcome<>::failed(Status::NotHex,
-                                     QStringLiteral("character %1 (\"%2\") is not a hex digit")
+                                     Messages::tr("character %1 (\"%2\") is not a hex digit")
                                          .arg(character(decoding.position), shownByte(decoding.character)));
         }
     }
     const QString alphabet
-        = encoding == TextEncoding::Base64Url ? QStringLiteral("URL-safe Base64") : QStringLiteral("Base64");
+        = encoding == TextEncoding::Base64Url ? Messages::tr("URL-safe Base64") : Messages::tr("Base64");
     switch (decoding.error) {
     case Base64Error::None:
         break;
     case Base64Error::Alphabet:
         return Outcome<>::failed(
             Status::NotBase64,
-            QStringLiteral("character %1 (\"%2\") is outside the %3 alphabet")
+            Messages::tr("character %1 (\"%2\") is outside the %3 alphabet")
                 .arg(character(decoding.position), shownByte(decoding.character), alphabet));
     case Base64Error::Padding:
-        return Outcome<>::failed(Status::NotBase64,
-                                 QStringLiteral("\"=\" at character %1 does not close the text")
-                                     .arg(character(decoding.position)));
+        return Outcome<>::failed(
+            Status::NotBase64,
+            Messages::tr("\"=\" at character %1 does not close the text").arg(character(decoding.position)));
     case Base64Error::Length:
         return Outcome<>::failed(Status::NotBase64,
-                                 QStringLiteral("it ends inside a group of four characters"));
+                                 Messages::tr("it ends inside a group of four characters"));
     case Base64Error::UnusedBits:
         return Outcome<>::failed(
             Status::NotBase64,
-            QStringLiteral("character %1, the last before \"=\"%2, has bits set past the data")
+            //: %2 is " or the end" for URL-safe Base64, which may end without "=", and nothing for Base64
+            Messages::tr("character %1, the last before \"=\"%2, has bits set past the data")
                 .arg(character(decoding.position),
-                     encoding == TextEncoding::Base64Url ? QStringLiteral(" or the end") : QString()));
+                     encoding == TextEncoding::Base64Url ? Messages::tr(" or the end") : QString()));
     }
     return {};
 }
@@ -167,7 +169,7 @@ Outcome<> wholeBlocks(std::uint64_t ciphertextSize)
 {
     if (ciphertextSize % blockSize != 0)
         return Outcome<>::failed(Status::NotWholeBlocks,
-                                 QStringLiteral("it is %1 bytes long").arg(QString::number(ciphertextSize)));
+                                 Messages::tr("it is %1 bytes long").arg(QString::number(ciphertextSize)));
     return {};
 }
 

@@ -6,6 +6,7 @@
 #include "core/cipher/cipher_stream.h"
 #include "core/memory/secure_zero.h"
 #include "qt/checked_rule_p.h"
+#include "qt/messages_p.h"
 #include "qt/passphrase_p.h"
 
 #include <algorithm>
@@ -91,8 +92,9 @@ public:
             const std::uint64_t size = salted ? m_total - m_headerSize : m_total;
             return Outcome<>::failed(
                 Status::NotWholeBlocks,
-                QStringLiteral("it is %1 bytes long%2")
-                    .arg(QString::number(size), salted ? QStringLiteral(" after the salt") : QString()));
+                //: %2 is " after the salt" for a passphrase's ciphertext, and nothing otherwise
+                Messages::tr("it is %1 bytes long%2")
+                    .arg(QString::number(size), salted ? Messages::tr(" after the salt") : QString()));
         }
         if (!m_cipher)
             return Outcome<>::failed(Status::NotSalted);
@@ -196,7 +198,7 @@ Outcome<> decryptInPieces(const DecryptionKey& key, Source& in, Sink& out, const
             return Outcome<>::failed(read);
         done += read.value;
         if (progress && !progress(done, in.size()))
-            return Outcome<>::failed(Status::Cancelled, QStringLiteral("stopped"));
+            return Outcome<>::failed(Status::Cancelled, Messages::tr("stopped"));
         const char* text = piece.data();
         auto size = static_cast<std::size_t>(read.value);
         if (size == 0)

@@ -4,6 +4,7 @@
 
 #include "core/base64/base64.h"
 #include "core/memory/secure_zero.h"
+#include "qt/messages_p.h"
 
 #include <algorithm>
 #include <vector>
@@ -38,7 +39,7 @@ Outcome<> encryptInPieces(const KeyView& key, Source& in, Sink& out, const Ciphe
             return Outcome<>::failed(read);
         done += read.value;
         if (progress && !progress(done, in.size()))
-            return Outcome<>::failed(Status::Cancelled, QStringLiteral("stopped"));
+            return Outcome<>::failed(Status::Cancelled, Messages::tr("stopped"));
         std::size_t length = start + static_cast<std::size_t>(read.value);
         if (length == pieceSize) {
             cipher.update(plaintext.data() + start, (length - start) / CipherStream::blockSize);
@@ -51,7 +52,7 @@ Outcome<> encryptInPieces(const KeyView& key, Source& in, Sink& out, const Ciphe
         std::size_t last = length - start;
         if (cipher.finish(plaintext.data() + start, last) != StreamEnd::Done)
             return Outcome<>::failed(Status::PlaintextNotWholeBlocks,
-                                     QStringLiteral("it is %1 bytes long").arg(QString::number(done)));
+                                     Messages::tr("it is %1 bytes long").arg(QString::number(done)));
         length = start + last;
         if (length > 0)
             return write(length);

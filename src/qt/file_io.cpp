@@ -3,6 +3,7 @@
 #include "qt/file_io_p.h"
 
 #include "core/memory/secure_zero.h"
+#include "qt/messages_p.h"
 #include "qt/paths_p.h"
 
 #include <QDir>
@@ -33,7 +34,7 @@ Outcome<> unreadable(const QString& path, const QFile& file)
 {
     using Result = Outcome<>;
     if (QFileInfo(path).isDir())
-        return Result::inputFailed(Status::InputIsFolder, QStringLiteral("it is a folder"));
+        return Result::inputFailed(Status::InputIsFolder, Messages::tr("it is a folder"));
     if (const std::optional<LookupError> lookup = lookupError(path)) {
         const int error = lookup->error;
         const Status status = error == EACCES ? Status::InputNotPermitted
@@ -127,7 +128,7 @@ Outcome<> FileReader::open()
 {
     // Refused before Qt, which would print a warning on the caller's standard error.
     if (m_path.isEmpty())
-        return Outcome<>::inputFailed(Status::InputNotFound, QStringLiteral("no file name given"));
+        return Outcome<>::inputFailed(Status::InputNotFound, Messages::tr("no file name given"));
     if (const std::optional<int> held = heldDescriptor(m_path)) {
         if (const std::optional<int> error = descriptorError(*held, false))
             return Outcome<>::inputFailed(Status::InputReadError, systemReason(*error));
@@ -162,7 +163,7 @@ Outcome<qint64> FileReader::read(char* data, qint64 size)
             return Result::inputFailed(Status::InputReadError, m_file.errorString());
         if (read == 0) {
             if (m_left > 0 && filled < size)
-                return Result::inputFailed(Status::InputReadError, QStringLiteral("it ended early"));
+                return Result::inputFailed(Status::InputReadError, Messages::tr("it ended early"));
             break;
         }
         filled += read;
@@ -188,7 +189,7 @@ Outcome<> FileWriter::failed(QString reason) const
 Outcome<> FileWriter::open()
 {
     if (m_path.isEmpty())
-        return failed(QStringLiteral("no file name given"));
+        return failed(Messages::tr("no file name given"));
     // Reopening /dev/stdout would truncate what the shell opened to append
     // to, and a save file would replace it: the descriptor is written.
     if (const std::optional<int> held = heldDescriptor(m_path)) {
@@ -203,10 +204,10 @@ Outcome<> FileWriter::open()
     if (isDanglingLink(m_status))
         return Outcome<>::outputFailed(
             Status::DanglingLink,
-            QStringLiteral("not writing through a symbolic link to %1, which does not exist")
+            Messages::tr("not writing through a symbolic link to %1, which does not exist")
                 .arg(QFileInfo(m_path).symLinkTarget()));
     if (m_status.folder)
-        return failed(QStringLiteral("it is a folder"));
+        return failed(Messages::tr("it is a folder"));
     if (isStream(m_status)) {
         // A save file would be renamed over the device (as root, /dev/null
         // would become a regular file), so it is written as it stands.
@@ -226,7 +227,7 @@ Outcome<> FileWriter::open()
         if (const std::uint64_t names = regularLinkCount(m_status); names > 1)
             return Outcome<>::outputFailed(
                 Status::MultipleLinks,
-                QStringLiteral("it has %1 names (hard links), which would go on holding what it holds now")
+                Messages::tr("it has %1 names (hard links), which would go on holding what it holds now")
                     .arg(QString::number(names)));
     }
     m_saveFile = std::make_unique<QSaveFile>(m_path);
@@ -235,14 +236,14 @@ Outcome<> FileWriter::open()
         m_saveFile.reset();
         if (const std::optional<QString> folder = refusingFolder(m_path))
             return failed(
-                QStringLiteral("%1: the folder %2 may not be written").arg(systemReason(EACCES), *folder));
+                Messages::tr("%1: the folder %2 may not be written").arg(systemReason(EACCES), *folder));
         // Qt says "No such file or directory" for a name too long, and for a
         // folder that is not there.
         const std::optional<LookupError> lookup = lookupError(m_status);
         if (lookup && lookup->error != ENOENT)
             return failed(lookup->reason);
         if (const std::optional<QString> folder = missingFolder(m_path))
-            return failed(QStringLiteral("the folder %1 does not exist").arg(*folder));
+            return failed(Messages::tr("the folder %1 does not exist").arg(*folder));
         return failed(qtReason);
     }
     takeOwnerAndMode();
@@ -292,7 +293,7 @@ Outcome<> FileWriter::write(const char* data, qint64 size)
     }
     QFileDevice* file = m_device ? static_cast<QFileDevice*>(m_device.get()) : m_saveFile.get();
     if (file == nullptr || !file->isOpen())
-        return failed(QStringLiteral("it is not open"));
+        return failed(Messages::tr("it is not open"));
     if (file->write(data, size) != size)
         return failed(file->errorString());
     return {};
@@ -303,7 +304,7 @@ Outcome<> FileWriter::commit()
     if (!m_saveFile)
         return {};
     if (!m_saveFile->isOpen())
-        return failed(QStringLiteral("it is not open"));
+        return failed(Messages::tr("it is not open"));
     // Synced here, the system's reason kept, before the commit renames:
     // a failure leaves the old file.
     if (!m_saveFile->flush())
@@ -393,7 +394,7 @@ MemorySink::~MemorySink()
 Outcome<> MemorySink::write(const char* data, qint64 size)
 {
     if (m_size + size > maximumFileSize)
-        return Outcome<>::inputFailed(Status::InputTooLarge, QStringLiteral("too large to hold in memory"));
+        return Outcome<>::inputFailed(Status::InputTooLarge, Messages::tr("too large to hold in memory"));
     if (m_size + size > m_bytes.size()) {
         // Grown by hand, so that the old storage is cleared before it goes.
         QByteArray grown(
@@ -426,7 +427,7 @@ Outcome<QByteArray> readWholeFile(const QString& path)
     if (const Outcome<> opened = reader.open(); !opened.ok())
         return Result::failed(opened);
     const auto tooLarge = [] {
-        return Result::inputFailed(Status::InputTooLarge, QStringLiteral("too large to hold in memory"));
+        return Result::inputFailed(Status::InputTooLarge, Messages::tr("too large to hold in memory"));
     };
     QByteArray contents;
     if (reader.size() > maximumFileSize)

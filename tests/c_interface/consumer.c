@@ -132,7 +132,7 @@ static const unsigned char iv8[8] = {0x12, 0x34, 0x56, 0x78, 0x90, 0xab, 0xcd, 0
 static void roundTrip(textdes_key* key, const unsigned char* keyBytes, size_t keySize, const unsigned char* iv,
                       int mode, int padding, const unsigned char* plaintext, size_t size, int asText)
 {
-    textdes_options options;
+    textdes_options options = {0};
     char* ciphertext = NULL;
     size_t ciphertextSize = 0;
     unsigned char* back = NULL;
@@ -283,7 +283,7 @@ static void withErrors(void)
     char* raw = NULL;
     size_t rawSize = 0;
     unsigned char* back = (unsigned char*)&plaintext;
-    textdes_options unknown;
+    textdes_options unknown = {0};
     textdes_status status;
     pattern(plaintext, sizeof plaintext);
     if (textdes_key_from_bytes(key24, 8, iv8, 8, &key) != TEXTDES_OK
@@ -329,7 +329,7 @@ static void withErrors(void)
 
 static int run(void)
 {
-    textdes_passphrase_options md5;
+    textdes_passphrase_options md5 = {0};
     md5.derivation = TEXTDES_BYTES_TO_KEY;
     md5.digest = TEXTDES_MD5;
     md5.iterations = 0;

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
 
 // The C interface's edges as its callers meet them: any int as a status,
-// and a plaintext too large for its ciphertext, refused before a byte of
-// it is read.
+// reserved room that is not zero, and a plaintext too large for its
+// ciphertext, refused before a byte of it is read.
 
 #include <textdes/textdes.h>
 #include <textdes/textdes_c.h>
@@ -47,6 +47,65 @@ TEST(CStatusText, GivesEveryIntItsTextOrUnknownStatus)
     };
     for (const auto& c : cases)
         EXPECT_EQ(statusTextOfInt(c.value), c.text) << c.value;
+}
+
+// Each slot of the room a later version gives meaning to is refused when
+// set, so that no caller comes to rely on its being ignored; zeros are as
+// no options at all.
+TEST(CReservedRoom, IsRefusedUnlessZero)
+{
+    textdes_key* key = nullptr;
+    ASSERT_EQ(textdes_key_from_text("8bytekey", 8, "initvect", 8, &key), TEXTDES_OK);
+    char* defaults = nullptr;
+    ASSERT_EQ(textdes_encrypt_bytes(key, nullptr, "Hello", 5, &defaults, nullptr), TEXTDES_OK);
+    char* zeroed = nullptr;
+    const textdes_options zeros = {};
+    ASSERT_EQ(textdes_encrypt_bytes(key, &zeros, "Hello", 5, &zeroed, nullptr), TEXTDES_OK);
+    EXPECT_STREQ(zeroed, defaults);
+    textdes_free(zeroed);
+    textdes_free(defaults);
+
+    int slot = 0;
+    const struct {
+        const char* name;
+        void (*set)(textdes_options&, textdes_passphrase_options&, int*);
+    } rows[] = {
+        {"reserved[0]",
+         [](textdes_options& o, textdes_passphrase_options& p, int*) { o.reserved[0] = p.reserved[0] = 1; }},
+        {"reserved[2]",
+         [](textdes_options& o, textdes_passphrase_options& p, int*) { o.reserved[2] = p.reserved[2] = -1; }},
+        {"reserved_pointers[0]",
+         [](textdes_options& o, textdes_passphrase_options& p, int* at) {
+             o.reserved_pointers[0] = p.reserved_pointers[0] = at;
+         }},
+        {"reserved_pointers[1]",
+         [](textdes_options& o, textdes_passphrase_options& p, int* at) {
+             o.reserved_pointers[1] = p.reserved_pointers[1] = at;
+         }},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        textdes_options options = {};
+        textdes_passphrase_options passphrase = {};
+        passphrase.iterations = 1;
+        row.set(options, passphrase, &slot);
+        char* ciphertext = nullptr;
+        EXPECT_EQ(textdes_encrypt_bytes(key, &options, "Hello", 5, &ciphertext, nullptr),
+                  TEXTDES_INVALID_ARGUMENT);
+        EXPECT_EQ(ciphertext, nullptr);
+        unsigned char* plaintext = nullptr;
+        EXPECT_EQ(textdes_decrypt_bytes(key, &options, "8SoGNgjKSVI=", 12, &plaintext, nullptr),
+                  TEXTDES_INVALID_ARGUMENT);
+        textdes_key* made = nullptr;
+        EXPECT_EQ(textdes_key_from_passphrase("secret", 6, 8, &passphrase, &made), TEXTDES_INVALID_ARGUMENT);
+        EXPECT_EQ(made, nullptr);
+    }
+    textdes_passphrase_options zeroPassphrase = {};
+    zeroPassphrase.iterations = 1;
+    textdes_key* made = nullptr;
+    EXPECT_EQ(textdes_key_from_passphrase("secret", 6, 8, &zeroPassphrase, &made), TEXTDES_OK);
+    textdes_key_free(made);
+    textdes_key_free(key);
 }
 
 // Address space that may be neither read nor written, and takes no memory:
@@ -139,7 +198,8 @@ TEST(CEncryptTooLarge, IsRefusedBeforeThePlaintextIsRead)
         SCOPED_TRACE(row.name);
         const Unreadable plaintext(row.size);
         ASSERT_NE(plaintext.data(), nullptr);
-        const textdes_options options = {TEXTDES_CBC, TEXTDES_PKCS5, row.encoding};
+        textdes_options options = {};
+        options.encoding = row.encoding;
         const textdes_key* key = row.passphrase ? passphraseKey : bytesKey;
         char* ciphertext = nullptr;
         std::size_t ciphertextSize = 7;
