@@ -37,12 +37,14 @@ EachLine eachLineOf(const QCommandLineParser& parser, const CommandLine& line, c
             usageError(QStringLiteral("--in is identify's, and --each-line's: encrypt-file and decrypt-file "
                                       "take IN as an argument"));
         if (parser.isSet(options.out))
-            usageError(QStringLiteral("--out goes with --each-line: encrypt-file and decrypt-file take OUT as "
-                                      "an argument, and encrypt and decrypt print to standard output"));
+            usageError(
+                QStringLiteral("--out goes with --each-line: encrypt-file and decrypt-file take OUT as "
+                               "an argument, and encrypt and decrypt print to standard output"));
         return lines;
     }
     if (!textCommand)
-        usageError(QStringLiteral("--each-line is encrypt's and decrypt's: %1 takes a file whole").arg(command));
+        usageError(
+            QStringLiteral("--each-line is encrypt's and decrypt's: %1 takes a file whole").arg(command));
     lines.in = fileOf(parser, line, in);
     lines.out = fileOf(parser, line, options.out);
     if (!arguments.isEmpty() && arguments.front() != standard)

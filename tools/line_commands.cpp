@@ -55,11 +55,12 @@ bool isUtf8(const QByteArray& bytes)
 void appendAscii(QByteArray& out, const QString& text)
 {
     const qsizetype at = out.size();
-    out.resize(at + text.size());
+    const qsizetype size = text.size();
+    out.resize(at + size);
     char* to = out.data() + at;
-    const QChar* from = text.constData();
-    for (qsizetype i = 0; i < text.size(); ++i)
-        to[i] = static_cast<char>(from[i].unicode());
+    const ushort* from = text.utf16();
+    for (qsizetype i = 0; i < size; ++i)
+        to[i] = static_cast<char>(from[i]);
 }
 
 // The lines that failed, each said on standard error as it comes, and the
@@ -103,9 +104,9 @@ public:
         const QString message = messageOf(m_invocation, status, errorString);
         if (!concernsEveryLine(status))
             return lineFailed(index, message);
-        fail(m_out.written() ? message + QStringLiteral(" (what was written to %1 is to be discarded)")
-                                             .arg(m_out.name())
-                             : message);
+        fail(m_out.written()
+                 ? message + QStringLiteral(" (what was written to %1 is to be discarded)").arg(m_out.name())
+                 : message);
     }
 
     bool fromStandardInput() const { return m_in.fromStandardInput(); }
@@ -118,7 +119,9 @@ public:
             m_out.commit();
             return;
         }
-        const QString failed = QStringLiteral("%1 of %2 lines failed").arg(m_failed).arg(m_first);
+        const QString failed = (m_failed == 1 ? QStringLiteral("1 line of %2 failed")
+                                              : QStringLiteral("%1 lines of %2 failed").arg(m_failed))
+                                   .arg(m_first);
         if (m_out.replaces())
             fail(failed
                  + QStringLiteral(", so %1 is left as it was; to standard output the other lines print, an "
@@ -175,9 +178,10 @@ void encryptLines(const Invocation& invocation)
         QByteArray& out = run.bytes();
         for (int i = 0; i < lines.size(); ++i) {
             if (sources[i] == refusedLine) {
-                run.lineFailed(i, convert ? QStringLiteral("it is not text in that encoding")
-                                          : QStringLiteral("it is not UTF-8 text; encrypt-file carries any "
-                                                           "bytes"));
+                run.lineFailed(i,
+                               convert ? QStringLiteral("it is not text in that encoding")
+                                       : QStringLiteral("it is not UTF-8 text; encrypt-file carries any "
+                                                        "bytes"));
             } else if (sources[i] != emptyLine) {
                 const textdes::TextResult& ciphertext = ciphertexts[sources[i]];
                 if (ciphertext)
@@ -218,8 +222,9 @@ void decryptLines(const Invocation& invocation)
                 else if (!isUtf8(plaintext.bytes))
                     run.resultFailed(i, textdes::Status::NotUtf8, QString());
                 else if (plaintext.bytes.contains('\n'))
-                    run.lineFailed(i, QStringLiteral("its plaintext holds a line break, which would make it "
-                                                     "two lines: decrypt it without --each-line"));
+                    run.lineFailed(i,
+                                   QStringLiteral("its plaintext holds a line break, which would make it "
+                                                  "two lines: decrypt it without --each-line"));
                 else
                     out += plaintext.bytes;
             }

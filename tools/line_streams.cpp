@@ -102,7 +102,8 @@ bool LineReader::next(Lines& lines)
             if (end == nullptr)
                 break;
             const bool crlf = end > begin && end[-1] == '\r';
-            lines.texts.append(QByteArray::fromRawData(begin, static_cast<int>(end - begin - (crlf ? 1 : 0))));
+            lines.texts.append(
+                QByteArray::fromRawData(begin, static_cast<int>(end - begin - (crlf ? 1 : 0))));
             lines.ends.push_back(crlf ? LineEnd::CrLf : LineEnd::Lf);
             m_start = end + 1 - data;
         }
@@ -111,7 +112,8 @@ bool LineReader::next(Lines& lines)
         if (m_ended) {
             if (m_start == m_buffer.size())
                 return false;
-            lines.texts.append(QByteArray::fromRawData(data + m_start, static_cast<int>(m_buffer.size() - m_start)));
+            lines.texts.append(
+                QByteArray::fromRawData(data + m_start, static_cast<int>(m_buffer.size() - m_start)));
             lines.ends.push_back(LineEnd::None);
             m_start = m_buffer.size();
             return true;

@@ -34,8 +34,9 @@ SavedFile::SavedFile(const QString& path, bool replaceLinks)
 {
     const QFileInfo info(path);
     if (info.isSymLink() && !info.exists())
-        fail(QStringLiteral("cannot write %1: not writing through a symbolic link to %2, which does not exist")
-                 .arg(path, info.symLinkTarget()));
+        fail(
+            QStringLiteral("cannot write %1: not writing through a symbolic link to %2, which does not exist")
+                .arg(path, info.symLinkTarget()));
     if (info.isDir())
         fail(QStringLiteral("cannot write %1: it is a folder").arg(path));
     m_otherNames = tool::otherNames(path);
@@ -91,8 +92,8 @@ bool SavedFile::commit()
 {
     if (!m_file.flush())
         return failed(m_file.errorString());
-    // Synced before the rename, so that a failure leaves the old file; a
-    // duplicate's close reports what a file system writes back at close.
+        // Synced before the rename, so that a failure leaves the old file; a
+        // duplicate's close reports what a file system writes back at close.
 #ifdef Q_OS_WIN
     const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(m_file.handle()));
     if (handle == INVALID_HANDLE_VALUE || !FlushFileBuffers(handle))
