@@ -70,7 +70,7 @@ public:
     explicit LineRun(const Invocation& invocation)
         : m_invocation(invocation)
         , m_in(invocation.eachLine.in)
-        , m_out(invocation.eachLine.out, invocation.replaceLinks)
+        , m_out(invocation.eachLine.out, invocation.replaceLinks, invocation.eachLine.in)
         // A save file's temporary is discarded at the next batch, as
         // encrypt-file leaves its OUT; a pipe may wait without end.
         , m_interrupts(m_in.isRegularFile() && m_out.replaces())

@@ -129,7 +129,7 @@ bool LineReader::next(Lines& lines)
     }
 }
 
-LineOutput::LineOutput(const QString& out, bool replaceLinks)
+LineOutput::LineOutput(const QString& out, bool replaceLinks, const QString& in)
     : m_name(out)
 {
     if (isStandardOutput(out)) {
@@ -139,7 +139,7 @@ LineOutput::LineOutput(const QString& out, bool replaceLinks)
         openDevice(m_device, out);
         m_stream = std::make_unique<HeldBackOutput>(m_name, 0, &m_device);
     } else {
-        m_saved = std::make_unique<SavedFile>(out, replaceLinks);
+        m_saved = std::make_unique<SavedFile>(out, replaceLinks, in == standardName ? QString() : in);
     }
 }
 

@@ -67,10 +67,11 @@ private:
 };
 
 // Standard output or a device, written as it comes, or a regular or new
-// file (SavedFile), replaced by commit() only.
+// file (SavedFile), replaced by commit() only; a new one takes the mode of
+// the input file, where the input is one.
 class LineOutput {
 public:
-    LineOutput(const QString& out, bool replaceLinks);
+    LineOutput(const QString& out, bool replaceLinks, const QString& in);
     LineOutput(const LineOutput&) = delete;
     LineOutput& operator=(const LineOutput&) = delete;
 

@@ -29,7 +29,7 @@ QString systemReason(int error)
 
 } // namespace
 
-SavedFile::SavedFile(const QString& path, bool replaceLinks)
+SavedFile::SavedFile(const QString& path, bool replaceLinks, const QString& modeOf)
     : m_file(path)
 {
     const QFileInfo info(path);
@@ -51,11 +51,19 @@ SavedFile::SavedFile(const QString& path, bool replaceLinks)
     if (!m_file.open(QIODevice::WriteOnly))
         fail(QStringLiteral("cannot write %1: %2").arg(path, m_file.errorString()));
 #ifndef Q_OS_WIN
+    struct stat model {};
     if (replacing) {
         // The owner first: a change of owner clears the set-ID bits.
         [[maybe_unused]] const int owned = ::fchown(m_file.handle(), old.st_uid, old.st_gid);
         [[maybe_unused]] const int moded = ::fchmod(m_file.handle(), old.st_mode & 07777);
+    } else if (!modeOf.isEmpty() && ::stat(QFile::encodeName(modeOf).constData(), &model) == 0
+               && S_ISREG(model.st_mode)) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        [[maybe_unused]] const int moded = ::fchmod(m_file.handle(), model.st_mode & 0777 & ~mask);
     }
+#else
+    Q_UNUSED(modeOf);
 #endif
 }
 

@@ -13,12 +13,13 @@ namespace tool {
 // A save file beside the output until commit(), which syncs it and renames
 // it over the old file: a file left without a commit stays as it was. The
 // old file keeps its mode, and its owner and group where the process may
-// set them. A file with other names (hard links) is refused unless
-// replaceLinks, as a symbolic link to nothing is; a failure to open ends the
-// program with the reason.
+// set them; a new one takes the permission bits of the regular file modeOf
+// names, masked by the umask, as encrypt-file gives them. A file with other
+// names (hard links) is refused unless replaceLinks, as a symbolic link to
+// nothing is; a failure to open ends the program with the reason.
 class SavedFile {
 public:
-    SavedFile(const QString& path, bool replaceLinks);
+    SavedFile(const QString& path, bool replaceLinks, const QString& modeOf);
     SavedFile(const SavedFile&) = delete;
     SavedFile& operator=(const SavedFile&) = delete;
 

@@ -85,7 +85,8 @@ TEST_P(EachLineOpensslTest, EveryLineIsWhatOpensslEncWritesForItAlone)
 
 const CipherCase cipherCases[] = {
     {"DesCbc", "", "-des-cbc", keyHex},
-    {"ThreeKeyCbc", "--cipher des-ede3-cbc", "-des-ede3-cbc", "0123456789abcdeffedcba987654321089abcdef01234567"},
+    {"ThreeKeyCbc", "--cipher des-ede3-cbc", "-des-ede3-cbc",
+     "0123456789abcdeffedcba987654321089abcdef01234567"},
     {"TwoKeyEcb", "--cipher des-ede", "-des-ede", "00112233445566778899aabbccddeeff"},
 };
 
@@ -96,8 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Ciphers, EachLineOpensslTest, ::testing::ValuesIn(ciphe
 TEST_F(OpensslRoundTripTest, EachLineWithAPassphraseHasASaltOfItsOwn)
 {
     const QByteArrayList lines = {"same", "same", "Grüße"};
-    const Result sealed = runTool(words("--iter 1000 encrypt --each-line"), {"TEXTDES_PASS=secret"},
-                                  lines.join('\n') + '\n');
+    const Result sealed
+        = runTool(words("--iter 1000 encrypt --each-line"), {"TEXTDES_PASS=secret"}, lines.join('\n') + '\n');
     EXPECT_EQ(sealed.err.toStdString(), "");
     ASSERT_EQ(sealed.status, 0);
     QByteArrayList ciphertexts = sealed.out.split('\n');
@@ -133,10 +134,10 @@ ManyLines manyLines()
         const char* end = random() % 4 == 0 ? "\r\n" : "\n";
         many.plaintext += line + end;
         if (!line.isEmpty()) {
-            const ByteVector sealed = opensslBase64(
-                opensslCipher(true, true, OpenSslPadding::Pkcs5, key, iv, ByteVector(line.begin(), line.end())));
-            many.ciphertext += QByteArray(reinterpret_cast<const char*>(sealed.data()),
-                                          static_cast<int>(sealed.size()));
+            const ByteVector sealed = opensslBase64(opensslCipher(true, true, OpenSslPadding::Pkcs5, key, iv,
+                                                                  ByteVector(line.begin(), line.end())));
+            many.ciphertext
+                += QByteArray(reinterpret_cast<const char*>(sealed.data()), static_cast<int>(sealed.size()));
         }
         many.ciphertext += end;
     }
@@ -154,9 +155,9 @@ TEST_F(OpensslRoundTripTest, EachLineOfManyAcrossBatchesAndReads)
     EXPECT_TRUE(piped.out == many.ciphertext) << "the ciphertexts differ from libcrypto's";
 
     write(QStringLiteral("lines.enc"), many.ciphertext);
-    const Result filed = runTool({QStringLiteral("decrypt"), QStringLiteral("--each-line"), QStringLiteral("--in"),
-                                  path(QStringLiteral("lines.enc")), QStringLiteral("--out"),
-                                  path(QStringLiteral("lines.txt"))},
+    const Result filed = runTool({QStringLiteral("decrypt"), QStringLiteral("--each-line"),
+                                  QStringLiteral("--in"), path(QStringLiteral("lines.enc")),
+                                  QStringLiteral("--out"), path(QStringLiteral("lines.txt"))},
                                  hexKey);
     EXPECT_EQ(filed.err.toStdString(), "");
     EXPECT_EQ(filed.status, 0);
@@ -193,9 +194,9 @@ TEST(EachLineStreamTest, AMillionLinesWithinTheMark)
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
     GTEST_SKIP() << "a sanitizer's runtime reserves more address space than the limit";
 #endif
-    const QString script = QStringLiteral(
-        "yes 012345678901234567890123456789012345678901234567 | head -n 1000000"
-        " | (ulimit -v 150000; \"$T\" encrypt --each-line) | sort | uniq -c");
+    const QString script
+        = QStringLiteral("yes 012345678901234567890123456789012345678901234567 | head -n 1000000"
+                         " | (ulimit -v 150000; \"$T\" encrypt --each-line) | sort | uniq -c");
     QProcessEnvironment environment = environmentWith(keyAndIv);
     environment.insert(QStringLiteral("T"), tool);
     QProcess process;
@@ -204,9 +205,10 @@ TEST(EachLineStreamTest, AMillionLinesWithinTheMark)
     const Result result = finished(process);
     EXPECT_EQ(result.err.toStdString(), "");
     EXPECT_EQ(result.out.simplified().toStdString(),
-              "1000000 " + runTool(words("encrypt 012345678901234567890123456789012345678901234567"), keyAndIv)
-                               .out.simplified()
-                               .toStdString());
+              "1000000 "
+                  + runTool(words("encrypt 012345678901234567890123456789012345678901234567"), keyAndIv)
+                        .out.simplified()
+                        .toStdString());
 }
 
 class EachLineInterruptTest : public FolderFixture {};
@@ -223,8 +225,9 @@ TEST_F(EachLineInterruptTest, LeavesOutAsItWas)
     write(QStringLiteral("out"), "old contents");
     QProcess process;
     process.setProcessEnvironment(environmentWith(keyAndIv));
-    process.start(tool, {QStringLiteral("encrypt"), QStringLiteral("--each-line"), QStringLiteral("--in"),
-                         path(QStringLiteral("lines")), QStringLiteral("--out"), path(QStringLiteral("out"))});
+    process.start(tool,
+                  {QStringLiteral("encrypt"), QStringLiteral("--each-line"), QStringLiteral("--in"),
+                   path(QStringLiteral("lines")), QStringLiteral("--out"), path(QStringLiteral("out"))});
     ASSERT_TRUE(process.waitForStarted());
     // The runner may ignore SIGINT (a background job); the tool inherits that.
     const auto previous = std::signal(SIGINT, SIG_DFL);
