@@ -740,10 +740,11 @@ const std::vector<Invocation> invocations = {
         .exits(1),
     row("EachLineRefusesALineNotUtf8")
         .with({"encrypt", "--each-line"})
-        .feeds("Hello\n\xff\n")
-        .prints("8SoGNgjKSVI=\n\n")
+        .feeds("Hello\n\xff\nASCII first, then a cut \xc3\n")
+        .prints("8SoGNgjKSVI=\n\n\n")
         .says(said("line 2: it is not UTF-8 text; encrypt-file carries any bytes")
-              + said("1 line of 2 failed; each has an empty line in its place"))
+              + said("line 3: it is not UTF-8 text; encrypt-file carries any bytes")
+              + said("2 lines of 3 failed; each has an empty line in its place"))
         .exits(1),
     row("EachLineFromAFileIntoAFile")
         .with({"encrypt", "--each-line", "--in", "@/hello.txt", "--out", "@/out.txt"})
