@@ -4,12 +4,14 @@
 #include "commands_p.h"
 #include "failure.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 #include <cerrno>
 #include <cstring>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -26,6 +28,33 @@ constexpr int batchLines = 4096;
 QString systemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// The descriptor a name such as /dev/stderr or /dev/fd/3 stands for, which
+// is read or written as it stands: opened again, a file the shell opened
+// to append to would be truncated, or replaced by a save file.
+std::optional<int> heldDescriptor(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const QString clean = QDir::cleanPath(path);
+    const QLatin1String standard[]
+        = {QLatin1String("/dev/stdin"), QLatin1String("/dev/stdout"), QLatin1String("/dev/stderr")};
+    for (int descriptor = 0; descriptor < 3; ++descriptor) {
+        if (clean == standard[descriptor])
+            return descriptor;
+    }
+    for (const QLatin1String folder : {QLatin1String("/dev/fd/"), QLatin1String("/proc/self/fd/")}) {
+        const QString number = clean.startsWith(folder) ? clean.mid(folder.size()) : QString();
+        bool isNumber = !number.isEmpty() && number.size() <= 9;
+        for (const QChar c : number)
+            isNumber = isNumber && c >= QLatin1Char('0') && c <= QLatin1Char('9');
+        if (isNumber)
+            return number.toInt();
+    }
+#else
+    Q_UNUSED(path);
+#endif
+    return std::nullopt;
 }
 
 } // namespace
@@ -56,9 +85,20 @@ LineReader::LineReader(const QString& in)
     if (info.isDir())
         readFailed(QStringLiteral("it is a folder"));
     m_regular = info.isFile();
+#ifdef Q_OS_UNIX
+    if (const std::optional<int> held = heldDescriptor(in)) {
+        if (::fcntl(*held, F_GETFD) == -1 || (*held == 0 && standardInputClosed()))
+            readFailed(systemReason(EBADF));
+        m_descriptor = *held;
+        return;
+    }
+#endif
     m_file.setFileName(in);
     if (!m_file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
         readFailed(m_file.errorString());
+#ifdef Q_OS_UNIX
+    m_descriptor = m_file.handle();
+#endif
 }
 
 void LineReader::readFailed(const QString& reason) const
@@ -72,9 +112,8 @@ void LineReader::readFailed(const QString& reason) const
 qint64 LineReader::readSome(char* data, qint64 size)
 {
 #ifdef Q_OS_UNIX
-    const int descriptor = m_standard ? 0 : m_file.handle();
     for (;;) {
-        const ssize_t got = ::read(descriptor, data, static_cast<std::size_t>(size));
+        const ssize_t got = ::read(m_descriptor, data, static_cast<std::size_t>(size));
         if (got >= 0)
             return got;
         if (errno != EINTR)
@@ -132,9 +171,18 @@ bool LineReader::next(Lines& lines)
 LineOutput::LineOutput(const QString& out, bool replaceLinks, const QString& in)
     : m_name(out)
 {
+    const std::optional<int> held = heldDescriptor(out);
     if (isStandardOutput(out)) {
         m_name = standardOutputName;
         m_stream = std::make_unique<HeldBackOutput>(m_name, 0);
+    } else if (held) {
+#ifdef Q_OS_UNIX
+        if (::fcntl(*held, F_GETFD) == -1
+            || !m_device.open(*held, QIODevice::WriteOnly | QIODevice::Unbuffered,
+                              QFileDevice::DontCloseHandle))
+            fail(QStringLiteral("cannot write %1: %2").arg(out, systemReason(EBADF)));
+#endif
+        m_stream = std::make_unique<HeldBackOutput>(m_name, 0, &m_device);
     } else if (isDeviceByItsName(out)) {
         openDevice(m_device, out);
         m_stream = std::make_unique<HeldBackOutput>(m_name, 0, &m_device);

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tool {
@@ -58,6 +59,7 @@ private:
     bool m_standard;
     bool m_regular = false;
     QFile m_file;
+    int m_descriptor = 0; // read on Unix: standard input's, a held one's or the file's
 #ifdef Q_OS_WIN
     std::unique_ptr<StandardInput> m_standardInput;
 #endif

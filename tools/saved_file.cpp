@@ -48,8 +48,12 @@ SavedFile::SavedFile(const QString& path, bool replaceLinks, const QString& mode
     struct stat old {};
     const bool replacing = ::stat(QFile::encodeName(path).constData(), &old) == 0 && S_ISREG(old.st_mode);
 #endif
-    if (!m_file.open(QIODevice::WriteOnly))
+    if (!m_file.open(QIODevice::WriteOnly)) {
+        // Qt says "No such file or directory" of a folder that is not there.
+        if (!QFileInfo(info.absolutePath()).isDir())
+            fail(QStringLiteral("cannot write %1: the folder %2 does not exist").arg(path, info.path()));
         fail(QStringLiteral("cannot write %1: %2").arg(path, m_file.errorString()));
+    }
 #ifndef Q_OS_WIN
     struct stat model {};
     if (replacing) {

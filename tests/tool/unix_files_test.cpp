@@ -449,6 +449,17 @@ const Case cases[] = {
         .given("printf 'Hello\\n' > p")
         .runs("\"$T\" encrypt --each-line --in p --out /dev/null")
         .leaves({{"p", "Hello\n"}}),
+    row("EachLineWritesThroughADescriptorItHolds")
+        .given("printf old > log; printf 'Hello\\n' > p")
+        .runs("\"$T\" encrypt --each-line --in p --out /dev/fd/3 3>> log; "
+              "\"$T\" encrypt --each-line --in p --out /dev/stderr 2>> log")
+        .leaves({{"p", "Hello\n"}, {"log", "old8SoGNgjKSVI=\n8SoGNgjKSVI=\n"}}),
+    row("EachLineIntoAMissingFolder")
+        .given("printf 'Hello\\n' > p")
+        .runs("\"$T\" encrypt --each-line --in p --out missing/out")
+        .exits(1)
+        .says(said("cannot write missing/out: the folder missing does not exist"))
+        .leaves({{"p", "Hello\n"}}),
     row("EachLineOutputThroughALinkToNothing")
         .given("printf 'Hello\\n' > p; ln -s missing out")
         .runs("\"$T\" encrypt --each-line --in p --out out")
