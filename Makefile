@@ -131,6 +131,7 @@ bench: build
 	$(BUILD_DIR)/bench/textdes_identify_bench || status=$$?; \
 	bash bench/file_memory.sh $(BUILD_DIR)/bench/textdes_file_memory 1024 64 || status=$$?; \
 	bash bench/tool_vs_openssl.sh $(BUILD_DIR)/tools/textdes 100 || status=$$?; \
+	bash bench/each_line.sh $(BUILD_DIR)/tools/textdes 1000000 || status=$$?; \
 	exit $$status
 
 # Instructions per block against OpenSSL, counted by callgrind (needs valgrind),

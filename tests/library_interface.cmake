@@ -73,6 +73,11 @@ set(api_functions
   "textdes::decryptFile(textdes::Key const&, QString const&, textdes::Options const&, textdes::FileOptions const&)"
   "textdes::encryptStream(textdes::Key const&, QIODevice&, QIODevice&, textdes::Options const&, textdes::FileOptions const&)"
   "textdes::decryptStream(textdes::Key const&, QIODevice&, QIODevice&, textdes::Options const&, textdes::FileOptions const&)"
+  "textdes::encryptTexts(textdes::Key const&, QStringList const&, textdes::Options const&)"
+  "textdes::encryptByteArrays(textdes::Key const&, QList<QByteArray> const&, textdes::Options const&)"
+  "textdes::decryptTexts(textdes::Key const&, QStringList const&, textdes::Options const&)"
+  "textdes::decryptToByteArrays(textdes::Key const&, QStringList const&, textdes::Options const&)"
+  "textdes::decryptByteArrays(textdes::Key const&, QList<QByteArray> const&, textdes::Options const&)"
 )
 
 # The C interface's functions, plain C names on every platform.
@@ -92,6 +97,8 @@ foreach(line IN LISTS lines)
   endif()
   # "<address> <type> <demangled name>"
   string(REGEX REPLACE "^[0-9a-fA-F]+ [A-Za-z] " "" name "${line}")
+  # Qt 6's QStringList is QList<QString>, which the list functions' names then spell.
+  string(REPLACE "QList<QString>" "QStringList" name "${name}")
   if(name MATCHES "^(DES::|typeinfo for DES$|typeinfo name for DES$|vtable for DES$)")
     math(EXPR own "${own} + 1")
   elseif(name IN_LIST api_functions)

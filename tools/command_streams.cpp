@@ -34,8 +34,8 @@ QString standardInputFailure(const QIODevice& in)
     return QStringLiteral("cannot read standard input: %1").arg(in.errorString());
 }
 
-// A device or FIFO opened for writing. Neither created nor truncated, should
-// the name have become a regular file since it was looked at.
+} // namespace
+
 void openDevice(QFile& device, const QString& name)
 {
 #ifdef Q_OS_UNIX
@@ -49,8 +49,6 @@ void openDevice(QFile& device, const QString& name)
         fail(QStringLiteral("cannot write %1: %2").arg(name, reason));
 #endif
 }
-
-} // namespace
 
 void finishStream(const Invocation& invocation, textdes::FileResult result, HeldBackOutput& out,
                   const QIODevice* standardIn)

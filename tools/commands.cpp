@@ -51,6 +51,11 @@ Commands:
   decrypt [CIPHERTEXT]      Prints the plaintext of CIPHERTEXT, or of standard
                             input, exactly. White space around it and line
                             breaks inside it are ignored.
+  encrypt --each-line, decrypt --each-line
+                            Each line of standard input (or --in FILE) is a
+                            text of its own: one result a line, in order,
+                            with its line end; a line that fails is said
+                            with its number and left empty (--out FILE).
   encrypt-file IN [OUT]     Encrypts the file IN (any bytes) into OUT, or in
                             place.
   decrypt-file IN [OUT]     Decrypts the file IN into OUT, or prints it.

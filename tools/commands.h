@@ -11,6 +11,7 @@
 
 #include "command_line.h"
 #include "console.h"
+#include "each_line.h"
 
 namespace tool {
 
@@ -25,6 +26,7 @@ struct Invocation {
     bool progress;               // a progress display wanted
     bool replaceLinks;           // an OUT with other names replaced all the same
     InputEncoding inputEncoding; // of text on standard input
+    EachLine eachLine;           // the input's lines each a text of its own
 };
 
 struct Command {

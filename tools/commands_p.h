@@ -11,6 +11,7 @@
 #include "standard_streams.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QIODevice>
 #include <QString>
 
@@ -94,6 +95,10 @@ private:
 void finishStream(const Invocation& invocation, textdes::FileResult result, HeldBackOutput& out,
                   const QIODevice* standardIn);
 
+// A device or FIFO opened for writing. Neither created nor truncated, should
+// the name have become a regular file since it was looked at.
+void openDevice(QFile& device, const QString& name);
+
 using StreamOperation = textdes::FileResult (*)(const textdes::Key&, QIODevice&, QIODevice&,
                                                 const textdes::Options&, const textdes::FileOptions&);
 
@@ -114,5 +119,9 @@ void encryptText(const Invocation& invocation);
 void decryptText(const Invocation& invocation);
 void encryptFile(const Invocation& invocation);
 void decryptFile(const Invocation& invocation);
+
+// line_commands.cpp: encrypt and decrypt with --each-line.
+void encryptLines(const Invocation& invocation);
+void decryptLines(const Invocation& invocation);
 
 } // namespace tool

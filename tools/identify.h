@@ -23,7 +23,9 @@ struct IdentifyOptions {
     QCommandLineOption budget{QStringLiteral("budget"),
                               QStringLiteral("identify: tries no new derivation after MS milliseconds."),
                               QStringLiteral("MS")};
-    QCommandLineOption in{QStringLiteral("in"), QStringLiteral("identify: reads the ciphertext from FILE."),
+    QCommandLineOption in{QStringLiteral("in"),
+                          QStringLiteral("identify: reads the ciphertext from FILE; encrypt, decrypt "
+                                         "--each-line: reads the lines from FILE."),
                           QStringLiteral("FILE")};
     QCommandLineOption json{QStringLiteral("json"),
                             QStringLiteral("identify: prints the candidates as JSON, for scripts.")};

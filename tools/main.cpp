@@ -7,6 +7,7 @@
 #include "cipher_choice.h"
 #include "command_line.h"
 #include "commands.h"
+#include "each_line.h"
 #include "failure.h"
 #include "identify.h"
 #include "secrets.h"
@@ -46,6 +47,7 @@ struct ToolOptions {
                                QStringLiteral("Displays the version.")};
     KeyOptions keys = keyOptions();
     IdentifyOptions identify;
+    EachLineOptions lines;
     ModeOptions modes = modeOptions();
     QCommandLineOption noProgress{
         QStringLiteral("no-progress"),
@@ -72,7 +74,7 @@ struct ToolOptions {
                                           keys.key.hex, keys.key.hexFile, keys.iv.text,  keys.iv.file,
                                           keys.iv.hex,  keys.iv.hexFile};
         options += modes.all();
-        options += {noProgress, replaceLinks, encoding};
+        options += {noProgress, replaceLinks, encoding, lines.eachLine, lines.out};
         options += {identify.in, identify.all, identify.json, identify.noPbkdf2, identify.budget};
         options += {keys.passphrase.text,       keys.passphrase.file,
                     keys.passphrase.descriptor, keys.passphrase.standardInput,
@@ -144,18 +146,19 @@ int run(const CommandLine& line)
     const QString name = arguments.takeFirst();
     if (name == QLatin1String("identify"))
         return identifyCommand(parser, line, options.keys, options.identify, arguments);
-    for (const QCommandLineOption* option :
-         {&options.identify.in, &options.identify.all, &options.identify.json, &options.identify.noPbkdf2,
-          &options.identify.budget})
+    for (const QCommandLineOption* option : {&options.identify.all, &options.identify.json,
+                                             &options.identify.noPbkdf2, &options.identify.budget})
         if (parser.isSet(*option))
             usageError(QStringLiteral("--%1 is identify's").arg(nameOf(*option)));
     const Command& command = commandFor(name, arguments.size());
+    const EachLine lines = eachLineOf(parser, line, options.lines, options.identify.in, name, arguments);
     const Choice choice = choiceOf(parser, options.modes);
     const bool encrypting = name.startsWith(QLatin1String("encrypt"));
     const InputEncoding inputEncoding = inputEncodingOf(parser.value(options.encoding));
     const GivenKey given = givenKey(parser, line, options.keys, choice, encrypting);
     command.run({given.key, given.fromPassphrase, given.badDecryptNote, choice.options, line, arguments,
-                 !parser.isSet(options.noProgress), parser.isSet(options.replaceLinks), inputEncoding});
+                 !parser.isSet(options.noProgress), parser.isSet(options.replaceLinks), inputEncoding,
+                 lines});
     return Success;
 }
 

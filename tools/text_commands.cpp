@@ -22,6 +22,10 @@ QByteArray lineEnd(const textdes::Options& options)
 
 void encryptText(const Invocation& invocation)
 {
+    if (invocation.eachLine.wanted) {
+        encryptLines(invocation);
+        return;
+    }
     if (!fromStandardInput(invocation)) {
         if (!invocation.line.isUtf8(invocation.arguments.front()))
             fail(QStringLiteral("the text is not UTF-8; encrypt-file carries any bytes"));
@@ -60,6 +64,10 @@ void encryptText(const Invocation& invocation)
 
 void decryptText(const Invocation& invocation)
 {
+    if (invocation.eachLine.wanted) {
+        decryptLines(invocation);
+        return;
+    }
     if (!fromStandardInput(invocation)) {
         if (invocation.options.encoding == textdes::Encoding::Raw)
             usageError(QStringLiteral("--format raw is bytes, which an argument cannot carry: give them on "

@@ -36,4 +36,6 @@ completes "textdes --key-hex 00 ide" "identify"
 completes "textdes --iv-hex-f" "--iv-hex-file"
 completes "textdes --key-hex-file k.hex --iv-hex-file iv.hex dec" "decrypt decrypt-file"
 completes "textdes identify --no-pb" "--no-pbkdf2"
+completes "textdes encrypt --each" "--each-line"
+completes "textdes --out x.enc enc" "encrypt encrypt-file"
 exit $status

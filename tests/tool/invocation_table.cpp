@@ -697,6 +697,96 @@ const std::vector<Invocation> invocations = {
         .env({})
         .says(usage("the passphrase is empty"))
         .exits(2),
+
+    // Each line a text of its own ("last" is QnODluRicu0= to openssl enc), with its line end; an
+    // empty line stays empty. A line that fails is said with its number and left empty, and the
+    // status says so; an OUT is replaced only when every line gave its result.
+    row("EachLineEncryptsEveryLineWithItsLineEnd")
+        .with({"encrypt", "--each-line"})
+        .feeds("Hello\r\n\nGrüße\nlast")
+        .prints("8SoGNgjKSVI=\r\n\nWqZ/k/18vIs=\nQnODluRicu0="),
+    row("EachLineDecryptsEveryLineWithItsLineEnd")
+        .with({"decrypt", "--each-line", "-"})
+        .feeds("8SoGNgjKSVI=\r\n\nWqZ/k/18vIs=\nQnODluRicu0=")
+        .prints("Hello\r\n\nGrüße\nlast"),
+    row("EachLineOptionsApplyToEveryLine")
+        .with({"--format", "hex", "encrypt", "--each-line"})
+        .feeds("Hello\nHello\n")
+        .prints("f12a063608ca4952\nf12a063608ca4952\n"),
+    row("EachLineOfAnEmptyFileIsNothing").with({"encrypt", "--each-line", "--in", "@/empty.txt"}),
+    row("EachLineSaysADamagedLineAndGoesOn")
+        .with({"decrypt", "--each-line"})
+        .feeds("8SoGNgjKSVI=\n8SoG*gjKSVI=\n\n8SoGNgjKSVI=\n")
+        .prints("Hello\n\n\nHello\n")
+        .says(said("line 2: the ciphertext is not Base64: character 5 (\"*\") is outside the Base64 alphabet")
+              + said("1 line of 4 failed; each has an empty line in its place"))
+        .exits(1),
+    row("EachLineSaysEveryLineAWrongKeyFails")
+        .with({"--key", "wrongkey", "decrypt", "--each-line"})
+        .feeds("8SoGNgjKSVI=\nWqZ/k/18vIs=\n")
+        .prints("\n\n")
+        .says(said("line 1: bad decrypt: wrong key or IV, or damaged ciphertext")
+              + said("line 2: bad decrypt: wrong key or IV, or damaged ciphertext")
+              + said("2 lines of 2 failed; each has an empty line in its place"))
+        .exits(1),
+    // printf 'a\nb' | openssl enc -des-cbc ... -a -A
+    row("EachLineRefusesAPlaintextOfTwoLines")
+        .with({"decrypt", "--each-line"})
+        .feeds("SnU43DHOuR4=\n8SoGNgjKSVI=")
+        .prints("\nHello")
+        .says(said("line 1: its plaintext holds a line break, which would make it two lines: decrypt it "
+                   "without --each-line")
+              + said("1 line of 2 failed; each has an empty line in its place"))
+        .exits(1),
+    row("EachLineRefusesALineNotUtf8")
+        .with({"encrypt", "--each-line"})
+        .feeds("Hello\n\xff\nASCII first, then a cut \xc3\n")
+        .prints("8SoGNgjKSVI=\n\n\n")
+        .says(said("line 2: it is not UTF-8 text; encrypt-file carries any bytes")
+              + said("line 3: it is not UTF-8 text; encrypt-file carries any bytes")
+              + said("2 lines of 3 failed; each has an empty line in its place"))
+        .exits(1),
+    row("EachLineFromAFileIntoAFile")
+        .with({"encrypt", "--each-line", "--in", "@/hello.txt", "--out", "@/out.txt"})
+        .writes("out.txt", "8SoGNgjKSVI="),
+    row("EachLineIntoAFileThatAFailedLineLeavesAlone")
+        .with({"decrypt", "--each-line", "--in", "@/junk.enc", "--out", "@/out.txt"})
+        .says(said("line 1: the ciphertext is not Base64: character 5 (\"*\") is outside the Base64 alphabet")
+              + said("1 line of 1 failed, so @/out.txt is left as it was; to standard output the other lines "
+                     "print, an empty line in place of each that failed"))
+        .exits(1),
+    row("EachLineRefusesRawBytes")
+        .with({"--format", "raw", "encrypt", "--each-line"})
+        .says(usage("--each-line puts one ciphertext on each line, and --format raw is bytes, which make no "
+                    "lines: give --format base64, base64url or hex, or encrypt-file the file whole"))
+        .exits(2),
+    row("EachLineRefusesBase64InLines")
+        .with({"-a", "decrypt", "--each-line"})
+        .says(usage("--each-line puts one ciphertext on each line, and base64-lines (-a) breaks a ciphertext "
+                    "over lines: give --format base64 (or -a -A)"))
+        .exits(2),
+    row("EachLineTakesNoText")
+        .with({"encrypt", "--each-line", "Hello"})
+        .says(usage("--each-line reads its lines from standard input or --in FILE, not from an argument"))
+        .exits(2),
+    row("EachLineTakesItsInputOnce")
+        .with({"encrypt", "--each-line", "--in", "@/hello.txt", "-"})
+        .says(usage("give the input once: as \"-\" or with --in FILE"))
+        .exits(2),
+    row("EachLineIsNoFileCommands")
+        .with({"encrypt-file", "--each-line", "@/hello.txt", "@/out.txt"})
+        .says(usage("--each-line is encrypt's and decrypt's: encrypt-file takes a file whole"))
+        .exits(2),
+    row("OutGoesWithEachLine")
+        .with({"encrypt", "--out", "@/out.txt", "Hello"})
+        .says(usage("--out goes with --each-line: encrypt-file and decrypt-file take OUT as an argument, and "
+                    "encrypt and decrypt print to standard output"))
+        .exits(2),
+    row("InGoesWithEachLineOrIdentify")
+        .with({"decrypt", "--in", "@/hello.enc"})
+        .says(usage("--in is identify's, and --each-line's: encrypt-file and decrypt-file take IN as an "
+                    "argument"))
+        .exits(2),
 };
 
 } // namespace textdes::testing

@@ -420,6 +420,53 @@ const Case cases[] = {
         .says(said(badDecrypt + " (what was written to standard output is to be discarded)"))
         .leaves({{"z.enc", "*"}})
         .checks("test \"$(cat \"$M/count\")\" -gt 4000000"),
+
+    // --each-line --out writes a file as encrypt-file does: modes, owners, links.
+    row("EachLineKeepsModesAsTheFileCommands")
+        .given("printf 'Hello\\n' > p; chmod 600 p; printf old > c; chmod 640 c")
+        .runs("umask 022; \"$T\" encrypt --each-line --in p --out n && \"$T\" encrypt --each-line --in p "
+              "--out c")
+        .leaves({{"p", "Hello\n"}, {"n", "8SoGNgjKSVI=\n"}, {"c", "8SoGNgjKSVI=\n"}})
+        .checks("test \"$(stat -c %a n) $(stat -c %a c)\" = '600 640'"),
+    row("EachLineReplacedOutputKeepsItsOwner")
+        .needs("test \"$(id -u)\" = 0")
+        .given("printf 'Hello\\n' > p; printf old > c; chown nobody c; chmod 640 c")
+        .runs("\"$T\" encrypt --each-line --in p --out c")
+        .leaves({{"p", "Hello\n"}, {"c", "8SoGNgjKSVI=\n"}})
+        .checks("test \"$(stat -c %U:%a c)\" = nobody:640"),
+    row("EachLineOutputWithTwoNames")
+        .given("printf 'Hello\\n' > p; printf old > h1; ln h1 h2")
+        .runs("\"$T\" encrypt --each-line --in p --out h1")
+        .exits(1)
+        .says(said("cannot write h1" + linkedFile))
+        .leaves({{"p", "Hello\n"}, {"h1", "old"}, {"h2", "old"}}),
+    row("EachLineOutputWithTwoNamesReplaced")
+        .given("printf 'Hello\\n' > p; printf old > h1; ln h1 h2")
+        .runs("\"$T\" --replace-links encrypt --each-line --in p --out h1")
+        .says(said("warning: h1 had another name (a hard link), which still holds its old contents"))
+        .leaves({{"p", "Hello\n"}, {"h1", "8SoGNgjKSVI=\n"}, {"h2", "old"}}),
+    row("EachLineIntoADeviceAsItStands")
+        .given("printf 'Hello\\n' > p")
+        .runs("\"$T\" encrypt --each-line --in p --out /dev/null")
+        .leaves({{"p", "Hello\n"}}),
+    row("EachLineWritesThroughADescriptorItHolds")
+        .given("printf old > log; printf 'Hello\\n' > p")
+        .runs("\"$T\" encrypt --each-line --in p --out /dev/fd/3 3>> log; "
+              "\"$T\" encrypt --each-line --in p --out /dev/stderr 2>> log")
+        .leaves({{"p", "Hello\n"}, {"log", "old8SoGNgjKSVI=\n8SoGNgjKSVI=\n"}}),
+    row("EachLineIntoAMissingFolder")
+        .given("printf 'Hello\\n' > p")
+        .runs("\"$T\" encrypt --each-line --in p --out missing/out")
+        .exits(1)
+        .says(said("cannot write missing/out: the folder missing does not exist"))
+        .leaves({{"p", "Hello\n"}}),
+    row("EachLineOutputThroughALinkToNothing")
+        .given("printf 'Hello\\n' > p; ln -s missing out")
+        .runs("\"$T\" encrypt --each-line --in p --out out")
+        .exits(1)
+        .says(
+            said("cannot write out: not writing through a symbolic link to @/missing, which does not exist"))
+        .leaves({{"p", "Hello\n"}, {"out", "-> @/missing"}}),
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, UnixFilesTest, ::testing::ValuesIn(cases), textdes::testing::caseName);

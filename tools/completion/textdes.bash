@@ -12,10 +12,10 @@ _textdes()
     local options="--help --version -a -A --key --key-file --key-hex --key-hex-file --iv --iv-file --iv-hex
         --iv-hex-file --cipher --mode --padding --format --no-progress --replace-links --encoding
         --pass --pass-file --pass-fd --pass-stdin --pbkdf2 --iter --md --salt --nosalt --print-key
-        --in --all --json --no-pbkdf2 --budget"
+        --in --all --json --no-pbkdf2 --budget --each-line --out"
 
     case $previous in
-    --key-file | --key-hex-file | --iv-file | --iv-hex-file | --pass-file | --in)
+    --key-file | --key-hex-file | --iv-file | --iv-hex-file | --pass-file | --in | --out)
         COMPREPLY=($(compgen -f -- "$current"))
         return
         ;;
@@ -59,7 +59,7 @@ _textdes()
         case $word in
         --key | --key-file | --key-hex | --key-hex-file | --iv | --iv-file | --iv-hex | --iv-hex-file | \
             --cipher | --mode | --padding | --format | --encoding | --pass | --pass-file | --pass-fd | --iter | \
-            --md | --salt | --in | --budget)
+            --md | --salt | --in | --out | --budget)
             ((i++))
             ;;
         -*) ;;

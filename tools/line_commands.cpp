@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: MIT
+//
+// encrypt --each-line and decrypt --each-line: a batch of lines at a time
+// through the library's list operations, which run many texts side by side.
+#include "commands_p.h"
+#include "line_streams.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace tool {
+
+namespace {
+
+// Where a line's result comes from: an empty line has none, a line the
+// tool refused has its message, and the others are results of the batch.
+constexpr int emptyLine = -1;
+constexpr int refusedLine = -2;
+
+// A key's or the options' fault, which every line would share: the
+// command stops at once.
+bool concernsEveryLine(textdes::Status status)
+{
+    switch (status) {
+    case textdes::Status::KeyLength:
+    case textdes::Status::IvLength:
+    case textdes::Status::IterationCount:
+    case textdes::Status::SaltLength:
+    case textdes::Status::NotUtf16:
+    case textdes::Status::EncodingNotText:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Ciphertexts on lines of their own need a text form without line breaks.
+void refuseLinelessFormats(const textdes::Options& options)
+{
+    if (options.encoding == textdes::Encoding::Raw)
+        usageError(QStringLiteral("--each-line puts one ciphertext on each line, and --format raw is bytes, "
+                                  "which make no lines: give --format base64, base64url or hex, or "
+                                  "encrypt-file the file whole"));
+    if (options.encoding == textdes::Encoding::Base64Lines)
+        usageError(QStringLiteral("--each-line puts one ciphertext on each line, and base64-lines (-a) "
+                                  "breaks a ciphertext over lines: give --format base64 (or -a -A)"));
+}
+
+// Most lines are ASCII: eight bytes at a time up to the first that is not,
+// a character's start, from which the check goes on.
+bool isUtf8(const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    const auto size = static_cast<std::size_t>(bytes.size());
+    std::size_t ascii = 0;
+    for (std::uint64_t word = 0; ascii + 8 <= size; ascii += 8) {
+        std::memcpy(&word, data + ascii, 8);
+        if ((word & 0x8080808080808080U) != 0)
+            break;
+    }
+    while (ascii < size && static_cast<unsigned char>(data[ascii]) < 0x80)
+        ++ascii;
+    Utf8Check check;
+    return ascii == size || (check.add(data + ascii, size - ascii) && check.finish());
+}
+
+// A ciphertext's characters, all ASCII, as bytes, without a copy of its own.
+void appendAscii(QByteArray& out, const QString& text)
+{
+    const qsizetype at = out.size();
+    const qsizetype size = text.size();
+    out.resize(at + size);
+    char* to = out.data() + at;
+    const ushort* from = text.utf16();
+    for (qsizetype i = 0; i < size; ++i)
+        to[i] = static_cast<char>(from[i]);
+}
+
+// The lines that failed, each said on standard error as it comes, and the
+// end of the command: the output kept where every line gave its result.
+class LineRun {
+public:
+    explicit LineRun(const Invocation& invocation)
+        : m_invocation(invocation)
+        , m_in(invocation.eachLine.in)
+        , m_out(invocation.eachLine.out, invocation.replaceLinks, invocation.eachLine.in)
+        // A save file's temporary is discarded at the next batch, as
+        // encrypt-file leaves its OUT; a pipe may wait without end.
+        , m_interrupts(m_in.isRegularFile() && m_out.replaces())
+    {
+        m_bytes.reserve(1 << 20);
+    }
+
+    // The next batch, with the output of the last written; false at the
+    // end or once an interrupt came.
+    bool next(Lines& lines)
+    {
+        m_out.write(m_bytes);
+        m_bytes.resize(0);
+        m_first += m_count;
+        if (InterruptsHeld::stopAsked() || !m_in.next(lines))
+            return false;
+        m_count = lines.size();
+        return true;
+    }
+
+    QByteArray& bytes() { return m_bytes; }
+
+    void lineFailed(int index, const QString& message)
+    {
+        ++m_failed;
+        printError(QStringLiteral("line %1: %2").arg(m_first + index + 1).arg(message));
+    }
+
+    void resultFailed(int index, textdes::Status status, const QString& errorString)
+    {
+        const QString message = messageOf(m_invocation, status, errorString);
+        if (!concernsEveryLine(status))
+            return lineFailed(index, message);
+        fail(m_out.written()
+                 ? message + QStringLiteral(" (what was written to %1 is to be discarded)").arg(m_out.name())
+                 : message);
+    }
+
+    bool fromStandardInput() const { return m_in.fromStandardInput(); }
+
+    void finish()
+    {
+        if (InterruptsHeld::stopAsked())
+            return;
+        if (m_failed == 0) {
+            m_out.commit();
+            return;
+        }
+        const QString failed = (m_failed == 1 ? QStringLiteral("1 line of %2 failed")
+                                              : QStringLiteral("%1 lines of %2 failed").arg(m_failed))
+                                   .arg(m_first);
+        if (m_out.replaces())
+            fail(failed
+                 + QStringLiteral(", so %1 is left as it was; to standard output the other lines print, an "
+                                  "empty line in place of each that failed")
+                       .arg(m_out.name()));
+        fail(failed + QStringLiteral("; each has an empty line in its place"));
+    }
+
+private:
+    const Invocation& m_invocation;
+    LineReader m_in;
+    LineOutput m_out;
+    InterruptsHeld m_interrupts;
+    QByteArray m_bytes;
+    qint64 m_first = 0; // the number of the batch's first line, less one
+    int m_count = 0;
+    qint64 m_failed = 0;
+};
+
+} // namespace
+
+void encryptLines(const Invocation& invocation)
+{
+    refuseLinelessFormats(invocation.options);
+    LineRun run(invocation);
+    const bool convert = run.fromStandardInput() && invocation.inputEncoding != InputEncoding::Utf8;
+    Lines lines;
+    QByteArrayList plaintexts;
+    std::vector<int> sources;
+    while (run.next(lines)) {
+        plaintexts.clear();
+        sources.assign(lines.ends.size(), emptyLine);
+        for (int i = 0; i < lines.size(); ++i) {
+            const QByteArray& line = lines.texts[i];
+            if (line.isEmpty())
+                continue;
+            if (convert) {
+                const std::optional<QByteArray> text = utf8FromInput(line, invocation.inputEncoding);
+                if (!text) {
+                    sources[i] = refusedLine;
+                    continue;
+                }
+                plaintexts.append(*text);
+            } else if (isUtf8(line)) {
+                plaintexts.append(line);
+            } else {
+                sources[i] = refusedLine;
+                continue;
+            }
+            sources[i] = static_cast<int>(plaintexts.size() - 1);
+        }
+        const QList<textdes::TextResult> ciphertexts
+            = textdes::encryptByteArrays(invocation.key, plaintexts, invocation.options);
+        QByteArray& out = run.bytes();
+        for (int i = 0; i < lines.size(); ++i) {
+            if (sources[i] == refusedLine) {
+                run.lineFailed(i,
+                               convert ? QStringLiteral("it is not text in that encoding")
+                                       : QStringLiteral("it is not UTF-8 text; encrypt-file carries any "
+                                                        "bytes"));
+            } else if (sources[i] != emptyLine) {
+                const textdes::TextResult& ciphertext = ciphertexts[sources[i]];
+                if (ciphertext)
+                    appendAscii(out, ciphertext.text);
+                else
+                    run.resultFailed(i, ciphertext.status, ciphertext.errorString);
+            }
+            appendLineEnd(out, lines.ends[i]);
+        }
+    }
+    run.finish();
+}
+
+void decryptLines(const Invocation& invocation)
+{
+    refuseLinelessFormats(invocation.options);
+    LineRun run(invocation);
+    Lines lines;
+    QByteArrayList ciphertexts;
+    std::vector<int> sources;
+    while (run.next(lines)) {
+        ciphertexts.clear();
+        sources.assign(lines.ends.size(), emptyLine);
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines.texts[i].isEmpty())
+                continue;
+            sources[i] = static_cast<int>(ciphertexts.size());
+            ciphertexts.append(lines.texts[i]);
+        }
+        const QList<textdes::BytesResult> plaintexts
+            = textdes::decryptByteArrays(invocation.key, ciphertexts, invocation.options);
+        QByteArray& out = run.bytes();
+        for (int i = 0; i < lines.size(); ++i) {
+            if (sources[i] != emptyLine) {
+                const textdes::BytesResult& plaintext = plaintexts[sources[i]];
+                if (!plaintext)
+                    run.resultFailed(i, plaintext.status, plaintext.errorString);
+                else if (!isUtf8(plaintext.bytes))
+                    run.resultFailed(i, textdes::Status::NotUtf8, QString());
+                else if (plaintext.bytes.contains('\n'))
+                    run.lineFailed(i,
+                                   QStringLiteral("its plaintext holds a line break, which would make it "
+                                                  "two lines: decrypt it without --each-line"));
+                else
+                    out += plaintext.bytes;
+            }
+            appendLineEnd(out, lines.ends[i]);
+        }
+    }
+    run.finish();
+}
+
+} // namespace tool
