@@ -73,7 +73,31 @@ set(api_functions
   "textdes::decryptFile(textdes::Key const&, QString const&, textdes::Options const&, textdes::FileOptions const&)"
   "textdes::encryptStream(textdes::Key const&, QIODevice&, QIODevice&, textdes::Options const&, textdes::FileOptions const&)"
   "textdes::decryptStream(textdes::Key const&, QIODevice&, QIODevice&, textdes::Options const&, textdes::FileOptions const&)"
+  "textdes::encryptByteArrays(textdes::Key const&, QList<QByteArray> const&, textdes::Options const&)"
+  "textdes::encryptByteArrays(textdes::Key const&, QList<QByteArray> const&, QList<QByteArray> const&, textdes::Options const&)"
+  "textdes::decryptByteArrays(textdes::Key const&, QList<QByteArray> const&, textdes::Options const&)"
+  "textdes::decryptByteArrays(textdes::Key const&, QList<QByteArray> const&, QList<QByteArray> const&, textdes::Options const&)"
 )
+
+# Those that take a QStringList, which nm -C writes as such under Qt 5 and as
+# QList<QString> under Qt 6: the one or the other.
+set(text_list_functions
+  "textdes::encryptTexts(textdes::Key const&, @list@, textdes::Options const&)"
+  "textdes::decryptTexts(textdes::Key const&, @list@, textdes::Options const&)"
+  "textdes::decryptToByteArrays(textdes::Key const&, @list@, textdes::Options const&)"
+  "textdes::encryptTexts(textdes::Key const&, @list@, QList<QByteArray> const&, textdes::Options const&)"
+  "textdes::decryptTexts(textdes::Key const&, @list@, QList<QByteArray> const&, textdes::Options const&)"
+  "textdes::decryptToByteArrays(textdes::Key const&, @list@, QList<QByteArray> const&, textdes::Options const&)"
+)
+set(qt5_names ${text_list_functions})
+list(TRANSFORM qt5_names REPLACE "@list@" "QStringList const&")
+set(qt6_names ${text_list_functions})
+list(TRANSFORM qt6_names REPLACE "@list@" "QList<QString> const&")
+if("${symbols}" MATCHES "QList<QString> const&")
+  list(APPEND api_functions ${qt6_names})
+else()
+  list(APPEND api_functions ${qt5_names})
+endif()
 
 # The C interface's functions, plain C names on every platform.
 set(c_functions
