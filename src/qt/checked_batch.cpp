@@ -38,8 +38,9 @@ CheckedBatch::CheckedBatch(CipherDirection direction, const CipherOptions& optio
     m_messages.reserve(messages.size());
     std::size_t total = 0;
     for (const BatchMessage& message : messages) {
-        const std::size_t room
-            = direction == CipherDirection::Encrypt ? checkedPaddedSize(message.size, options.scheme) : message.size;
+        const std::size_t room = direction == CipherDirection::Encrypt
+            ? checkedPaddedSize(message.size, options.scheme)
+            : message.size;
         m_messages.push_back({total, message.size, message.size, message.iv, Status::Ok});
         total += room;
     }

@@ -34,7 +34,8 @@ struct BatchMessage {
 // plaintext is left behind in freed memory) and cleared when it goes.
 class CheckedBatch {
 public:
-    CheckedBatch(CipherDirection direction, const CipherOptions& options, const std::vector<BatchMessage>& messages);
+    CheckedBatch(CipherDirection direction, const CipherOptions& options,
+                 const std::vector<BatchMessage>& messages);
     CheckedBatch(const CheckedBatch&) = delete;
     CheckedBatch& operator=(const CheckedBatch&) = delete;
     ~CheckedBatch();
