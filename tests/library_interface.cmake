@@ -104,6 +104,8 @@ set(c_functions
   textdes_key_from_bytes textdes_key_from_text textdes_key_from_passphrase textdes_key_free
   textdes_encrypt_bytes textdes_encrypt_text textdes_decrypt_bytes textdes_decrypt_text
   textdes_encrypt_file textdes_decrypt_file textdes_free textdes_status_text textdes_version
+  textdes_encrypt_byte_arrays textdes_encrypt_texts textdes_decrypt_byte_arrays textdes_decrypt_texts
+  textdes_results_free
 )
 list(APPEND api_functions ${c_functions})
 

@@ -171,15 +171,16 @@ struct Cipher {
     QByteArray key;
 };
 const Cipher ciphers[] = {{"DES", key8}, {"two-key", key16}, {"three-key", key24}};
-const Padding paddings[] = {Padding::PKCS5, Padding::Zero, Padding::Bit,
-                            Padding::None,  Padding::X923, Padding::ISO10126};
-const Encoding textEncodings[] = {Encoding::Base64, Encoding::Base64Lines, Encoding::Base64Url, Encoding::Hex};
+const Padding paddings[]
+    = {Padding::PKCS5, Padding::Zero, Padding::Bit, Padding::None, Padding::X923, Padding::ISO10126};
+const Encoding textEncodings[]
+    = {Encoding::Base64, Encoding::Base64Lines, Encoding::Base64Url, Encoding::Hex};
 
 std::string where(const Cipher& cipher, const Options& options, int element)
 {
     return std::string(cipher.name) + " mode " + std::to_string(static_cast<int>(options.mode)) + " padding "
-           + std::to_string(static_cast<int>(options.padding)) + " encoding "
-           + std::to_string(static_cast<int>(options.encoding)) + " element " + std::to_string(element);
+        + std::to_string(static_cast<int>(options.padding)) + " encoding "
+        + std::to_string(static_cast<int>(options.encoding)) + " element " + std::to_string(element);
 }
 
 TEST(ManyTextsTest, EachElementIsOpenSslsCiphertextInEveryModePaddingAndEncoding)
@@ -236,9 +237,11 @@ TEST(ManyTextsTest, EachOpenSslCiphertextDecryptsInEveryModePaddingAndEncoding)
                     QByteArrayList ciphertexts;
                     QStringList texts;
                     for (const QByteArray& plaintext : plaintexts) {
-                        const ByteVector ciphertext = opensslCiphertext(cipher.key, keyIv, options, plaintext);
-                        ciphertexts.append(encoding == Encoding::Raw ? arrayOf(ciphertext)
-                                                                     : encoded(ciphertext, encoding).toLatin1());
+                        const ByteVector ciphertext
+                            = opensslCiphertext(cipher.key, keyIv, options, plaintext);
+                        ciphertexts.append(encoding == Encoding::Raw
+                                               ? arrayOf(ciphertext)
+                                               : encoded(ciphertext, encoding).toLatin1());
                         texts.append(QString::fromLatin1(ciphertexts.back()));
                     }
                     const QList<BytesResult> opened = textdes::decryptByteArrays(key, ciphertexts, options);
@@ -294,9 +297,10 @@ TEST(ManyTextsTest, TextsAreTheirUtf8sCiphertextsAndComeBackAsText)
         QStringList ciphertexts;
         for (int i = 0; i < plaintexts.size(); ++i) {
             ASSERT_TRUE(sealed[i]) << i;
-            EXPECT_EQ(sealed[i].text, encoded(opensslCipher(true, true, OpenSslPadding::Pkcs5, vectorOf(cipher.key),
-                                                            vectorOf(keyIv), vectorOf(plaintexts[i].toUtf8())),
-                                              Encoding::Base64))
+            EXPECT_EQ(sealed[i].text,
+                      encoded(opensslCipher(true, true, OpenSslPadding::Pkcs5, vectorOf(cipher.key),
+                                            vectorOf(keyIv), vectorOf(plaintexts[i].toUtf8())),
+                              Encoding::Base64))
                 << i;
             ciphertexts.append(sealed[i].text);
         }
@@ -365,16 +369,18 @@ TEST(ManyTextsTest, DamagedElementsFailAloneAsTheOneTextFunctionSays)
         asBytes.append(row.ciphertext.toUtf8());
     const QList<BytesResult> fromBytes = textdes::decryptByteArrays(key, asBytes);
     for (int i = 0; i < asBytes.size(); ++i)
-        expectSame(fromBytes[i], textdes::decryptFromBytes(key, asBytes[i]), "bytes row " + std::to_string(i));
+        expectSame(fromBytes[i], textdes::decryptFromBytes(key, asBytes[i]),
+                   "bytes row " + std::to_string(i));
     const Options raw{Mode::CBC, Padding::PKCS5, Encoding::Raw};
     const QByteArrayList rawCiphertexts{QByteArray(), QByteArray(12, 'r'),
-                                         arrayOf(decoded(sealed("raw"), Encoding::Base64))};
+                                        arrayOf(decoded(sealed("raw"), Encoding::Base64))};
     const QList<BytesResult> fromRaw = textdes::decryptByteArrays(key, rawCiphertexts, raw);
     EXPECT_EQ(fromRaw[0].status, Status::EmptyCiphertext);
     EXPECT_EQ(fromRaw[1].status, Status::NotWholeBlocks);
     EXPECT_EQ(fromRaw[2].bytes, "raw");
     for (int i = 0; i < rawCiphertexts.size(); ++i)
-        expectSame(fromRaw[i], textdes::decryptFromBytes(key, rawCiphertexts[i], raw), "raw " + std::to_string(i));
+        expectSame(fromRaw[i], textdes::decryptFromBytes(key, rawCiphertexts[i], raw),
+                   "raw " + std::to_string(i));
     // Raw bytes are no text, for each element as for one.
     for (const TextResult& one : textdes::decryptTexts(key, ciphertexts, raw))
         EXPECT_EQ(one.status, Status::EncodingNotText);
@@ -384,8 +390,8 @@ TEST(ManyTextsTest, PlaintextsTheOneTextFunctionRefusesAreRefusedAlone)
 {
     const Key key = Key::fromBytes(key24, keyIv);
     const QStringList texts{QStringLiteral("before"), QStringLiteral("lone ") + QChar(0xDC00),
-                            QChar(0xD83D) + QStringLiteral("high"), QStringLiteral("\U0001F600 a pair is fine"),
-                            QStringLiteral("after")};
+                            QChar(0xD83D) + QStringLiteral("high"),
+                            QStringLiteral("\U0001F600 a pair is fine"), QStringLiteral("after")};
     const QList<TextResult> sealed = textdes::encryptTexts(key, texts);
     ASSERT_EQ(sealed.size(), texts.size());
     for (int i = 0; i < texts.size(); ++i)
@@ -413,8 +419,9 @@ TEST(ManyTextsTest, AKeyThatCannotBeUsedFailsEveryElement)
 {
     const QStringList texts{QStringLiteral("one"), QStringLiteral("two")};
     const QByteArrayList bytes{"one", "two"};
-    for (const Key& key : {Key::fromBytes(QByteArray(7, 'k'), keyIv), Key::fromBytes(key8, QByteArray(4, 'i')),
-                           Key::fromText(QStringLiteral("key") + QChar(0xD800), QStringLiteral("initvect"))}) {
+    for (const Key& key :
+         {Key::fromBytes(QByteArray(7, 'k'), keyIv), Key::fromBytes(key8, QByteArray(4, 'i')),
+          Key::fromText(QStringLiteral("key") + QChar(0xD800), QStringLiteral("initvect"))}) {
         const QList<TextResult> sealed = textdes::encryptTexts(key, texts);
         const QList<BytesResult> opened = textdes::decryptByteArrays(key, bytes);
         const QList<TextResult> withIvs = textdes::encryptByteArrays(key, bytes, {QByteArray(8, 'a')});
@@ -451,7 +458,8 @@ TEST(ManyTextsTest, EachElementStartsFromItsOwnIv)
             const ByteVector expected = opensslCipher(true, true, OpenSslPadding::Pkcs5, vectorOf(cipher.key),
                                                       vectorOf(ivs[i]), vectorOf(plaintexts[i]));
             EXPECT_EQ(sealed[i].text, encoded(expected, Encoding::Base64)) << at;
-            expectSame(sealed[i], textdes::encryptBytes(Key::fromBytes(cipher.key, ivs[i]), plaintexts[i]), at);
+            expectSame(sealed[i], textdes::encryptBytes(Key::fromBytes(cipher.key, ivs[i]), plaintexts[i]),
+                       at);
             texts.append(sealed[i].text);
             ciphertexts.append(sealed[i].text.toLatin1());
         }
@@ -489,13 +497,28 @@ TEST(ManyTextsTest, IvsThatDoNotFitSayWhatToChange)
         QString errorString;
     };
     const std::vector<Row> rows{
-        {"two IVs for three", key, {eight[0], eight[1]}, {},
+        {"two IVs for three",
+         key,
+         {eight[0], eight[1]},
+         {},
          QStringLiteral("2 IVs for 3 elements: give one IV of 8 bytes for each element")},
-        {"none for three", key, {}, {}, QStringLiteral("0 IVs for 3 elements: give one IV of 8 bytes for each element")},
-        {"ECB", key, eight, {Mode::ECB, Padding::PKCS5}, QStringLiteral("ECB reads no IV: give no IVs, or choose CBC")},
-        {"passphrase", Key::fromPassphrase("secret", 8, quick), eight, {},
-         QStringLiteral("a passphrase key derives each element's IV from its salt: call the function without IVs, "
-                        "or make the key with Key::fromBytes")},
+        {"none for three",
+         key,
+         {},
+         {},
+         QStringLiteral("0 IVs for 3 elements: give one IV of 8 bytes for each element")},
+        {"ECB",
+         key,
+         eight,
+         {Mode::ECB, Padding::PKCS5},
+         QStringLiteral("ECB reads no IV: give no IVs, or choose CBC")},
+        {"passphrase",
+         Key::fromPassphrase("secret", 8, quick),
+         eight,
+         {},
+         QStringLiteral(
+             "a passphrase key derives each element's IV from its salt: call the function without IVs, "
+             "or make the key with Key::fromBytes")},
     };
     for (const Row& row : rows) {
         for (const QList<TextResult>& results :
@@ -516,7 +539,8 @@ TEST(ManyTextsTest, IvsThatDoNotFitSayWhatToChange)
     EXPECT_EQ(sealed[1].status, Status::IvLength);
     EXPECT_EQ(sealed[1].errorString, "the IV at index 1 is 7 bytes long: give each element an IV of 8 bytes");
     EXPECT_EQ(sealed[2].errorString, "the IV at index 2 is 9 bytes long: give each element an IV of 8 bytes");
-    const QList<BytesResult> opened = textdes::decryptByteArrays(key, {sealed[0].text.toLatin1(), "", ""}, mixed);
+    const QList<BytesResult> opened
+        = textdes::decryptByteArrays(key, {sealed[0].text.toLatin1(), "", ""}, mixed);
     EXPECT_EQ(opened[0].bytes, "a");
     EXPECT_EQ(opened[1].status, Status::IvLength);
 }
@@ -526,7 +550,8 @@ TEST(ManyTextsTest, PassphraseElementsHaveSaltsOfTheirOwnThatOpenSslDerivesFrom)
     PassphraseOptions options;
     options.iterations = 10;
     const Key key = Key::fromPassphrase("secret", 24, options);
-    const QStringList plaintexts{QStringLiteral("one"), QStringLiteral("two"), QString(), QStringLiteral("four")};
+    const QStringList plaintexts{QStringLiteral("one"), QStringLiteral("two"), QString(),
+                                 QStringLiteral("four")};
     const QList<TextResult> sealed = textdes::encryptTexts(key, plaintexts);
     QStringList ciphertexts;
     QByteArrayList salts;
@@ -537,10 +562,11 @@ TEST(ManyTextsTest, PassphraseElementsHaveSaltsOfTheirOwnThatOpenSslDerivesFrom)
         ASSERT_EQ(arrayOf(bytes).left(8), "Salted__");
         const ByteVector salt(bytes.begin() + 8, bytes.begin() + 16);
         salts.append(arrayOf(salt));
-        const ByteVector derived = textdes::testing::opensslPbkdf2("SHA2-256", vectorOf("secret"), salt, 10, 32);
-        const ByteVector plain
-            = opensslCipher(false, true, OpenSslPadding::Pkcs5, ByteVector(derived.begin(), derived.begin() + 24),
-                            ByteVector(derived.begin() + 24, derived.end()), ByteVector(bytes.begin() + 16, bytes.end()));
+        const ByteVector derived
+            = textdes::testing::opensslPbkdf2("SHA2-256", vectorOf("secret"), salt, 10, 32);
+        const ByteVector plain = opensslCipher(
+            false, true, OpenSslPadding::Pkcs5, ByteVector(derived.begin(), derived.begin() + 24),
+            ByteVector(derived.begin() + 24, derived.end()), ByteVector(bytes.begin() + 16, bytes.end()));
         EXPECT_EQ(arrayOf(plain), plaintexts[i].toUtf8()) << i;
         ciphertexts.append(sealed[i].text);
     }
@@ -565,7 +591,8 @@ TEST(ManyTextsTest, LongListsGoInPiecesAndComeOutWhole)
     QByteArrayList ciphertexts;
     for (int i = 0; i < plaintexts.size(); ++i) {
         if (i % 97 == 0 || i == 700 || i == plaintexts.size() - 1) {
-            EXPECT_EQ(sealed[i].text, encoded(opensslCiphertext(key16, keyIv, {}, plaintexts[i]), Encoding::Base64))
+            EXPECT_EQ(sealed[i].text,
+                      encoded(opensslCiphertext(key16, keyIv, {}, plaintexts[i]), Encoding::Base64))
                 << i;
         }
         ciphertexts.append(sealed[i].text.toLatin1());
