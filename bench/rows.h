@@ -65,4 +65,12 @@ Comparison referenceRow();
 // PBKDF2 over `digest` at 10^6 iterations against OpenSSL's.
 Comparison pbkdf2Row(ShaDigest digest, double mark);
 
+// encryptByteArrays or decryptByteArrays on `count` texts of `length`
+// bytes a call, against OpenSSL's EVP and Base64 and textdes's one-text
+// function, each one text at a time.
+Comparison manyTextsRow(bool encrypt, int keys, int count, int length, double mark);
+
+// The one line for Intel's multi-buffer library, which is not linked.
+void sayMultiBufferPeer();
+
 } // namespace textdes::bench

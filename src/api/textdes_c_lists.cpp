@@ -36,8 +36,8 @@ textdes_status handOut(std::vector<Element>& elements, textdes_results** results
     for (const Element& element : elements)
         if (element.status == TEXTDES_OK)
             bytes += static_cast<std::size_t>(element.bytes.size()) + 1;
-    const std::size_t arrays = sizeof(textdes_results) + count * (sizeof(unsigned char*) + sizeof(std::size_t))
-                               + count * sizeof(textdes_status);
+    const std::size_t arrays = sizeof(textdes_results)
+        + count * (sizeof(unsigned char*) + sizeof(std::size_t)) + count * sizeof(textdes_status);
     const std::size_t total = sizeof(ResultsHeader) + arrays + bytes;
     auto* block = static_cast<unsigned char*>(std::malloc(total));
     if (block == nullptr)
@@ -72,8 +72,9 @@ textdes_status handOut(std::vector<Element>& elements, textdes_results** results
 }
 
 // What kept the call from looking at its elements, or nothing.
-std::optional<textdes_status> refusedCall(const textdes_key* key, const std::optional<textdes::Options>& options,
-                                          std::size_t count, const void* inputs, const std::size_t* sizes,
+std::optional<textdes_status> refusedCall(const textdes_key* key,
+                                          const std::optional<textdes::Options>& options, std::size_t count,
+                                          const void* inputs, const std::size_t* sizes,
                                           textdes_results** results)
 {
     if (results == nullptr)
@@ -125,7 +126,8 @@ textdes_status encryptedList(const textdes_key* key, const textdes_options* opti
                              const unsigned char* const* ivs, textdes_results** results, Form form)
 {
     const std::optional<textdes::Options> chosen = optionsOf(options);
-    if (const std::optional<textdes_status> refused = refusedCall(key, chosen, count, plaintexts, sizes, results))
+    if (const std::optional<textdes_status> refused
+        = refusedCall(key, chosen, count, plaintexts, sizes, results))
         return *refused;
     std::vector<Element> elements(count);
     const bool raw = chosen->encoding == textdes::Encoding::Raw;
@@ -139,7 +141,8 @@ textdes_status encryptedList(const textdes_key* key, const textdes_options* opti
     std::vector<std::size_t> indices;
     checkElements(elements, count, plaintexts, sizes, ivs, taken, takenIvs, indices,
                   [&](const Input* plaintext, std::size_t size) {
-                      if (const textdes::Outcome<> fit = textdes::encryptionFits(key->key, size, *chosen); !fit.ok())
+                      if (const textdes::Outcome<> fit = textdes::encryptionFits(key->key, size, *chosen);
+                          !fit.ok())
                           return cStatus(fit.status);
                       if (form == Form::Text && !textdes::isUtf8(static_cast<const char*>(plaintext), size))
                           return TEXTDES_NOT_UTF8;
@@ -149,8 +152,9 @@ textdes_status encryptedList(const textdes_key* key, const textdes_options* opti
     textdes::Options listed = *chosen;
     if (raw)
         listed.encoding = textdes::Encoding::Hex;
-    const QList<textdes::TextResult> sealed = ivs ? textdes::encryptByteArrays(key->key, taken, takenIvs, listed)
-                                                  : textdes::encryptByteArrays(key->key, taken, listed);
+    const QList<textdes::TextResult> sealed = ivs
+        ? textdes::encryptByteArrays(key->key, taken, takenIvs, listed)
+        : textdes::encryptByteArrays(key->key, taken, listed);
     for (std::size_t j = 0; j < indices.size(); ++j) {
         Element& element = elements[indices[j]];
         const textdes::TextResult& one = sealed[static_cast<int>(j)];
@@ -165,7 +169,8 @@ textdes_status decryptedList(const textdes_key* key, const textdes_options* opti
                              const unsigned char* const* ivs, textdes_results** results, Form form)
 {
     const std::optional<textdes::Options> chosen = optionsOf(options);
-    if (const std::optional<textdes_status> refused = refusedCall(key, chosen, count, ciphertexts, sizes, results))
+    if (const std::optional<textdes_status> refused
+        = refusedCall(key, chosen, count, ciphertexts, sizes, results))
         return *refused;
     std::vector<Element> elements(count);
     const bool textOfRaw = form == Form::Text && chosen->encoding == textdes::Encoding::Raw;
@@ -200,9 +205,10 @@ textdes_status decryptedList(const textdes_key* key, const textdes_options* opti
 
 extern "C" {
 
-textdes_status textdes_encrypt_byte_arrays(const textdes_key* key, const textdes_options* options, size_t count,
-                                           const void* const* plaintexts, const size_t* plaintext_sizes,
-                                           const unsigned char* const* ivs, textdes_results** results)
+textdes_status textdes_encrypt_byte_arrays(const textdes_key* key, const textdes_options* options,
+                                           size_t count, const void* const* plaintexts,
+                                           const size_t* plaintext_sizes, const unsigned char* const* ivs,
+                                           textdes_results** results)
 {
     return guarded([&] {
         return encryptedList(key, options, count, plaintexts, plaintext_sizes, ivs, results, Form::Bytes);
@@ -218,9 +224,10 @@ textdes_status textdes_encrypt_texts(const textdes_key* key, const textdes_optio
     });
 }
 
-textdes_status textdes_decrypt_byte_arrays(const textdes_key* key, const textdes_options* options, size_t count,
-                                           const char* const* ciphertexts, const size_t* ciphertext_sizes,
-                                           const unsigned char* const* ivs, textdes_results** results)
+textdes_status textdes_decrypt_byte_arrays(const textdes_key* key, const textdes_options* options,
+                                           size_t count, const char* const* ciphertexts,
+                                           const size_t* ciphertext_sizes, const unsigned char* const* ivs,
+                                           textdes_results** results)
 {
     return guarded([&] {
         return decryptedList(key, options, count, ciphertexts, ciphertext_sizes, ivs, results, Form::Bytes);
