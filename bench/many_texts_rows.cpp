@@ -13,8 +13,8 @@
 
 #include <cstdio>
 #include <memory>
-#include <type_traits>
 #include <string>
+#include <type_traits>
 
 namespace textdes::bench {
 
@@ -28,8 +28,9 @@ struct ListSamples {
 std::shared_ptr<const ListSamples> listSamples(int keys, int count, int length, unsigned seed)
 {
     auto made = std::make_shared<ListSamples>();
-    const Key key = Key::fromBytes(QByteArray(reinterpret_cast<const char*>(keyBytesOf(keys).data()), 8 * keys),
-                                   QByteArray(reinterpret_cast<const char*>(sampleIv.data()), 8));
+    const Key key
+        = Key::fromBytes(QByteArray(reinterpret_cast<const char*>(keyBytesOf(keys).data()), 8 * keys),
+                         QByteArray(reinterpret_cast<const char*>(sampleIv.data()), 8));
     std::uint32_t state = seed;
     for (int i = 0; i < count; ++i) {
         QByteArray bytes(length, '\0');
@@ -71,7 +72,8 @@ Comparison manyTextsRow(bool encrypt, int keys, int count, int length, double ma
                                    QByteArray(reinterpret_cast<const char*>(sampleIv.data()), 8));
     const std::size_t total = static_cast<std::size_t>(count) * static_cast<std::size_t>(length);
     const std::string row = std::string(encrypt ? "encryptByteArrays, " : "decryptByteArrays, ")
-        + std::to_string(count) + " x " + (length % 1024 == 0 ? std::to_string(length / 1024) + " KiB" : std::to_string(length) + " B")
+        + std::to_string(count) + " x "
+        + (length % 1024 == 0 ? std::to_string(length / 1024) + " KiB" : std::to_string(length) + " B")
         + (keys == 1 ? ", DES" : ", 3DES");
     const auto list = [=] {
         return encrypt ? joinedResults(encryptByteArrays(key, samples->plaintexts))
@@ -119,13 +121,14 @@ Comparison manyTextsRow(bool encrypt, int keys, int count, int length, double ma
     const auto peerCall = [=](PeerCipher& peer, int i, ByteVector& binary, ByteVector& text) {
         if (encrypt) {
             const QByteArray& input = samples->plaintexts[i];
-            const std::size_t size
-                = peer.crypt(true, keyBytes, sampleIv.data(), reinterpret_cast<const std::uint8_t*>(input.constData()),
-                             static_cast<std::size_t>(input.size()), binary.data());
+            const std::size_t size = peer.crypt(true, keyBytes, sampleIv.data(),
+                                                reinterpret_cast<const std::uint8_t*>(input.constData()),
+                                                static_cast<std::size_t>(input.size()), binary.data());
             return peer.encode(binary.data(), size, reinterpret_cast<char*>(text.data()));
         }
         const QByteArray& input = samples->ciphertexts[i];
-        const std::size_t size = peer.decode(input.constData(), static_cast<std::size_t>(input.size()), binary.data());
+        const std::size_t size
+            = peer.decode(input.constData(), static_cast<std::size_t>(input.size()), binary.data());
         return peer.crypt(false, keyBytes, sampleIv.data(), binary.data(), size, text.data());
     };
     Side openssl{peerName(Library::OpenSsl, true) + ", one text a call",
@@ -148,7 +151,8 @@ Comparison manyTextsRow(bool encrypt, int keys, int count, int length, double ma
                      QByteArrayList parts;
                      for (int i = 0; i < count; ++i) {
                          const std::size_t size = peerCall(*peer, i, binary, text);
-                         parts.append(QByteArray(reinterpret_cast<const char*>(text.data()), static_cast<int>(size)));
+                         parts.append(
+                             QByteArray(reinterpret_cast<const char*>(text.data()), static_cast<int>(size)));
                      }
                      return joined(parts);
                  }};
