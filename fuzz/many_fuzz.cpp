@@ -38,7 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     options.padding = static_cast<textdes::Padding>(in.byte() % 6);
     options.encoding = static_cast<textdes::Encoding>(in.byte() % 5);
     const bool withIvs = (choice & 8) != 0 && options.mode == textdes::Mode::CBC;
-    const QByteArray keyBytes = arrayOf(in.bytes(static_cast<std::size_t>(keySize))).leftJustified(keySize, 'k');
+    const QByteArray keyBytes
+        = arrayOf(in.bytes(static_cast<std::size_t>(keySize))).leftJustified(keySize, 'k');
     const textdes::Key key = textdes::Key::fromBytes(keyBytes, QByteArray("initvect"));
 
     QByteArrayList ciphertexts;
@@ -52,7 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             // A good ciphertext of the bytes, a byte of it changed or cut.
             QByteArray made = textdes::encryptToBytes(own, arrayOf(bytes), options).bytes;
             if ((kind & 2) != 0 && !made.isEmpty())
-                made[(kind >> 2) % made.size()] = static_cast<char>(made[(kind >> 2) % made.size()] ^ in.byte());
+                made[(kind >> 2) % made.size()]
+                    = static_cast<char>(made[(kind >> 2) % made.size()] ^ in.byte());
             if ((kind & 0x80) != 0)
                 made.chop(kind % 5);
             ciphertexts.append(made);
@@ -62,14 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ivs.append(iv);
     }
 
-    const QList<textdes::BytesResult> opened
-        = withIvs ? textdes::decryptByteArrays(key, ciphertexts, ivs, options)
-                  : textdes::decryptByteArrays(key, ciphertexts, options);
+    const QList<textdes::BytesResult> opened = withIvs
+        ? textdes::decryptByteArrays(key, ciphertexts, ivs, options)
+        : textdes::decryptByteArrays(key, ciphertexts, options);
     QStringList texts;
     for (const QByteArray& ciphertext : ciphertexts)
         texts.append(QString::fromLatin1(ciphertext));
-    const QList<textdes::TextResult> asTexts
-        = withIvs ? textdes::decryptTexts(key, texts, ivs, options) : textdes::decryptTexts(key, texts, options);
+    const QList<textdes::TextResult> asTexts = withIvs ? textdes::decryptTexts(key, texts, ivs, options)
+                                                       : textdes::decryptTexts(key, texts, options);
     FUZZ_CHECK(opened.size() == ciphertexts.size() && asTexts.size() == texts.size());
     for (int i = 0; i < ciphertexts.size(); ++i) {
         const textdes::Key own = withIvs ? textdes::Key::fromBytes(keyBytes, ivs[i]) : key;
