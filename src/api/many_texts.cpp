@@ -88,9 +88,11 @@ std::optional<QString> ivListRefused(const Key& key, const QByteArrayList& ivs, 
     if (options.mode == Mode::ECB)
         return QStringLiteral("ECB reads no IV: give no IVs, or choose CBC");
     if (ivs.size() != count)
-        return QStringLiteral("%1 IVs for %2 elements: give one IV of 8 bytes for each element")
+        return QStringLiteral("%1 %2 for %3 %4: give one IV of 8 bytes for each element")
             .arg(ivs.size())
-            .arg(count);
+            .arg(ivs.size() == 1 ? QStringLiteral("IV") : QStringLiteral("IVs"))
+            .arg(count)
+            .arg(count == 1 ? QStringLiteral("element") : QStringLiteral("elements"));
     return std::nullopt;
 }
 

@@ -532,6 +532,10 @@ TEST(ManyTextsTest, IvsThatDoNotFitSayWhatToChange)
             }
         }
     }
+    EXPECT_EQ(textdes::encryptByteArrays(key, three, {eight[0]})[0].errorString,
+              "1 IV for 3 elements: give one IV of 8 bytes for each element");
+    EXPECT_EQ(textdes::encryptByteArrays(key, {"a"}, {eight[0], eight[1]})[0].errorString,
+              "2 IVs for 1 element: give one IV of 8 bytes for each element");
     // An IV of another length fails its element alone.
     const QByteArrayList mixed{eight[0], QByteArray(7, 'v'), QByteArray(9, 'v')};
     const QList<TextResult> sealed = textdes::encryptByteArrays(key, three, mixed);
