@@ -21,7 +21,7 @@ ABI_DIR ?= build-abi
 ABI_QT6_DIR ?= build-abi-qt6
 DOCS_DIR ?= $(BUILD_DIR)/docs
 FUZZ_SECONDS ?= 60
-FUZZERS = base64 transform cipher class
+FUZZERS = base64 transform cipher class many
 # Any report ends the program with a failure, so it fails its test.
 SANITIZER_ENV = ASAN_OPTIONS=abort_on_error=1:detect_stack_use_after_return=1:strict_string_checks=1:check_initialization_order=1 \
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \

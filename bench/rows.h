@@ -73,4 +73,12 @@ Comparison chainRow(bool encrypt, int keys, std::size_t count, std::size_t block
 // peers' paths (sse2, avx2, avx512f, gfni, sha_ni), printed first.
 void printProcessor();
 
+// encryptByteArrays or decryptByteArrays on `count` texts of `length`
+// bytes a call, against OpenSSL's EVP and Base64 and textdes's one-text
+// function, each one text at a time.
+Comparison manyTextsRow(bool encrypt, int keys, int count, int length, double mark);
+
+// The one line for Intel's multi-buffer library, which is not linked.
+void sayMultiBufferPeer();
+
 } // namespace textdes::bench

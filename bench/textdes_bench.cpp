@@ -92,6 +92,15 @@ int main(int argc, char** argv)
         tables.comparisons.push_back(codecRow(false, path, true, 0.0));
     }
 
+    // Many texts a call through the list functions.
+    for (const int keys : {1, 3}) {
+        for (const bool encrypt : {true, false}) {
+            tables.comparisons.push_back(manyTextsRow(encrypt, keys, 10000, 64, 0.0));
+            tables.comparisons.push_back(manyTextsRow(encrypt, keys, 1000, 4096, 0.0));
+        }
+    }
+    sayMultiBufferPeer();
+
     // The long texts without the peers' copies, which only the 1 MiB rows need.
     const SampleSource sixteen = lazySamples(static_cast<int>(16 * mebibyte), 46);
     const SampleSource huge = lazySamples(static_cast<int>(256 * mebibyte), 47);

@@ -73,18 +73,39 @@ set(api_functions
   "textdes::decryptFile(textdes::Key const&, QString const&, textdes::Options const&, textdes::FileOptions const&)"
   "textdes::encryptStream(textdes::Key const&, QIODevice&, QIODevice&, textdes::Options const&, textdes::FileOptions const&)"
   "textdes::decryptStream(textdes::Key const&, QIODevice&, QIODevice&, textdes::Options const&, textdes::FileOptions const&)"
-  "textdes::encryptTexts(textdes::Key const&, QStringList const&, textdes::Options const&)"
   "textdes::encryptByteArrays(textdes::Key const&, QList<QByteArray> const&, textdes::Options const&)"
-  "textdes::decryptTexts(textdes::Key const&, QStringList const&, textdes::Options const&)"
-  "textdes::decryptToByteArrays(textdes::Key const&, QStringList const&, textdes::Options const&)"
+  "textdes::encryptByteArrays(textdes::Key const&, QList<QByteArray> const&, QList<QByteArray> const&, textdes::Options const&)"
   "textdes::decryptByteArrays(textdes::Key const&, QList<QByteArray> const&, textdes::Options const&)"
+  "textdes::decryptByteArrays(textdes::Key const&, QList<QByteArray> const&, QList<QByteArray> const&, textdes::Options const&)"
 )
+
+# Those that take a QStringList, which nm -C writes as such under Qt 5 and as
+# QList<QString> under Qt 6: the one or the other.
+set(text_list_functions
+  "textdes::encryptTexts(textdes::Key const&, @list@, textdes::Options const&)"
+  "textdes::decryptTexts(textdes::Key const&, @list@, textdes::Options const&)"
+  "textdes::decryptToByteArrays(textdes::Key const&, @list@, textdes::Options const&)"
+  "textdes::encryptTexts(textdes::Key const&, @list@, QList<QByteArray> const&, textdes::Options const&)"
+  "textdes::decryptTexts(textdes::Key const&, @list@, QList<QByteArray> const&, textdes::Options const&)"
+  "textdes::decryptToByteArrays(textdes::Key const&, @list@, QList<QByteArray> const&, textdes::Options const&)"
+)
+set(qt5_names ${text_list_functions})
+list(TRANSFORM qt5_names REPLACE "@list@" "QStringList const&")
+set(qt6_names ${text_list_functions})
+list(TRANSFORM qt6_names REPLACE "@list@" "QList<QString> const&")
+if("${symbols}" MATCHES "QList<QString> const&")
+  list(APPEND api_functions ${qt6_names})
+else()
+  list(APPEND api_functions ${qt5_names})
+endif()
 
 # The C interface's functions, plain C names on every platform.
 set(c_functions
   textdes_key_from_bytes textdes_key_from_text textdes_key_from_passphrase textdes_key_free
   textdes_encrypt_bytes textdes_encrypt_text textdes_decrypt_bytes textdes_decrypt_text
   textdes_encrypt_file textdes_decrypt_file textdes_free textdes_status_text textdes_version
+  textdes_encrypt_byte_arrays textdes_encrypt_texts textdes_decrypt_byte_arrays textdes_decrypt_texts
+  textdes_results_free
 )
 list(APPEND api_functions ${c_functions})
 
@@ -97,8 +118,6 @@ foreach(line IN LISTS lines)
   endif()
   # "<address> <type> <demangled name>"
   string(REGEX REPLACE "^[0-9a-fA-F]+ [A-Za-z] " "" name "${line}")
-  # Qt 6's QStringList is QList<QString>, which the list functions' names then spell.
-  string(REPLACE "QList<QString>" "QStringList" name "${name}")
   if(name MATCHES "^(DES::|typeinfo for DES$|typeinfo name for DES$|vtable for DES$)")
     math(EXPR own "${own} + 1")
   elseif(name IN_LIST api_functions)

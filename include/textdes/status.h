@@ -23,7 +23,7 @@ enum class Status {
     NotUtf8,          ///< the plaintext asked for as text is not UTF-8
     // Keys given as bytes
     KeyLength, ///< not 8, 16 or 24 bytes
-    IvLength,  ///< not 8 bytes
+    IvLength,  ///< not 8 bytes, or a list of IVs that does not fit the texts (see encryptTexts)
     // Files
     InputNotFound,     ///< the input file does not exist
     InputIsFolder,     ///< the input is a folder

@@ -219,23 +219,102 @@ struct FileResult {
 
 /// Many texts under one key: each element is its own text, encrypted as
 /// encryptText encrypts it (its own CBC chain from the key's IV, or ECB), and
-/// its result is the one encryptText gives for it, status and all. One
-/// result per element, in order.
+/// its result is the one encryptText gives for it, text, status and
+/// errorString alike. One result per element, in order; an empty list gives
+/// an empty one. A key whose status() is not Ok gives its failure for every
+/// element, as encryptText does.
+///
+/// The list functions check and pad each element as the one-text function
+/// does, then encipher or decipher the blocks of all of them in one call of
+/// the engine, which builds the key schedule once and runs the elements'
+/// chains side by side in its bitsliced lanes: a run that looks nothing up
+/// by the key or the data, the constant-time way to encrypt with this
+/// library (one CBC chain alone cannot be encrypted in lanes, each block
+/// waiting for the one before). Where there are fewer elements than lanes
+/// the engine may run them one by one through its table transform, whose
+/// lookups are indexed by key and data, as the one-text functions do. A
+/// passphrase key (Key::fromPassphrase) goes one element at a time through
+/// the one-text function: each element has its own salt, and so its own key
+/// and key schedule.
+///
+/// Memory beside the results: the elements' padded bytes in pieces of about
+/// 4 MiB, or one element if it is larger, and, decrypting, their decoded
+/// ciphertexts; a long list does not take more. The buffers of plaintext
+/// are cleared before they are released.
+///
+/// @code
+/// const textdes::Key key = textdes::Key::fromText("8bytekey", "initvect");
+/// const QList<textdes::TextResult> sealed = textdes::encryptTexts(key, {"Hello", "", "World"});
+/// QStringList ciphertexts; // sealed[0].text is "8SoGNgjKSVI=", as encryptText(key, "Hello") gives
+/// for (const textdes::TextResult& one : sealed)
+///     ciphertexts.append(one.text);
+/// ciphertexts.append("not Base64!");
+/// const QList<textdes::TextResult> opened = textdes::decryptTexts(key, ciphertexts);
+/// for (const textdes::TextResult& one : opened) // "Hello", "", "World", then Status::NotBase64
+///     qInfo() << one.text << one.errorString;
+/// @endcode
 [[nodiscard]] TEXTDES_EXPORT QList<TextResult> encryptTexts(const Key& key, const QStringList& plaintexts,
                                                             const Options& options = {});
-/// Many byte arrays under one key, each as encryptBytes encrypts it.
+/// Many texts under one key, each from the IV at its index in `ivs` rather
+/// than the key's: 8 bytes each, CBC only, for a protocol that stores an IV
+/// beside each ciphertext (the ciphertexts do not hold them; decrypt with
+/// the same list). Element i's result is what encryptText gives for it with
+/// Key::fromBytes(the key's bytes, ivs[i]).
+///
+/// The IVs must fit the call, or every element gives Status::IvLength with
+/// an errorString that says what to change: a list of another length than
+/// the elements', Mode::ECB (which reads no IV), or a passphrase key (whose
+/// IV comes from each element's salt). An IV of another length than 8 bytes
+/// gives IvLength for its element alone, saying its index. A key whose
+/// status() is not Ok gives its failure first, as without IVs.
+/// @code
+/// const textdes::Key key = textdes::Key::fromBytes(QByteArray::fromHex("38627974656b6579"), QByteArray(8,
+/// 0)); const QByteArrayList ivs{QByteArray::fromHex("0001020304050607"),
+/// QByteArray::fromHex("08090a0b0c0d0e0f")}; const QList<textdes::TextResult> sealed =
+/// textdes::encryptTexts(key, {"first", "second"}, ivs); const QList<textdes::TextResult> opened =
+/// textdes::decryptTexts(key, {sealed[0].text, sealed[1].text}, ivs);
+/// @endcode
+[[nodiscard]] TEXTDES_EXPORT QList<TextResult> encryptTexts(const Key& key, const QStringList& plaintexts,
+                                                            const QByteArrayList& ivs,
+                                                            const Options& options = {});
+/// Many byte arrays under one key, each as encryptBytes encrypts it (see
+/// encryptTexts).
 [[nodiscard]] TEXTDES_EXPORT QList<TextResult>
 encryptByteArrays(const Key& key, const QByteArrayList& plaintexts, const Options& options = {});
-/// Many ciphertexts under one key, each as decryptText decrypts it.
+/// Many byte arrays under one key, each from its own IV (see encryptTexts).
+[[nodiscard]] TEXTDES_EXPORT QList<TextResult> encryptByteArrays(const Key& key,
+                                                                 const QByteArrayList& plaintexts,
+                                                                 const QByteArrayList& ivs,
+                                                                 const Options& options = {});
+/// Many ciphertexts under one key, each as decryptText decrypts it, its
+/// result the one decryptText gives for it: a damaged element (not Base64,
+/// no whole blocks, bad padding, empty) fails alone, the others are
+/// decrypted (see encryptTexts).
 [[nodiscard]] TEXTDES_EXPORT QList<TextResult> decryptTexts(const Key& key, const QStringList& ciphertexts,
                                                             const Options& options = {});
-/// Many ciphertexts under one key, each as decryptBytes decrypts it.
+/// Many ciphertexts under one key, each from its own IV (see encryptTexts).
+[[nodiscard]] TEXTDES_EXPORT QList<TextResult> decryptTexts(const Key& key, const QStringList& ciphertexts,
+                                                            const QByteArrayList& ivs,
+                                                            const Options& options = {});
+/// Many ciphertexts under one key, each as decryptBytes decrypts it (see
+/// decryptTexts).
 [[nodiscard]] TEXTDES_EXPORT QList<BytesResult>
 decryptToByteArrays(const Key& key, const QStringList& ciphertexts, const Options& options = {});
+/// Many ciphertexts under one key, each from its own IV (see encryptTexts).
+[[nodiscard]] TEXTDES_EXPORT QList<BytesResult> decryptToByteArrays(const Key& key,
+                                                                    const QStringList& ciphertexts,
+                                                                    const QByteArrayList& ivs,
+                                                                    const Options& options = {});
 /// Many ciphertexts held as bytes under one key, each as decryptFromBytes
-/// decrypts it.
+/// decrypts it (see decryptTexts).
 [[nodiscard]] TEXTDES_EXPORT QList<BytesResult>
 decryptByteArrays(const Key& key, const QByteArrayList& ciphertexts, const Options& options = {});
+/// Many ciphertexts held as bytes under one key, each from its own IV (see
+/// encryptTexts).
+[[nodiscard]] TEXTDES_EXPORT QList<BytesResult> decryptByteArrays(const Key& key,
+                                                                  const QByteArrayList& ciphertexts,
+                                                                  const QByteArrayList& ivs,
+                                                                  const Options& options = {});
 
 /// Writes the Base64 ciphertext of the bytes of the file at `inPath` to
 /// `outPath`, with no line break, or the ciphertext in options.encoding.

@@ -291,6 +291,83 @@ TEXTDES_EXPORT textdes_status textdes_decrypt_text(const textdes_key* key, const
                                                    const char* ciphertext, size_t ciphertext_size,
                                                    char** plaintext, size_t* plaintext_size);
 
+/// @brief The results of a list function: one per element, in order, all
+/// in one allocation that textdes_results_free() clears and releases.
+typedef struct textdes_results {
+    size_t count;             ///< the number of elements
+    textdes_status* statuses; ///< each element's status, as its one-element function gives it
+    unsigned char** data; ///< each element's result, a zero byte after it; a null pointer unless TEXTDES_OK
+    size_t* sizes;        ///< each result's size in bytes, 0 unless TEXTDES_OK
+} textdes_results;
+
+/// @brief Many byte arrays under one key, each encrypted as
+/// textdes_encrypt_bytes() encrypts it, its status and ciphertext those that
+/// function gives for it. The blocks of all elements are enciphered in one
+/// run of the engine, the key schedule built once (see encryptTexts in
+/// textdes.h, which this calls, for what runs in constant time); a
+/// passphrase key goes one element at a time, each with its own salt.
+/// @param key the key
+/// @param options the mode, padding and encoding, or a null pointer for the default
+/// @param count the number of elements
+/// @param plaintexts `count` pointers to the elements' bytes (one may be null where its size is 0)
+/// @param plaintext_sizes `count` sizes
+/// @param ivs a null pointer for the key's IV, or `count` pointers to 8 bytes
+/// each, one IV per element (CBC only: under ECB or with a passphrase key
+/// every element gives TEXTDES_IV_LENGTH)
+/// @param[out] results the results, for textdes_results_free()
+/// @return TEXTDES_OK when each element has its status in the results;
+/// TEXTDES_INVALID_ARGUMENT for a null key, results or array, or unknown
+/// options, and then no results; an element whose pointer is null with a
+/// size gives TEXTDES_INVALID_ARGUMENT alone
+///
+/// @code{.c}
+/// const char* texts[3] = {"Hello", "", "World"};
+/// const size_t sizes[3] = {5, 0, 5};
+/// textdes_key* key;
+/// textdes_results* sealed;
+/// if (textdes_key_from_text("8bytekey", 8, "initvect", 8, &key) == TEXTDES_OK) {
+///     if (textdes_encrypt_texts(key, NULL, 3, texts, sizes, NULL, &sealed) == TEXTDES_OK) {
+///         for (size_t i = 0; i < sealed->count; ++i)
+///             if (sealed->statuses[i] == TEXTDES_OK)
+///                 puts((const char*)sealed->data[i]); /* 8SoGNgjKSVI= first */
+///         textdes_results_free(sealed);
+///     }
+///     textdes_key_free(key);
+/// }
+/// @endcode
+TEXTDES_EXPORT textdes_status textdes_encrypt_byte_arrays(
+    const textdes_key* key, const textdes_options* options, size_t count, const void* const* plaintexts,
+    const size_t* plaintext_sizes, const unsigned char* const* ivs, textdes_results** results);
+
+/// @brief As textdes_encrypt_byte_arrays(), each element a text encrypted as
+/// textdes_encrypt_text() encrypts it (TEXTDES_NOT_UTF8 for one that is not
+/// UTF-8, TEXTDES_ENCODING_NOT_TEXT for all under TEXTDES_RAW).
+TEXTDES_EXPORT textdes_status textdes_encrypt_texts(const textdes_key* key, const textdes_options* options,
+                                                    size_t count, const char* const* plaintexts,
+                                                    const size_t* plaintext_sizes,
+                                                    const unsigned char* const* ivs,
+                                                    textdes_results** results);
+
+/// @brief Many ciphertexts under one key, each decrypted as
+/// textdes_decrypt_bytes() decrypts it: a damaged element fails alone (see
+/// textdes_encrypt_byte_arrays() for the arguments, the IVs and the return).
+TEXTDES_EXPORT textdes_status textdes_decrypt_byte_arrays(
+    const textdes_key* key, const textdes_options* options, size_t count, const char* const* ciphertexts,
+    const size_t* ciphertext_sizes, const unsigned char* const* ivs, textdes_results** results);
+
+/// @brief As textdes_decrypt_byte_arrays(), each plaintext a text as
+/// textdes_decrypt_text() gives it (TEXTDES_NOT_UTF8 for one that is not UTF-8).
+TEXTDES_EXPORT textdes_status textdes_decrypt_texts(const textdes_key* key, const textdes_options* options,
+                                                    size_t count, const char* const* ciphertexts,
+                                                    const size_t* ciphertext_sizes,
+                                                    const unsigned char* const* ivs,
+                                                    textdes_results** results);
+
+/// @brief Clears and releases the results of a list function, every
+/// element's bytes with them; a null pointer is ignored.
+/// @param results the results
+TEXTDES_EXPORT void textdes_results_free(textdes_results* results);
+
 /// @brief Writes the Base64 ciphertext of a file's bytes, with no line break.
 /// The output is replaced only once written whole; the same file twice gives
 /// TEXTDES_OUTPUT_IS_INPUT.

@@ -28,7 +28,8 @@ cipher() { # key hex, mode
 }
 declare -A expected=([wrong-key]=4 [wrong-key-text]=4 [key-length]=6 [not-utf8]=5 [null-key]=-1
                      [unknown-mode]=-1 [no-padding-7]=15 [missing-input]=8 [raw-encrypt-text]=22
-                     [raw-decrypt-text]=22)
+                     [raw-decrypt-text]=22 [list-not-base64]=1 [list-empty]=20 [list-wrong-length]=3
+                     [list-text]=0 [list-not-utf8]=5)
 
 # A Windows program's C library may end its lines with CR LF.
 if ! "$@" >raw.txt 2>errors.txt; then

@@ -6,6 +6,7 @@
      pass KEYSIZE PASSPHRASE PLAINHEX BASE64
      status NAME VALUE
      file ENCRYPTSTATUS DECRYPTSTATUS
+   (the list functions' elements as enc and status lines too)
    and "fail ..." for any decryption that did not give its plaintext back.
    Built three ways: with the C library (Linux, MinGW), and, with
    TEXTDES_FREESTANDING, for the MSVC ABI with no C runtime at all, only
@@ -327,6 +328,96 @@ static void withErrors(void)
     textdes_key_free(wrong);
 }
 
+/* The list functions: each element's line as roundTrip prints it, each
+   from its own IV, then damaged ciphertexts among good ones, each failing
+   alone. */
+static void withLists(void)
+{
+    static const size_t sizes[] = {0, 5, 8, 13, 40};
+    enum { count = sizeof sizes / sizeof sizes[0] };
+    unsigned char plaintexts[count][40];
+    const void* inputs[count];
+    const unsigned char* ivs[count];
+    unsigned char ivBytes[count][8];
+    const char* ciphertexts[count + 3];
+    size_t ciphertextSizes[count + 3];
+    const char* texts[2] = {"caf\xC3\xA9", "caf\xE9"};
+    const size_t textSizes[2] = {5, 4};
+    textdes_results* sealed = NULL;
+    textdes_results* opened = NULL;
+    textdes_results* words = NULL;
+    textdes_key* key = NULL;
+    size_t i, k;
+    for (i = 0; i < count; ++i) {
+        pattern(plaintexts[i], sizes[i]);
+        inputs[i] = plaintexts[i];
+        for (k = 0; k < 8; ++k)
+            ivBytes[i][k] = (unsigned char)(i * 31 + k);
+        ivs[i] = ivBytes[i];
+    }
+    for (k = 8; k <= 24; k += 16) {
+        if (textdes_key_from_bytes(key24, k, iv8, 8, &key) != TEXTDES_OK
+            || textdes_encrypt_byte_arrays(key, NULL, count, inputs, sizes, ivs, &sealed) != TEXTDES_OK) {
+            fail("list keys", TEXTDES_INTERNAL_ERROR);
+            textdes_key_free(key);
+            return;
+        }
+        for (i = 0; i < count; ++i) {
+            if (sealed->statuses[i] != TEXTDES_OK) {
+                fail("list encrypt", sealed->statuses[i]);
+                continue;
+            }
+            say("enc cbc pkcs5 ");
+            sayHex(key24, k);
+            say(" ");
+            sayHex(ivs[i], 8);
+            say(" ");
+            sayHex(plaintexts[i], sizes[i]);
+            say(" ");
+            out((const char*)sealed->data[i], sealed->sizes[i]);
+            say("\n");
+            ciphertexts[i] = (const char*)sealed->data[i];
+            ciphertextSizes[i] = sealed->sizes[i];
+        }
+        ciphertexts[count] = "8SoG$gjKSVI=";
+        ciphertextSizes[count] = 12;
+        ciphertexts[count + 1] = "";
+        ciphertextSizes[count + 1] = 0;
+        ciphertexts[count + 2] = "AAAAAAA=";
+        ciphertextSizes[count + 2] = 8;
+        /* Without IVs: the key's IV deciphers none of them but by chance. */
+        if (textdes_decrypt_byte_arrays(key, NULL, count + 3, ciphertexts, ciphertextSizes, NULL, &opened)
+            == TEXTDES_OK) {
+            report("list-not-base64", opened->statuses[count]);
+            report("list-empty", opened->statuses[count + 1]);
+            report("list-wrong-length", opened->statuses[count + 2]);
+        }
+        textdes_results_free(opened);
+        if (textdes_decrypt_byte_arrays(key, NULL, count, ciphertexts, ciphertextSizes, ivs, &opened) != TEXTDES_OK)
+            fail("list decrypt", TEXTDES_INTERNAL_ERROR);
+        else
+            for (i = 0; i < count; ++i)
+                if (opened->statuses[i] != TEXTDES_OK
+                    || !same(opened->data[i], opened->sizes[i], plaintexts[i], sizes[i]))
+                    fail("list decrypt gave other bytes", opened->statuses[i]);
+        textdes_results_free(opened);
+        opened = NULL;
+        textdes_results_free(sealed);
+        sealed = NULL;
+        textdes_key_free(key);
+        key = NULL;
+    }
+    if (textdes_key_from_bytes(key24, 8, iv8, 8, &key) == TEXTDES_OK
+        && textdes_encrypt_texts(key, NULL, 2, texts, textSizes, NULL, &words) == TEXTDES_OK) {
+        report("list-text", words->statuses[0]);
+        report("list-not-utf8", words->statuses[1]);
+        if (words->data[1] != NULL)
+            fail("a failed element left a result", words->statuses[1]);
+    }
+    textdes_results_free(words);
+    textdes_key_free(key);
+}
+
 static int run(void)
 {
     textdes_passphrase_options md5 = {0};
@@ -345,6 +436,7 @@ static int run(void)
     withPassphrase(&md5, "pass-md5");
     withFiles();
     withErrors();
+    withLists();
     return failures == 0 ? 0 : 1;
 }
 
