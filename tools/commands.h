@@ -25,6 +25,7 @@ struct Invocation {
     bool progress;               // a progress display wanted
     bool replaceLinks;           // an OUT with other names replaced all the same
     InputEncoding inputEncoding; // of text on standard input
+    int threads = 0;             // a decryption's, as FileOptions::threads
 };
 
 struct Command {

@@ -146,6 +146,7 @@ enum class Links {
 struct FileOptions {
     Progress progress;           ///< called after each piece; may stop the operation
     Links links = Links::Refuse; ///< a regular output with more than one name
+    int threads = 0; ///< a decryption's threads: 0 the machine's cores (up to 8), 1 the caller's alone
 };
 
 } // namespace textdes
