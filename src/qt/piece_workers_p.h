@@ -40,9 +40,9 @@ private:
     std::condition_variable m_queued;   // a job to run, or the end
     std::condition_variable m_finished; // a job has run
     std::deque<std::function<void()>> m_jobs;
-    std::deque<bool> m_done;         // each job not waited for, in the order started
-    std::uint64_t m_oldest = 0;      // the number of m_done's first job
-    std::uint64_t m_nextToRun = 0;   // the number of m_jobs' first
+    std::deque<bool> m_done;       // each job not waited for, in the order started
+    std::uint64_t m_oldest = 0;    // the number of m_done's first job
+    std::uint64_t m_nextToRun = 0; // the number of m_jobs' first
     bool m_ending = false;
     std::vector<std::thread> m_threads;
 };

@@ -15,7 +15,8 @@ namespace {
 
 // Bytes next to the white space in value, and those whose value less 9 is
 // negative as a signed byte, which a signed compare would take for '\t'..'\r'.
-constexpr char nearMisses[] = {'\x00', '\x08', '\x0e', '\x1f', '!', '\x7f', '\x80', '\x89', '\x8d', '\xa0', '\xff'};
+constexpr char nearMisses[]
+    = {'\x00', '\x08', '\x0e', '\x1f', '!', '\x7f', '\x80', '\x89', '\x8d', '\xa0', '\xff'};
 constexpr char whiteSpace[] = {' ', '\t', '\n', '\v', '\f', '\r'};
 
 class WhiteSpaceScanTest : public ::testing::TestWithParam<WhiteSpaceScan> {};

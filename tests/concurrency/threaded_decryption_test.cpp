@@ -81,7 +81,8 @@ FileOptions onThreads(int threads)
 #ifdef Q_OS_LINUX
 int threadsRunning()
 {
-    return static_cast<int>(QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
+    return static_cast<int>(
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size());
 }
 #endif
 
@@ -89,7 +90,8 @@ class ThreadedDecryptionTest : public textdes::testing::FolderFixture {
 protected:
     // IN decrypted into OUT on `threads` threads: what OUT holds after, or
     // the failure.
-    textdes::FileResult decrypt(const QByteArray& in, textdes::Options options, const FileOptions& fileOptions)
+    textdes::FileResult decrypt(const QByteArray& in, textdes::Options options,
+                                const FileOptions& fileOptions)
     {
         write(QStringLiteral("in"), in);
         return textdes::decryptFile(key, path(QStringLiteral("in")), path(QStringLiteral("out")), options,
@@ -147,13 +149,14 @@ TEST_F(ThreadedDecryptionTest, Base64WithLineBreaksAtThePiecesBordersMatchesOpen
         const QByteArray& text;
         int shift;
     } rows[] = {
-        {"BreakBeforeTheBorder", lines, 57}, {"BreakAtTheBorder", lines, 58}, {"BreakAfterTheBorder", lines, 59},
+        {"BreakBeforeTheBorder", lines, 57},
+        {"BreakAtTheBorder", lines, 58},
+        {"BreakAfterTheBorder", lines, 59},
         {"OneLine", arrayOf(textdes::testing::opensslBase64(bytesOf(ciphertext))), 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        const textdes::FileResult result
-            = decrypt(QByteArray(row.shift, '\n') + row.text, {}, onThreads(3));
+        const textdes::FileResult result = decrypt(QByteArray(row.shift, '\n') + row.text, {}, onThreads(3));
         ASSERT_TRUE(result) << result.errorString.toStdString();
         EXPECT_TRUE(read(QStringLiteral("out")) == expected);
     }
@@ -190,9 +193,13 @@ TEST_F(ThreadedDecryptionTest, DamagedBlocksAsOpenSslHasThem)
 // Stopped at every piece in turn: Cancelled, OUT as it was, no thread left.
 TEST_F(ThreadedDecryptionTest, StoppedFromTheProgressLeavesOutAndNoThread)
 {
-    const QByteArray text = arrayOf(textdes::testing::opensslBase64(bytesOf(opensslCiphertext(6 * piece, 13))));
+    const QByteArray text
+        = arrayOf(textdes::testing::opensslBase64(bytesOf(opensslCiphertext(6 * piece, 13))));
     write(QStringLiteral("out"), "kept");
 #ifdef Q_OS_LINUX
+    // After a first run, for the threads a sanitizer's runtime starts with the first thread.
+    ASSERT_TRUE(decrypt(text, {}, onThreads(4)));
+    write(QStringLiteral("out"), "kept");
     const int before = threadsRunning();
 #endif
     for (int stopAt = 1; stopAt <= 5; ++stopAt) {
@@ -220,7 +227,8 @@ TEST_F(ThreadedDecryptionTest, BytesAndStreamsMatchOpenSsl)
     const QByteArray expected = opensslPlaintext(ciphertext);
     const QByteArray text = arrayOf(textdes::testing::opensslBase64Lines(bytesOf(ciphertext)));
     write(QStringLiteral("in"), text);
-    const textdes::BytesResult bytes = textdes::decryptFile(key, path(QStringLiteral("in")), {}, onThreads(3));
+    const textdes::BytesResult bytes
+        = textdes::decryptFile(key, path(QStringLiteral("in")), {}, onThreads(3));
     ASSERT_TRUE(bytes) << bytes.errorString.toStdString();
     EXPECT_TRUE(bytes.bytes == expected);
 
