@@ -36,4 +36,5 @@ completes "textdes --key-hex 00 ide" "identify"
 completes "textdes --iv-hex-f" "--iv-hex-file"
 completes "textdes --key-hex-file k.hex --iv-hex-file iv.hex dec" "decrypt decrypt-file"
 completes "textdes identify --no-pb" "--no-pbkdf2"
+completes "textdes decrypt-file --thr" "--threads"
 exit $status
