@@ -124,7 +124,8 @@ fuzz:
 # Release throughput against OpenSSL, libgcrypt and Botan (a table of ratios
 # to the fastest), the peak memory of DESEncryptFile on a 1 GiB file and of
 # the file operations on a 64 MiB one, then the tool against `openssl enc` on
-# a 100 MB file. Not part of `make test`. Fails when a ratio misses its mark,
+# a 100 MB file, and decrypt-file of 1 GB on one thread and on several
+# against cp. Not part of `make test`. Fails when a ratio misses its mark,
 # after all have run.
 bench: build
 	@status=0; $(BUILD_DIR)/bench/textdes_bench || status=$$?; \
@@ -132,6 +133,7 @@ bench: build
 	bash bench/file_memory.sh $(BUILD_DIR)/bench/textdes_file_memory 1024 64 || status=$$?; \
 	bash bench/tool_vs_openssl.sh $(BUILD_DIR)/tools/textdes 100 || status=$$?; \
 	bash bench/each_line.sh $(BUILD_DIR)/tools/textdes 1000000 || status=$$?; \
+	bash bench/decrypt_threads.sh $(BUILD_DIR)/tools/textdes 1000 || status=$$?; \
 	exit $$status
 
 # Instructions per block against OpenSSL, counted by callgrind (needs valgrind),

@@ -27,6 +27,7 @@ struct Invocation {
     bool replaceLinks;           // an OUT with other names replaced all the same
     InputEncoding inputEncoding; // of text on standard input
     EachLine eachLine;           // the input's lines each a text of its own
+    int threads = 0;             // a decryption's, as FileOptions::threads
 };
 
 struct Command {

@@ -74,6 +74,7 @@ public:
         , m_display(invocation.progress, readsTerminal, writesTerminal)
     {
         m_options.links = invocation.replaceLinks ? textdes::Links::Replace : textdes::Links::Refuse;
+        m_options.threads = invocation.threads;
         m_options.progress = [this](qint64 done, qint64 total) {
             m_display.show(done, total);
             return !InterruptsHeld::stopAsked();

@@ -19,6 +19,7 @@
 
 #include <exception>
 #include <new>
+#include <optional>
 
 #ifdef Q_OS_WIN
 #include <fcntl.h>
@@ -37,6 +38,23 @@ InputEncoding inputEncodingOf(const QString& name)
     if (name == QLatin1String("ansi"))
         return InputEncoding::Ansi;
     usageError(QStringLiteral("unknown encoding \"%1\": utf-8, console or ansi").arg(oneLine(name)));
+}
+
+// --threads N, decryption's: 0 where not given, the machine's choice.
+int threadsOf(const QCommandLineParser& parser, const QCommandLineOption& option, bool encrypting)
+{
+    const std::optional<QString> given = single(parser, option);
+    if (!given)
+        return 0;
+    if (encrypting)
+        usageError(
+            QStringLiteral("--threads is decrypt's and decrypt-file's: encryption runs on one thread"));
+    bool ok = false;
+    const int threads = given->toInt(&ok);
+    if (!ok || threads < 1 || threads > 64)
+        usageError(
+            QStringLiteral("--threads takes a whole number from 1 to 64, not \"%1\"").arg(oneLine(*given)));
+    return threads;
 }
 
 // Every option, in the order --help lists them.
@@ -67,6 +85,12 @@ struct ToolOptions {
                        "code page, as cmd pipes it) or ansi (Windows' ANSI code page); on other systems "
                        "console and ansi are the locale's encoding."),
         QStringLiteral("NAME")};
+    QCommandLineOption threads{
+        QStringLiteral("threads"),
+        QStringLiteral(
+            "decrypt and decrypt-file: deciphers on N threads, 1 for one alone (default: as many as "
+            "the machine has cores, up to 8)."),
+        QStringLiteral("N")};
 
     QList<QCommandLineOption> all() const
     {
@@ -74,7 +98,7 @@ struct ToolOptions {
                                           keys.key.hex, keys.key.hexFile, keys.iv.text,  keys.iv.file,
                                           keys.iv.hex,  keys.iv.hexFile};
         options += modes.all();
-        options += {noProgress, replaceLinks, encoding, lines.eachLine, lines.out};
+        options += {noProgress, replaceLinks, encoding, threads, lines.eachLine, lines.out};
         options += {identify.in, identify.all, identify.json, identify.noPbkdf2, identify.budget};
         options += {keys.passphrase.text,       keys.passphrase.file,
                     keys.passphrase.descriptor, keys.passphrase.standardInput,
@@ -155,10 +179,11 @@ int run(const CommandLine& line)
     const Choice choice = choiceOf(parser, options.modes);
     const bool encrypting = name.startsWith(QLatin1String("encrypt"));
     const InputEncoding inputEncoding = inputEncodingOf(parser.value(options.encoding));
+    const int threads = threadsOf(parser, options.threads, encrypting);
     const GivenKey given = givenKey(parser, line, options.keys, choice, encrypting);
     command.run({given.key, given.fromPassphrase, given.badDecryptNote, choice.options, line, arguments,
                  !parser.isSet(options.noProgress), parser.isSet(options.replaceLinks), inputEncoding,
-                 lines});
+                 lines, threads});
     return Success;
 }
 

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -184,8 +185,26 @@ qint64 WatchedInput::readData(char* data, qint64 size)
         return -1;
     }
     m_text = m_text && m_check.add(data, static_cast<std::size_t>(read));
-    for (qint64 i = 0; m_text && i < read; ++i)
+    for (qint64 i = 0; m_text && i < read;) {
+        // Eight bytes at a time where none is below 0x20 or 0x7F, the bytes
+        // that may be control characters; a word that has one, byte by byte.
+        std::uint64_t word = 0;
+        if (read - i >= 8) {
+            std::memcpy(&word, data + i, sizeof word);
+            constexpr std::uint64_t ones = 0x0101010101010101u;
+            constexpr std::uint64_t highs = 0x8080808080808080u;
+            const std::uint64_t fromDelete = word ^ (0x7F * ones);
+            if ((((word - 0x20 * ones) & ~word) | ((fromDelete - ones) & ~fromDelete)) & highs) {
+                for (qint64 end = i + 8; m_text && i < end; ++i)
+                    m_text = !isControl(static_cast<unsigned char>(data[i]));
+            } else {
+                i += 8;
+            }
+            continue;
+        }
         m_text = !isControl(static_cast<unsigned char>(data[i]));
+        ++i;
+    }
     return read;
 }
 

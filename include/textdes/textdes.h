@@ -417,7 +417,9 @@ decryptByteArrays(const Key& key, const QByteArrayList& ciphertexts, const Optio
 /// decryptStream writes the plaintext before it has read the last block,
 /// as `openssl enc -d` does: a failure reported at the end (BadPadding,
 /// NotBase64, NotHex, NotWholeBlocks, EmptyCiphertext) means that what `out`
-/// received is to be discarded. Only the last block is held back.
+/// received is to be discarded. Only the last block is held back; on more
+/// than one thread (FileOptions::threads) the pieces go out a few MiB
+/// behind the reading, and `out` has received the same by the end.
 [[nodiscard]] TEXTDES_EXPORT FileResult decryptStream(const Key& key, QIODevice& in, QIODevice& out,
                                                       const Options& options = {},
                                                       const FileOptions& fileOptions = {});

@@ -114,7 +114,7 @@ Outcome<> decryptedInPieces(const Key& key, Source& in, Sink& out, const Options
     const CipherOptions chosen = cipherOptions(options);
     const KeyAccess access(key, {}, chosen.mode);
     return decryptInPieces(decryptionKey(key, access, chosen.mode), in, out, chosen, fileOptions.progress,
-                           textEncoding(options.encoding));
+                           textEncoding(options.encoding), decryptionThreads(fileOptions.threads));
 }
 
 using Step = Outcome<> (*)(const Key&, Source&, Sink&, const Options&, const FileOptions&);

@@ -4,13 +4,19 @@
 
 #include "core/base64/base64.h"
 #include "core/cipher/cipher_stream.h"
+#include "core/encoding/white_space.h"
 #include "core/memory/secure_zero.h"
 #include "qt/checked_rule_p.h"
 #include "qt/messages_p.h"
 #include "qt/passphrase_p.h"
+#include "qt/piece_workers_p.h"
+
+#include <QThread>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <vector>
 
@@ -20,12 +26,6 @@ namespace {
 
 constexpr std::size_t blockSize = CipherStream::blockSize;
 
-// QByteArray::trimmed's white space.
-bool isSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 bool isLineBreak(char c)
 {
     return c == '\n' || c == '\r';
@@ -34,28 +34,39 @@ bool isLineBreak(char c)
 // The ciphertext's bytes as they come: a passphrase's salt taken off first,
 // then whole blocks deciphered and written, all but the last, which stays
 // back until more follows or finish() checks its padding.
+//
+// With more than one thread, each piece of whole blocks goes to a worker
+// with the ciphertext block before it as its chain (CBC's block i needs
+// only ciphertext i - 1), while the next piece is decoded into another of a
+// few buffers; the pieces are written in order as they come back, so `out`
+// receives what one thread would give it, a few pieces later.
 class Deciphering {
 public:
-    Deciphering(const DecryptionKey& key, const CipherOptions& options, Sink& out, std::size_t room)
+    Deciphering(const DecryptionKey& key, const CipherOptions& options, Sink& out, std::size_t room,
+                int threads)
         : m_key(key)
         , m_options(options)
         , m_out(out)
-        , m_buffer(room + 2 * blockSize + saltedMagicSize + saltSize)
         , m_headerSize(key.fromSalt ? saltedMagicSize + saltSize : 0)
+        , m_threads(threads)
     {
+        // A piece being decoded, one being deciphered by each thread, and
+        // one deciphered and waiting to be written.
+        const std::size_t buffers = threads > 1 ? static_cast<std::size_t>(threads) + 2 : 1;
+        for (std::size_t i = 0; i < buffers; ++i)
+            m_buffers.emplace_back(room + 2 * blockSize + saltedMagicSize + saltSize);
         if (m_headerSize == 0)
-            m_cipher.emplace(CipherDirection::Decrypt, options, PaddingRule::Checked, key.fixed.key,
-                             key.fixed.keySize, key.fixed.iv);
+            startCipher(key.fixed.key, key.fixed.keySize, key.fixed.iv);
     }
 
     // Where the next ciphertext bytes go: room for `room` of them.
-    std::uint8_t* next() { return m_buffer.data() + m_carried; }
+    std::uint8_t* next() { return current() + m_carried; }
 
     // Takes `count` bytes written at next().
     void take(std::size_t count)
     {
         m_total += count;
-        std::uint8_t* data = m_buffer.data();
+        std::uint8_t* data = current();
         std::size_t available = m_carried + count;
         if (!m_cipher && !m_notSalted) {
             if (available < m_headerSize) {
@@ -66,13 +77,24 @@ public:
             available -= m_headerSize;
             std::memmove(data, data + m_headerSize, available);
         }
-        if (m_notSalted) {
-            m_carried = 0;
+        m_carried = m_notSalted ? 0 : available;
+    }
+
+    // The whole blocks taken since the last call deciphered and written,
+    // or handed to a worker: once a piece of input, not for every run of
+    // text between line breaks.
+    void endPiece()
+    {
+        if (!m_cipher)
             return;
-        }
+        std::uint8_t* data = current();
+        const std::size_t available = m_carried;
         const std::size_t kept = available < blockSize ? available : blockSize + available % blockSize;
         const std::size_t whole = available - kept;
-        if (whole > 0) {
+        if (whole > 0 && m_threads > 1) {
+            handOver(whole);
+            std::memcpy(current(), data + whole, kept);
+        } else if (whole > 0) {
             m_cipher->update(data, whole / blockSize);
             write(data, whole);
             std::memmove(data, data + whole, kept);
@@ -80,10 +102,19 @@ public:
         m_carried = kept;
     }
 
+    // Every piece handed to a worker written, in order.
+    void drain()
+    {
+        while (!m_pieces.empty())
+            writeOldest();
+    }
+
     // The last block without its padding, or what is wrong with the
     // ciphertext; the binary form counts its size after the salt.
     Outcome<> finish(bool binary)
     {
+        endPiece();
+        drain();
         if (m_total == 0 && m_options.scheme != PaddingScheme::NoPadding
             && m_options.scheme != PaddingScheme::ZeroPadding)
             return Outcome<>::failed(Status::EmptyCiphertext);
@@ -98,8 +129,11 @@ public:
         }
         if (!m_cipher)
             return Outcome<>::failed(Status::NotSalted);
+        if (m_handedOver) // the chain went on in the workers
+            m_cipher.emplace(CipherDirection::Decrypt, m_options, PaddingRule::Checked, m_cipherKey,
+                             m_cipherKeySize, m_chain.data());
         std::size_t size = m_carried;
-        switch (m_cipher->finish(m_buffer.data(), size)) {
+        switch (m_cipher->finish(current(), size)) {
         case StreamEnd::Done:
             break;
         case StreamEnd::BadPadding:
@@ -109,7 +143,7 @@ public:
         case StreamEnd::NotWholeBlocks:
             return Outcome<>::failed(Status::NotWholeBlocks);
         }
-        write(m_buffer.data(), size);
+        write(current(), size);
         return {};
     }
 
@@ -127,8 +161,49 @@ private:
         const WipedOnExit wipeIv(iv);
         m_key.fromSalt(salt, m_derivedKey, iv);
         iv.resize(blockSize);
-        m_cipher.emplace(CipherDirection::Decrypt, m_options, PaddingRule::Checked, m_derivedKey.data(),
-                         m_derivedKey.size(), iv.data());
+        startCipher(m_derivedKey.data(), m_derivedKey.size(), iv.data());
+    }
+
+    void startCipher(const std::uint8_t* key, std::size_t keySize, const std::uint8_t* iv)
+    {
+        m_cipherKey = key;
+        m_cipherKeySize = keySize;
+        if (m_options.mode != ChainMode::ECB)
+            std::copy_n(iv, blockSize, m_chain.begin());
+        m_cipher.emplace(CipherDirection::Decrypt, m_options, PaddingRule::Checked, key, keySize, iv);
+    }
+
+    std::uint8_t* current() { return m_buffers[m_current].data(); }
+
+    // The `size` bytes of whole blocks at current() to a worker, with the
+    // block before them as their chain; then the next buffer is current,
+    // once what it held is written.
+    void handOver(std::size_t size)
+    {
+        if (!m_workers)
+            m_workers.emplace(m_threads);
+        std::uint8_t* data = current();
+        const std::array<std::uint8_t, blockSize> chain = m_chain;
+        if (m_options.mode != ChainMode::ECB) // before the worker deciphers it in place
+            std::copy_n(data + size - blockSize, blockSize, m_chain.begin());
+        m_workers->start([this, data, size, chain] {
+            CipherStream piece(CipherDirection::Decrypt, m_options, PaddingRule::Checked, m_cipherKey,
+                               m_cipherKeySize, chain.data());
+            piece.update(data, size / blockSize);
+        });
+        m_handedOver = true;
+        m_pieces.push_back({m_current, size});
+        m_current = (m_current + 1) % m_buffers.size();
+        if (m_pieces.size() == m_buffers.size())
+            writeOldest();
+    }
+
+    void writeOldest()
+    {
+        m_workers->waitOldest();
+        const Piece piece = m_pieces.front();
+        m_pieces.pop_front();
+        write(m_buffers[piece.buffer].data(), piece.size);
     }
 
     void write(const std::uint8_t* data, std::size_t size)
@@ -137,14 +212,29 @@ private:
             m_written = m_out.write(reinterpret_cast<const char*>(data), static_cast<qint64>(size));
     }
 
+    // Whole blocks in a buffer, handed to a worker.
+    struct Piece {
+        std::size_t buffer;
+        std::size_t size;
+    };
+
     const DecryptionKey& m_key;
     CipherOptions m_options;
     Sink& m_out;
-    WipedBuffer m_buffer;
+    std::deque<WipedBuffer> m_buffers; // a deque: a buffer does not move
+    std::size_t m_current = 0;
     std::size_t m_headerSize;
+    int m_threads;
     ByteVector m_derivedKey; // a passphrase's, which the cipher reads
     WipedOnExit<ByteVector> m_wipeDerivedKey{m_derivedKey};
+    const std::uint8_t* m_cipherKey = nullptr;
+    std::size_t m_cipherKeySize = 0;
+    std::array<std::uint8_t, blockSize> m_chain{}; // the ciphertext block before the next piece
     std::optional<CipherStream> m_cipher;
+    std::deque<Piece> m_pieces; // handed over, not yet written, oldest first
+    bool m_handedOver = false;
+    // Last, so that it waits for every piece before the buffers go.
+    std::optional<PieceWorkers> m_workers;
     bool m_notSalted = false;
     std::size_t m_carried = 0;
     std::uint64_t m_total = 0;
@@ -153,11 +243,22 @@ private:
 
 } // namespace
 
-Outcome<> decryptInPieces(const DecryptionKey& key, Source& in, Sink& out, const CipherOptions& options,
-                          const Progress& progress, TextEncoding encoding)
+int decryptionThreads(int asked)
 {
-    constexpr std::size_t pieceSize = 2 << 20; // of text, 1.5 MiB once decoded
-    Deciphering plaintext(key, options, out, std::max<std::size_t>((pieceSize / 4 + 1) * 3, pieceSize));
+    if (asked > 0)
+        return std::min(asked, maximumDecryptionThreads);
+    return std::clamp(QThread::idealThreadCount(), 1, defaultDecryptionThreads);
+}
+
+Outcome<> decryptInPieces(const DecryptionKey& key, Source& in, Sink& out, const CipherOptions& options,
+                          const Progress& progress, TextEncoding encoding, int threads)
+{
+    // A known size of one piece or less has no second piece to overlap.
+    if (in.size() >= 0 && in.size() <= static_cast<qint64>(decryptionPieceSize))
+        threads = 1;
+    constexpr std::size_t pieceSize = decryptionPieceSize;
+    Deciphering plaintext(key, options, out, std::max<std::size_t>((pieceSize / 4 + 1) * 3, pieceSize),
+                          threads);
 
     TextDecoder decoder(encoding);
     Outcome<> textFailure;
@@ -194,11 +295,15 @@ Outcome<> decryptInPieces(const DecryptionKey& key, Source& in, Sink& out, const
     std::vector<char> piece(pieceSize);
     for (;;) {
         const Outcome<qint64> read = in.read(piece.data(), static_cast<qint64>(pieceSize));
-        if (!read.ok())
+        if (!read.ok()) {
+            plaintext.drain();
             return Outcome<>::failed(read);
+        }
         done += read.value;
-        if (progress && !progress(done, in.size()))
+        if (progress && !progress(done, in.size())) {
+            plaintext.drain();
             return Outcome<>::failed(Status::Cancelled, Messages::tr("stopped"));
+        }
         const char* text = piece.data();
         auto size = static_cast<std::size_t>(read.value);
         if (size == 0)
@@ -218,6 +323,7 @@ Outcome<> decryptInPieces(const DecryptionKey& key, Source& in, Sink& out, const
                 plaintext.take(taken);
                 i += taken;
             }
+            plaintext.endPiece();
             first = false;
             continue;
         }
@@ -228,7 +334,7 @@ Outcome<> decryptInPieces(const DecryptionKey& key, Source& in, Sink& out, const
         first = false;
         std::size_t i = 0;
         if (!started) {
-            while (i < size && isSpace(text[i]))
+            while (i < size && isWhiteSpace(text[i]))
                 ++i;
             started = i < size;
         }
@@ -241,18 +347,17 @@ Outcome<> decryptInPieces(const DecryptionKey& key, Source& in, Sink& out, const
         }
         // Runs of text go to the decoder, runs of white space are held.
         while (i < size && textFailure.ok()) {
-            std::size_t end = i;
-            while (end < size && !isSpace(text[end]))
-                ++end;
+            const std::size_t end = i + findWhiteSpace(text + i, size - i);
             if (end > i) {
                 decodeHeldSpace();
                 decode(text + i, end - i);
             }
-            for (i = end; i < size && isSpace(text[i]); ++i, ++heldSpace) {
+            for (i = end; i < size && isWhiteSpace(text[i]); ++i, ++heldSpace) {
                 if (heldFirstOther == heldSpace && isLineBreak(text[i]))
                     ++heldFirstOther;
             }
         }
+        plaintext.endPiece();
     }
 
     if (!headChecked && textFailure.ok() && !binary && !key.fromSalt

@@ -39,7 +39,26 @@ struct DecryptionKey {
 //
 // The text is read in `encoding`; Raw takes the input's bytes as the
 // ciphertext, as the binary form is taken.
+//
+// With `threads` above 1 the pieces are deciphered on that many threads of
+// their own, all ended before it returns; `out` is written on the caller's
+// thread, with what one thread would write, and the progress is called
+// there. An input of one piece or less (decryptionPieceSize) is deciphered
+// on the caller's thread alone.
 Outcome<> decryptInPieces(const DecryptionKey& key, Source& in, Sink& out, const CipherOptions& options,
-                          const Progress& progress = {}, TextEncoding encoding = TextEncoding::Base64);
+                          const Progress& progress = {}, TextEncoding encoding = TextEncoding::Base64,
+                          int threads = 1);
+
+// The bytes of input read at a time: of text, 1.5 MiB once decoded; of a
+// binary form, as many bytes of ciphertext.
+inline constexpr std::size_t decryptionPieceSize = 2 << 20;
+
+// The threads a decryption asked for `asked` runs on: `asked` itself, at
+// most maximumDecryptionThreads; for 0 or less, as many as the machine has
+// cores, at most defaultDecryptionThreads, beyond which the caller's thread,
+// which decodes and writes, keeps no more busy.
+inline constexpr int defaultDecryptionThreads = 8;
+inline constexpr int maximumDecryptionThreads = 64;
+int decryptionThreads(int asked);
 
 } // namespace textdes

@@ -28,6 +28,12 @@ namespace textdes {
 
 namespace {
 
+#ifdef Q_OS_LINUX
+// How much a save file is written before the system is asked to start
+// writing it back.
+constexpr qint64 writeBackStep = 8 << 20;
+#endif
+
 constexpr qint64 maximumFileSize = maximumInMemory;
 
 Outcome<> unreadable(const QString& path, const QFile& file)
@@ -287,7 +293,17 @@ Outcome<> FileWriter::write(const char* data, qint64 size)
                 return failed(systemReason(written < 0 ? errno : ENOSPC));
             data += written;
             size -= written;
+            m_written += written;
         }
+#ifdef Q_OS_LINUX
+        // The disk writes what it has while the rest is made, rather than
+        // all of it at the sync of commit(): a hint, whose failure changes
+        // nothing.
+        if (m_saveFile && m_written - m_writingBack >= writeBackStep) {
+            ::sync_file_range(descriptor, m_writingBack, m_written - m_writingBack, SYNC_FILE_RANGE_WRITE);
+            m_writingBack = m_written;
+        }
+#endif
         return {};
 #endif
     }

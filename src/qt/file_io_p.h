@@ -129,6 +129,8 @@ private:
     std::unique_ptr<QSaveFile> m_saveFile;
     std::unique_ptr<QFile> m_device;
     int m_descriptor = -1;
+    qint64 m_written = 0;     // into the save file
+    qint64 m_writingBack = 0; // where the system was last asked to start writing back
 };
 
 // A device the caller opened, read as FileReader reads a file.

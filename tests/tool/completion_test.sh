@@ -38,4 +38,5 @@ completes "textdes --key-hex-file k.hex --iv-hex-file iv.hex dec" "decrypt decry
 completes "textdes identify --no-pb" "--no-pbkdf2"
 completes "textdes encrypt --each" "--each-line"
 completes "textdes --out x.enc enc" "encrypt encrypt-file"
+completes "textdes decrypt-file --thr" "--threads"
 exit $status

@@ -416,6 +416,28 @@ const std::vector<Invocation> invocations = {
         .says(said(notBase64 + "\"=\" at character 12 does not close the text" + bytesNotText
                    + "give --format raw, or decrypt-file --format raw IN OUT for a plaintext of any bytes"))
         .exits(1),
+    // Standard input is watched for control characters eight bytes at a
+    // time: one inside a word of text is found, UTF-8 past ASCII is text.
+    row("ControlByteInsideAWordOfStandardInput")
+        .with({"decrypt"})
+        .feeds("AAAAAAAAAAAAAAAA\x01"
+               "AAAAAAAAAAAAAAA")
+        .says(said(notBase64 + "character 17 (\"\\x01\") is outside the Base64 alphabet" + bytesNotText
+                   + "give --format raw, or decrypt-file --format raw IN OUT for a plaintext of any bytes"))
+        .exits(1),
+    row("DeleteInsideAWordOfStandardInput")
+        .with({"decrypt"})
+        .feeds("AAAAAAAAAAAAAAAAAAAA\x7f"
+               "AAAAAAAAAAA")
+        .says(said(notBase64 + "character 21 (\"\\x7f\") is outside the Base64 alphabet" + bytesNotText
+                   + "give --format raw, or decrypt-file --format raw IN OUT for a plaintext of any bytes"))
+        .exits(1),
+    row("NonAsciiTextInsideAWordOfStandardInput")
+        .with({"decrypt"})
+        .feeds("AAAAAAAAAAAAAAAAAAAA\u20ac"
+               "AAAAAAAAAAA")
+        .says(said(notBase64 + "character 21 (\"\\xe2\") is outside the Base64 alphabet"))
+        .exits(1),
     row("BinaryCiphertextOnStandardInput")
         .with({"decrypt"})
         .feeds("\xf1\x2a\x06\x36\x08\xca\x49\x52")

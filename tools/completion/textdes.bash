@@ -10,7 +10,7 @@ _textdes()
     local previous=${COMP_WORDS[COMP_CWORD-1]}
     local commands="encrypt decrypt encrypt-file decrypt-file identify"
     local options="--help --version -a -A --key --key-file --key-hex --key-hex-file --iv --iv-file --iv-hex
-        --iv-hex-file --cipher --mode --padding --format --no-progress --replace-links --encoding
+        --iv-hex-file --cipher --mode --padding --format --no-progress --replace-links --encoding --threads
         --pass --pass-file --pass-fd --pass-stdin --pbkdf2 --iter --md --salt --nosalt --print-key
         --in --all --json --no-pbkdf2 --budget --each-line --out"
 

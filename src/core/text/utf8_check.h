@@ -52,7 +52,12 @@ inline bool Utf8Check::add(const char* data, std::size_t size)
     while (i < size) {
         const unsigned lead = bytes[i];
         if (lead < 0x80) {
+            // Then eight bytes at a time while all are ASCII, as a Base64 text is.
             ++i;
+            std::uint64_t word = 0;
+            while (size - i >= sizeof word && (std::memcpy(&word, bytes + i, sizeof word), true)
+                   && (word & 0x8080808080808080u) == 0)
+                i += sizeof word;
             continue;
         }
         // The length of the sequence, and the range of its second byte.
