@@ -107,7 +107,8 @@ void expectOpenSslBlocks(CipherDirection direction, const ByteVector& key, const
     ByteVector blocks = input;
     std::uint8_t chain[8];
     std::copy(iv.begin(), iv.end(), chain);
-    desCipherInPlace(direction, ChainMode::CBC, key.data(), key.size(), chain, blocks.data(), blocks.size() / 8);
+    desCipherInPlace(direction, ChainMode::CBC, key.data(), key.size(), chain, blocks.data(),
+                     blocks.size() / 8);
     EXPECT_EQ(toHex(blocks),
               toHex(opensslCipher(direction == CipherDirection::Encrypt, true, OpenSslPadding::None, key, iv,
                                   input)))

@@ -12,8 +12,8 @@
 #include "core/cipher/triple_des.h"
 #include "core/memory/secure_zero.h"
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <new>
 
