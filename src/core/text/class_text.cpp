@@ -25,11 +25,16 @@ bool unitsAreAscii(const char16_t* units, std::size_t count)
     return any < 0x80;
 }
 
-bool bytesAreAscii(const std::uint8_t* bytes, std::size_t count)
+// Widens `count` bytes into code units and says whether all were ASCII, in
+// one pass over the piece while it is in the first-level cache. The
+// accumulator is a byte, so the check stays in byte lanes.
+bool widenedAscii(const std::uint8_t* bytes, std::size_t count, char16_t* units)
 {
-    unsigned any = 0;
-    for (std::size_t i = 0; i < count; ++i)
+    std::uint8_t any = 0;
+    for (std::size_t i = 0; i < count; ++i) {
         any |= bytes[i];
+        units[i] = bytes[i];
+    }
     return any < 0x80;
 }
 
@@ -80,9 +85,9 @@ Deciphered decipherClassText(const std::uint8_t* key, std::size_t keySize, const
                 while (end > 0 && (ascii ? unsigned{storage[end - 1]} : unsigned{bytes[end - 1]}) <= 8)
                     --end;
         }
-        if (ascii && bytesAreAscii(blocks, keep)) {
-            std::copy_n(blocks, keep, storage + start);
-        } else {
+        // A piece outside ASCII leaves its code units behind, which the
+        // bytes then overwrite.
+        if (!ascii || !widenedAscii(blocks, keep, storage + start)) {
             if (ascii) {
                 for (std::size_t i = 0; i < start; ++i)
                     bytes[i] = static_cast<std::uint8_t>(storage[i]);
