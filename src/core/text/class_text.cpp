@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace textdes {
 
@@ -38,6 +39,33 @@ bool widenedAscii(const std::uint8_t* bytes, std::size_t count, char16_t* units)
     return any < 0x80;
 }
 
+// A piece's bytes: on the stack for a short text, which then makes no heap
+// allocation besides its result, and on the heap past that. Cleared either way.
+class PieceBuffer {
+public:
+    explicit PieceBuffer(std::size_t size)
+        : m_size(size)
+    {
+        if (size > sizeof m_stack)
+            m_data = m_heap.emplace(size).data();
+    }
+    PieceBuffer(const PieceBuffer&) = delete;
+    PieceBuffer& operator=(const PieceBuffer&) = delete;
+    ~PieceBuffer()
+    {
+        if (m_data == m_stack)
+            secureZero(m_stack, m_size);
+    }
+
+    std::uint8_t* data() noexcept { return m_data; }
+
+private:
+    std::uint8_t m_stack[256];
+    std::optional<WipedBuffer> m_heap;
+    std::uint8_t* m_data = m_stack;
+    std::size_t m_size;
+};
+
 } // namespace
 
 Deciphered decipherClassText(const std::uint8_t* key, std::size_t keySize, const std::uint8_t* iv,
@@ -54,7 +82,7 @@ Deciphered decipherClassText(const std::uint8_t* key, std::size_t keySize, const
         return {DecipheredForm::Units, 0};
 
     // The last piece decodes whole groups: up to two bytes past its blocks.
-    WipedBuffer piece(std::min(total, classTextPiece) + 2);
+    PieceBuffer piece(std::min(total, classTextPiece) + 2);
     std::uint8_t chain[blockSize];
     std::memcpy(chain, iv, blockSize);
     auto* const bytes = reinterpret_cast<std::uint8_t*>(storage);
@@ -105,7 +133,7 @@ void encipherClassText(const std::uint8_t* key, std::size_t keySize, const std::
                        const char16_t* units, std::size_t count, char16_t* text)
 {
     const std::size_t padded = count - count % blockSize + blockSize;
-    WipedBuffer piece(std::min(padded, classTextPiece));
+    PieceBuffer piece(std::min(padded, classTextPiece));
     std::uint8_t chain[blockSize];
     std::memcpy(chain, iv, blockSize);
     for (std::size_t start = 0; start < padded; start += classTextPiece) {
