@@ -15,7 +15,7 @@ namespace textdes {
 
 // The plaintext bytes of one piece: whole blocks and whole Base64 groups.
 // 48 KiB keeps a piece's text, bytes and result (about 270 KiB) in a 1 MiB
-// L2 cache, and costs the engine's key schedules under 1% of a piece.
+// L2 cache; pieces that fit the first-level cache measured no faster.
 inline constexpr std::size_t classTextPiece = 48 * 1024;
 static_assert(classTextPiece % 24 == 0);
 
