@@ -62,7 +62,7 @@ Comparison codecRow(bool encode, textdes::Base64Path path, bool forced, double m
               }};
     std::vector<Side> peers;
     for (const Library library : textdes::bench::libraries()) {
-        if (library == Library::Gcrypt) // no Base64 of its own
+        if (library == Library::Gcrypt || library == Library::OpenSslDes) // OpenSSL's Base64 again
             continue;
         const auto peerCall = [=](textdes::bench::PeerCipher& peer, ByteVector& result) {
             return encode

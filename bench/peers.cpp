@@ -1,5 +1,9 @@
 // SPDX-License-Identifier: MIT
 
+// The low-level DES calls are deprecated in OpenSSL 3 but still built, and
+// the leanest short call OpenSSL has. Set before any of its headers.
+#define OPENSSL_SUPPRESS_DEPRECATED
+
 #include "peers.h"
 
 #include "support/openssl_providers.h"
@@ -11,6 +15,7 @@
 #ifdef TEXTDES_BENCH_GCRYPT
 #include <gcrypt.h>
 #endif
+#include <openssl/des.h>
 #include <openssl/evp.h>
 
 #include <algorithm>
@@ -91,7 +96,6 @@ private:
     EVP_CIPHER* m_ciphers[3] = {};
 };
 
-#ifdef TEXTDES_BENCH_GCRYPT
 // PKCS#5 padding taken off a deciphered buffer, checked as every peer checks it.
 std::size_t unpadded(const std::uint8_t* bytes, std::size_t length)
 {
@@ -102,6 +106,49 @@ std::size_t unpadded(const std::uint8_t* bytes, std::size_t length)
     return length - n;
 }
 
+// OpenSSL's low-level DES_ncbc_encrypt and DES_ede3_cbc_encrypt, which skip
+// the EVP context's dispatch: the leanest short call OpenSSL has. They pad
+// nothing, so the padding is written and checked here.
+class OpenSslDes : public PeerCipher {
+public:
+    std::size_t crypt(bool encrypt, const ByteVector& key, const std::uint8_t* iv, const std::uint8_t* input,
+                      std::size_t length, std::uint8_t* output) override
+    {
+        DES_key_schedule schedules[3];
+        const std::size_t keyCount = key.size() / 8;
+        for (std::size_t i = 0; i < 3; ++i) {
+            DES_cblock block;
+            std::memcpy(block, key.data() + 8 * (i < keyCount ? i : 0), 8);
+            if (i == 0 || keyCount > 1)
+                DES_set_key_unchecked(&block, &schedules[i]);
+        }
+        DES_cblock chain;
+        std::memcpy(chain, iv, 8);
+        const std::size_t size = encrypt ? length - length % 8 + 8 : length;
+        if (encrypt) {
+            std::memcpy(output, input, length);
+            std::memset(output + length, static_cast<int>(size - length), size - length);
+            input = output;
+        }
+        const int mode = encrypt ? DES_ENCRYPT : DES_DECRYPT;
+        if (keyCount == 1)
+            DES_ncbc_encrypt(input, output, static_cast<long>(size), &schedules[0], &chain, mode);
+        else
+            DES_ede3_cbc_encrypt(input, output, static_cast<long>(size), &schedules[0], &schedules[1],
+                                 &schedules[2], &chain, mode);
+        return encrypt ? size : unpadded(output, size);
+    }
+    std::size_t encode(const std::uint8_t* bytes, std::size_t length, char* text) override
+    {
+        return opensslEncode(bytes, length, text);
+    }
+    std::size_t decode(const char* text, std::size_t length, std::uint8_t* bytes) override
+    {
+        return opensslDecode(text, length, bytes);
+    }
+};
+
+#ifdef TEXTDES_BENCH_GCRYPT
 // libgcrypt pads nothing: the padding is written and checked here. It has no
 // Base64 of its own, so OpenSSL's stands in.
 class Gcrypt : public PeerCipher {
@@ -223,6 +270,7 @@ const std::vector<Library>& libraries()
 #ifdef TEXTDES_BENCH_BOTAN
         Library::Botan,
 #endif
+        Library::OpenSslDes,
     };
     return built;
 }
@@ -257,6 +305,8 @@ std::unique_ptr<PeerCipher> makePeer(Library library)
 #else
         break;
 #endif
+    case Library::OpenSslDes:
+        return std::make_unique<OpenSslDes>();
     }
     throw std::logic_error("this build has no " + peerName(library, false));
 }
@@ -270,6 +320,8 @@ std::string peerName(Library library, bool withBase64)
         return withBase64 ? "libgcrypt + OpenSSL's Base64" : "libgcrypt";
     case Library::Botan:
         break;
+    case Library::OpenSslDes:
+        return "OpenSSL DES_ncbc_encrypt";
     }
     return "Botan";
 }

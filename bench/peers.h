@@ -33,7 +33,9 @@ public:
     virtual std::size_t decode(const char* text, std::size_t length, std::uint8_t* bytes) = 0;
 };
 
-enum class Library { OpenSsl, Gcrypt, Botan };
+// OpenSslDes is OpenSSL's low-level DES_ncbc_encrypt (DES_ede3_cbc_encrypt
+// for Triple-DES) with its Base64, without the EVP context.
+enum class Library { OpenSsl, Gcrypt, Botan, OpenSslDes };
 
 // The peers this build has, OpenSSL first, and those it was built without.
 const std::vector<Library>& libraries();
@@ -41,7 +43,7 @@ const std::vector<Library>& missingLibraries();
 
 std::unique_ptr<PeerCipher> makePeer(Library library);
 
-// "OpenSSL", "libgcrypt (OpenSSL's Base64)", "Botan".
+// "OpenSSL", "libgcrypt (OpenSSL's Base64)", "Botan", "OpenSSL DES_ncbc_encrypt".
 std::string peerName(Library library, bool withBase64);
 
 } // namespace textdes::bench

@@ -136,6 +136,23 @@ const DecipherCase decipherCases[] = {
          return textOfBlocks(padded(bytes));
      },
      Text::Ascii},
+    // The check that widens a piece looks at its every byte, the last
+    // included: that of a piece before the last, and the last before the
+    // padding.
+    {"ByteOutsideAsciiEndingALaterPiece",
+     [] {
+         ByteVector bytes = randomBytes(3 * piece + 77, 16, 128);
+         bytes[2 * piece - 1] = 0x80;
+         return textOfBlocks(padded(bytes));
+     },
+     Text::Ascii},
+    {"ByteOutsideAsciiLastBeforeThePadding",
+     [] {
+         ByteVector bytes = randomBytes(piece + 77, 17, 128);
+         bytes.back() = 0xC0;
+         return textOfBlocks(padded(bytes));
+     },
+     Text::Ascii},
     {"ByteOutsideAsciiInThePadding",
      [] {
          ByteVector bytes = padded(randomBytes(piece + 5, 10, 128));

@@ -6,15 +6,40 @@
 #include "core/cipher/cbc.h"
 #include "core/cipher/ecb.h"
 #include "core/cipher/fast_transform.h"
+#include "core/cipher/kept_schedule.h"
 #include "core/cipher/triple_des.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 
 namespace textdes {
 
 namespace {
+
+std::atomic<ScheduleWipeObserver> wipeObserver{nullptr};
+
+// This thread's last key in `direction` through `Transform`. The fast
+// schedules sit in the thread's own storage; the bitsliced ones (12 KiB a
+// pass) are allocated on the thread's first long input, so that a thread
+// that never has one does not carry them.
+template <typename Transform>
+const BlockCipher<Transform>& keptCipher(CipherDirection direction, const std::uint8_t* key,
+                                         std::size_t keySize)
+{
+    const auto slot = static_cast<std::size_t>(direction);
+    if constexpr (sizeof(KeptSchedule<Transform>) <= 1024) {
+        thread_local KeptSchedule<Transform> kept[2];
+        return kept[slot].cipher(direction, key, keySize);
+    } else {
+        thread_local std::unique_ptr<KeptSchedule<Transform>> kept[2];
+        if (kept[slot] == nullptr)
+            kept[slot] = std::make_unique<KeptSchedule<Transform>>();
+        return kept[slot]->cipher(direction, key, keySize);
+    }
+}
 
 // Where the blocks go, in place. CBC encryption is one chain, a block at a
 // time through the fast transform. Blocks that do not depend on one another's
@@ -31,7 +56,7 @@ void dispatchBlocks(CipherDirection direction, bool cbc, const std::uint8_t* key
                     std::uint8_t* chain, std::uint8_t* data, std::size_t count)
 {
     if (cbc && direction == CipherDirection::Encrypt) {
-        cbcEncrypt(BlockCipher<FastTransform>(direction, key, keySize), chain, data, data, count);
+        cbcEncrypt(keptCipher<FastTransform>(direction, key, keySize), chain, data, data, count);
         std::memcpy(chain, data + 8 * (count - 1), 8);
         return;
     }
@@ -39,7 +64,7 @@ void dispatchBlocks(CipherDirection direction, bool cbc, const std::uint8_t* key
     if constexpr (Sliced::available) {
         sliced = count / Sliced::width * Sliced::width;
         if (sliced > 0) {
-            const BlockCipher<Sliced> cipher(direction, key, keySize);
+            const BlockCipher<Sliced>& cipher = keptCipher<Sliced>(direction, key, keySize);
             if (cbc)
                 cbcDecrypt(cipher, chain, data, data, sliced);
             else
@@ -48,7 +73,7 @@ void dispatchBlocks(CipherDirection direction, bool cbc, const std::uint8_t* key
     }
     if (sliced == count)
         return;
-    const BlockCipher<FastTransform> cipher(direction, key, keySize);
+    const BlockCipher<FastTransform>& cipher = keptCipher<FastTransform>(direction, key, keySize);
     std::uint8_t* rest = data + 8 * sliced;
     if (cbc)
         cbcDecrypt(cipher, chain, rest, rest, count - sliced);
@@ -57,6 +82,17 @@ void dispatchBlocks(CipherDirection direction, bool cbc, const std::uint8_t* key
 }
 
 } // namespace
+
+void observeScheduleWipes(ScheduleWipeObserver observer)
+{
+    wipeObserver.store(observer, std::memory_order_relaxed);
+}
+
+void reportScheduleWipe(const void* storage, std::size_t size)
+{
+    if (const ScheduleWipeObserver observer = wipeObserver.load(std::memory_order_relaxed))
+        observer(storage, size);
+}
 
 void desCipherInPlace(CipherDirection direction, ChainMode mode, const std::uint8_t* key, std::size_t keySize,
                       std::uint8_t* chain, std::uint8_t* data, std::size_t count)

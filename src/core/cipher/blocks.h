@@ -5,7 +5,9 @@
 // Whole blocks in place, with no padding: the one place that picks the
 // transform that runs them (the fast one, or the bitsliced batches) and
 // builds ECB, CBC and Triple-DES over it. The stream and the entry points
-// in engine.h run on it.
+// in engine.h run on it. Each thread keeps the schedules of the last key it
+// used in each direction (kept_schedule.h), so calls under one key build
+// them once.
 
 #include "core/cipher/cipher_types.h"
 

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace textdes {
 
@@ -25,13 +26,45 @@ bool unitsAreAscii(const char16_t* units, std::size_t count)
     return any < 0x80;
 }
 
-bool bytesAreAscii(const std::uint8_t* bytes, std::size_t count)
+// Widens `count` bytes into code units and says whether all were ASCII, in
+// one pass over the piece while it is in the first-level cache. The
+// accumulator is a byte, so the check stays in byte lanes.
+bool widenedAscii(const std::uint8_t* bytes, std::size_t count, char16_t* units)
 {
-    unsigned any = 0;
-    for (std::size_t i = 0; i < count; ++i)
+    std::uint8_t any = 0;
+    for (std::size_t i = 0; i < count; ++i) {
         any |= bytes[i];
+        units[i] = bytes[i];
+    }
     return any < 0x80;
 }
+
+// A piece's bytes: on the stack for a short text, which then makes no heap
+// allocation besides its result, and on the heap past that. Cleared either way.
+class PieceBuffer {
+public:
+    explicit PieceBuffer(std::size_t size)
+        : m_size(size)
+    {
+        if (size > sizeof m_stack)
+            m_data = m_heap.emplace(size).data();
+    }
+    PieceBuffer(const PieceBuffer&) = delete;
+    PieceBuffer& operator=(const PieceBuffer&) = delete;
+    ~PieceBuffer()
+    {
+        if (m_data == m_stack)
+            secureZero(m_stack, m_size);
+    }
+
+    std::uint8_t* data() noexcept { return m_data; }
+
+private:
+    std::uint8_t m_stack[256];
+    std::optional<WipedBuffer> m_heap;
+    std::uint8_t* m_data = m_stack;
+    std::size_t m_size;
+};
 
 } // namespace
 
@@ -49,7 +82,7 @@ Deciphered decipherClassText(const std::uint8_t* key, std::size_t keySize, const
         return {DecipheredForm::Units, 0};
 
     // The last piece decodes whole groups: up to two bytes past its blocks.
-    WipedBuffer piece(std::min(total, classTextPiece) + 2);
+    PieceBuffer piece(std::min(total, classTextPiece) + 2);
     std::uint8_t chain[blockSize];
     std::memcpy(chain, iv, blockSize);
     auto* const bytes = reinterpret_cast<std::uint8_t*>(storage);
@@ -80,9 +113,9 @@ Deciphered decipherClassText(const std::uint8_t* key, std::size_t keySize, const
                 while (end > 0 && (ascii ? unsigned{storage[end - 1]} : unsigned{bytes[end - 1]}) <= 8)
                     --end;
         }
-        if (ascii && bytesAreAscii(blocks, keep)) {
-            std::copy_n(blocks, keep, storage + start);
-        } else {
+        // A piece outside ASCII leaves its code units behind, which the
+        // bytes then overwrite.
+        if (!ascii || !widenedAscii(blocks, keep, storage + start)) {
             if (ascii) {
                 for (std::size_t i = 0; i < start; ++i)
                     bytes[i] = static_cast<std::uint8_t>(storage[i]);
@@ -100,7 +133,7 @@ void encipherClassText(const std::uint8_t* key, std::size_t keySize, const std::
                        const char16_t* units, std::size_t count, char16_t* text)
 {
     const std::size_t padded = count - count % blockSize + blockSize;
-    WipedBuffer piece(std::min(padded, classTextPiece));
+    PieceBuffer piece(std::min(padded, classTextPiece));
     std::uint8_t chain[blockSize];
     std::memcpy(chain, iv, blockSize);
     for (std::size_t start = 0; start < padded; start += classTextPiece) {

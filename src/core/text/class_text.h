@@ -15,7 +15,7 @@ namespace textdes {
 
 // The plaintext bytes of one piece: whole blocks and whole Base64 groups.
 // 48 KiB keeps a piece's text, bytes and result (about 270 KiB) in a 1 MiB
-// L2 cache, and costs the engine's key schedules under 1% of a piece.
+// L2 cache; pieces that fit the first-level cache measured no faster.
 inline constexpr std::size_t classTextPiece = 48 * 1024;
 static_assert(classTextPiece % 24 == 0);
 
@@ -47,15 +47,16 @@ struct Deciphered {
 // taken off as withoutPkcs5Padding takes it. Only ForeignText leaves
 // something for the caller to clear in the storage (what was deciphered
 // before the unit was found); the piece being worked on is cleared here.
-// One heap allocation, for the piece.
+// One heap allocation, for the piece, unless the text is short enough for
+// the piece to sit on the stack (up to 248 bytes deciphered).
 Deciphered decipherClassText(const std::uint8_t* key, std::size_t keySize, const std::uint8_t* iv,
                              const char16_t* text, std::size_t count, char16_t* storage);
 
 // DESEncrypt's text for an ASCII text of `count` code units, 1 or more and
 // at most maximumInputLength: its bytes padded with PKCS#5, enciphered in
 // CBC and written as Base64 into `text`, which has room for
-// base64EncodedSize() of the padded length. One heap allocation, for the
-// piece, which is cleared.
+// base64EncodedSize() of the padded length. The piece, which is cleared,
+// sits on the stack for a text of under 256 bytes, on the heap past that.
 void encipherClassText(const std::uint8_t* key, std::size_t keySize, const std::uint8_t* iv,
                        const char16_t* units, std::size_t count, char16_t* text);
 
