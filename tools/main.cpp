@@ -182,8 +182,8 @@ int run(const CommandLine& line)
     const int threads = threadsOf(parser, options.threads, encrypting);
     const GivenKey given = givenKey(parser, line, options.keys, choice, encrypting);
     command.run({given.key, given.fromPassphrase, given.badDecryptNote, choice.options, line, arguments,
-                 !parser.isSet(options.noProgress), parser.isSet(options.replaceLinks), inputEncoding,
-                 lines, threads});
+                 !parser.isSet(options.noProgress), parser.isSet(options.replaceLinks), inputEncoding, lines,
+                 threads});
     return Success;
 }
 

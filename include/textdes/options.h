@@ -147,8 +147,8 @@ enum class Links {
 /// const textdes::FileResult written = textdes::encryptFile(key, "notes.txt", "notes.des", {}, shown);
 /// @endcode
 struct FileOptions {
-    Progress progress = {};              ///< called after each piece; may stop the operation
-    Links links = Links::Refuse;         ///< a regular output with more than one name
+    Progress progress = {};      ///< called after each piece; may stop the operation
+    Links links = Links::Refuse; ///< a regular output with more than one name
     int threads = 0; ///< a decryption's threads: 0 the machine's cores (up to 8), 1 the caller's alone
     std::shared_ptr<void> reserved = {}; ///< room for fields of a later 0.x (docs/abi.md); leave it empty
 };

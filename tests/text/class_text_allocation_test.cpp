@@ -82,7 +82,8 @@ TEST(ClassTextAllocationTest, AShortTextsPieceIsOnTheStackALongOnesOnTheHeap)
         decipherClassText(key, sizeof key, iv, text.data(), text.size(), &storage[0]);
 
         const int expected = length <= 200 ? 0 : 1;
-        EXPECT_EQ(allocationsOf([&] { encipherClassText(key, sizeof key, iv, plaintext.data(), length, &text[0]); }),
+        EXPECT_EQ(allocationsOf(
+                      [&] { encipherClassText(key, sizeof key, iv, plaintext.data(), length, &text[0]); }),
                   expected)
             << length;
         Deciphered result{};
