@@ -92,11 +92,14 @@ int main(int argc, char** argv)
         tables.comparisons.push_back(codecRow(false, path, true, 0.0));
     }
 
-    // Many texts a call through the list functions.
+    // Many texts a call through the list functions, against OpenSSL a text
+    // at a time; the marks are those of a processor with AVX2 and no AVX-512.
     for (const int keys : {1, 3}) {
         for (const bool encrypt : {true, false}) {
-            tables.comparisons.push_back(manyTextsRow(encrypt, keys, 10000, 64, 0.0));
-            tables.comparisons.push_back(manyTextsRow(encrypt, keys, 1000, 4096, 0.0));
+            const double shortMark = encrypt ? (keys == 1 ? 8.0 : 9.0) : 8.0;
+            const double longMark = encrypt ? (keys == 1 ? 7.0 : 9.0) : 0.0;
+            tables.comparisons.push_back(manyTextsRow(encrypt, keys, 10000, 64, shortMark));
+            tables.comparisons.push_back(manyTextsRow(encrypt, keys, 1000, 4096, longMark));
         }
     }
     sayMultiBufferPeer();
