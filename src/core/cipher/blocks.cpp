@@ -14,6 +14,11 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
+
+#if defined(_WIN32)
+#include <windows.h>
+#endif
 
 namespace textdes {
 
@@ -21,24 +26,60 @@ namespace {
 
 std::atomic<ScheduleWipeObserver> wipeObserver{nullptr};
 
-// This thread's last key in `direction` through `Transform`. The fast
-// schedules sit in the thread's own storage; the bitsliced ones (12 KiB a
-// pass) are allocated on the thread's first long input, so that a thread
-// that never has one does not carry them.
+// A thread's kept schedules for one transform, one for each direction.
+template <typename Transform>
+struct KeptPair {
+    KeptSchedule<Transform> slots[2];
+};
+
+#if defined(_WIN32)
+
+// The thread's pair, deleted (and so wiped) at thread exit by a fiber-local
+// slot's callback. Not a thread_local with a destructor: GCC for Windows may
+// free a thread_local's storage before running its destructor at thread
+// exit, and destroys thread_local arrays at the wrong address.
+template <typename Transform>
+KeptPair<Transform>& keptPair()
+{
+    static const DWORD slot = FlsAlloc([](void* pair) { delete static_cast<KeptPair<Transform>*>(pair); });
+    if (slot == FLS_OUT_OF_INDEXES)
+        throw std::bad_alloc();
+    auto* pair = static_cast<KeptPair<Transform>*>(FlsGetValue(slot));
+    if (pair == nullptr) {
+        auto made = std::make_unique<KeptPair<Transform>>();
+        if (FlsSetValue(slot, made.get()) == FALSE)
+            throw std::bad_alloc();
+        pair = made.release();
+    }
+    return *pair;
+}
+
+#else
+
+// The thread's pair, on the heap and deleted by a thread_local holder's
+// destructor at thread exit.
+template <typename Transform>
+KeptPair<Transform>& keptPair()
+{
+    struct Holder {
+        std::unique_ptr<KeptPair<Transform>> pair;
+    };
+    thread_local Holder held;
+    if (held.pair == nullptr)
+        held.pair = std::make_unique<KeptPair<Transform>>();
+    return *held.pair;
+}
+
+#endif
+
+// This thread's last key in `direction` through `Transform`, allocated on
+// the thread's first call through it, so that a thread that never deciphers
+// a long input does not carry the bitsliced schedules (12 KiB a pass).
 template <typename Transform>
 const BlockCipher<Transform>& keptCipher(CipherDirection direction, const std::uint8_t* key,
                                          std::size_t keySize)
 {
-    const auto slot = static_cast<std::size_t>(direction);
-    if constexpr (sizeof(KeptSchedule<Transform>) <= 1024) {
-        thread_local KeptSchedule<Transform> kept[2];
-        return kept[slot].cipher(direction, key, keySize);
-    } else {
-        thread_local std::unique_ptr<KeptSchedule<Transform>> kept[2];
-        if (kept[slot] == nullptr)
-            kept[slot] = std::make_unique<KeptSchedule<Transform>>();
-        return kept[slot]->cipher(direction, key, keySize);
-    }
+    return keptPair<Transform>().slots[static_cast<std::size_t>(direction)].cipher(direction, key, keySize);
 }
 
 // Where the blocks go, in place. CBC encryption is one chain, a block at a
