@@ -18,12 +18,14 @@ namespace tool {
 namespace {
 
 // A batch allocates and frees about a MiB of results and buffers; glibc
-// would give the freed top of its heap back each time (past 128 KiB), and
-// every batch would fault the same pages in again.
+// would give the freed top of its heap back each time (past 128 KiB), or
+// map and unmap a buffer of its own, and every batch would fault the same
+// pages in again. Setting the one turns off the other's own adjustment.
 void keepFreedMemory()
 {
 #ifdef __GLIBC__
     mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
 #endif
 }
 
@@ -263,7 +265,9 @@ void decryptLines(const Invocation& invocation)
                     run.resultFailed(i, plaintext.status, plaintext.errorString);
                 else if (!isUtf8(plaintext.bytes))
                     run.resultFailed(i, textdes::Status::NotUtf8, QString());
-                else if (plaintext.bytes.contains('\n'))
+                else if (std::memchr(plaintext.bytes.constData(), '\n',
+                                     static_cast<std::size_t>(plaintext.bytes.size()))
+                         != nullptr)
                     run.lineFailed(i,
                                    QStringLiteral("its plaintext holds a line break, which would make it "
                                                   "two lines: decrypt it without --each-line"));

@@ -253,7 +253,7 @@ public:
             m_waitingBytes += decoded.value.size();
             m_waiting.push_back(i);
             m_messages.push_back({decoded.value.size(), m_ivs.at(i)});
-            m_decoded.push_back(std::move(decoded.value));
+            m_decoded.insert(m_decoded.end(), decoded.value.begin(), decoded.value.end());
             if (m_waitingBytes >= pieceSize)
                 flush();
         }
@@ -267,10 +267,8 @@ private:
         if (m_waiting.empty())
             return;
         CheckedBatch batch(CipherDirection::Decrypt, m_cipherOptions, m_messages);
-        for (std::size_t j = 0; j < m_waiting.size(); ++j) {
-            std::copy(m_decoded[j].begin(), m_decoded[j].end(), batch.data(j));
-            release(m_decoded[j]);
-        }
+        for (std::size_t j = 0, at = 0; j < m_waiting.size(); at += m_messages[j].size, ++j)
+            std::copy_n(m_decoded.data() + at, m_messages[j].size, batch.data(j));
         batch.run(m_access.keyBytes.data(), m_access.keyBytes.size());
         for (std::size_t j = 0; j < m_waiting.size(); ++j) {
             Result& result = m_results[m_waiting[j]];
@@ -306,7 +304,7 @@ private:
     QVector<Result> m_results;
     std::vector<qsizetype> m_waiting;
     std::vector<BatchMessage> m_messages;
-    std::vector<ByteVector> m_decoded;
+    ByteVector m_decoded; // the waiting ciphertexts, one after another
     std::size_t m_waitingBytes = 0;
 };
 
