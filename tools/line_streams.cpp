@@ -134,9 +134,14 @@ bool LineReader::next(Lines& lines)
 {
     lines.ends.clear();
     int count = 0;
-    // The last batch's texts point their headers at the new lines, where
-    // they are not shared, so that a line costs no allocation of its own.
+    // The last batch's texts, and those a shorter batch left over, point
+    // their headers at the new lines where no copy shares them, so that a
+    // line costs no allocation of its own.
     const auto take = [&](const char* begin, qsizetype size, LineEnd end) {
+        if (count == lines.texts.size() && !m_spareTexts.isEmpty()) {
+            lines.texts.append(m_spareTexts.last());
+            m_spareTexts.removeLast();
+        }
         if (count < lines.texts.size())
             lines.texts[count].setRawData(begin, static_cast<uint>(size));
         else
@@ -145,8 +150,10 @@ bool LineReader::next(Lines& lines)
         ++count;
     };
     const auto handed = [&] {
-        while (lines.texts.size() > count)
+        while (lines.texts.size() > count) {
+            m_spareTexts.append(lines.texts.last());
             lines.texts.removeLast();
+        }
         return count > 0;
     };
     for (;;) {

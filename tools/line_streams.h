@@ -65,7 +65,8 @@ private:
     std::unique_ptr<StandardInput> m_standardInput;
 #endif
     QByteArray m_buffer;
-    qsizetype m_start = 0; // of the first line not handed out
+    QByteArrayList m_spareTexts; // headers of lines a longer batch had
+    qsizetype m_start = 0;       // of the first line not handed out
     bool m_ended = false;
 };
 

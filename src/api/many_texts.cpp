@@ -241,9 +241,8 @@ public:
                 m_results[i] = std::move(*refused);
                 continue;
             }
-            const QByteArray text = m_ciphertexts.text(i);
-            Outcome<ByteVector> decoded = decodeChecked(
-                text.constData(), static_cast<std::size_t>(text.size()), Salted::Refused, m_encoding);
+            const auto text = m_ciphertexts.text(i);
+            Outcome<ByteVector> decoded = decodeChecked(text.data, text.size, Salted::Refused, m_encoding);
             if (decoded.ok() && decoded.value.size() > maximumInputLength)
                 decoded = Outcome<ByteVector>::failed(Status::InputTooLarge);
             if (!decoded.ok()) {
@@ -308,6 +307,14 @@ private:
     std::size_t m_waitingBytes = 0;
 };
 
+// A ciphertext's characters as decodeChecked reads them, in `held` where
+// they had to be made.
+struct CiphertextText {
+    QByteArray held;
+    const char* data = nullptr;
+    std::size_t size = 0;
+};
+
 // Ciphertexts as decryptBytes and decryptText take them: texts, trimmed,
 // none with a lone surrogate and none under Encoding::Raw.
 struct TextCiphertexts {
@@ -323,7 +330,13 @@ struct TextCiphertexts {
             return failure<Result>(Status::NotUtf16, notUtf16Text(NamedText::Ciphertext, *lone));
         return std::nullopt;
     }
-    QByteArray text(qsizetype i) const { return list.at(i).trimmed().toUtf8(); }
+    CiphertextText text(qsizetype i) const
+    {
+        CiphertextText text{list.at(i).trimmed().toUtf8()};
+        text.data = text.held.constData();
+        text.size = static_cast<std::size_t>(text.held.size());
+        return text;
+    }
 };
 
 // Ciphertexts as decryptFromBytes takes them: raw, or a text's bytes trimmed.
@@ -336,9 +349,20 @@ struct ByteCiphertexts {
     {
         return std::nullopt;
     }
-    QByteArray text(qsizetype i) const
+    // Trimmed as QByteArray::trimmed does it, without the copy it makes
+    // of a text it trims.
+    CiphertextText text(qsizetype i) const
     {
-        return encoding == Encoding::Raw ? list.at(i) : list.at(i).trimmed();
+        const char* begin = list.at(i).constData();
+        const char* end = begin + list.at(i).size();
+        if (encoding != Encoding::Raw) {
+            const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+            while (begin < end && space(*begin))
+                ++begin;
+            while (end > begin && space(end[-1]))
+                --end;
+        }
+        return {QByteArray(), begin, static_cast<std::size_t>(end - begin)};
     }
 };
 

@@ -358,6 +358,8 @@ TEST(ManyTextsTest, DamagedElementsFailAloneAsTheOneTextFunctionSays)
         {QStringLiteral("8SoG") + QChar(0xD800) + QStringLiteral("gjKSVI="), Status::NotUtf16, {}},
         {sealed("\xff\xfe not UTF-8"), Status::Ok, "\xff\xfe not UTF-8"},
         {QStringLiteral("  ") + sealed("trimmed") + QStringLiteral("\n"), Status::Ok, "trimmed"},
+        {QStringLiteral("\v\f\r") + sealed("all spaces") + QStringLiteral("\t \r\n"), Status::Ok,
+         "all spaces"},
         {sealed({}), Status::Ok, {}},
         {sealed("last"), Status::Ok, "last"},
     };
@@ -391,7 +393,8 @@ TEST(ManyTextsTest, DamagedElementsFailAloneAsTheOneTextFunctionSays)
                    "bytes row " + std::to_string(i));
     const Options raw{Mode::CBC, Padding::PKCS5, Encoding::Raw};
     const QByteArrayList rawCiphertexts{QByteArray(), QByteArray(12, 'r'),
-                                        arrayOf(decoded(sealed("raw"), Encoding::Base64))};
+                                        arrayOf(decoded(sealed("raw"), Encoding::Base64)),
+                                        QByteArray(" \t") + QByteArray(14, 'r')}; // raw is not trimmed
     const QVector<BytesResult> fromRaw = textdes::decryptByteArrays(key, rawCiphertexts, raw);
     EXPECT_EQ(fromRaw[0].status, Status::EmptyCiphertext);
     EXPECT_EQ(fromRaw[1].status, Status::NotWholeBlocks);
