@@ -84,10 +84,10 @@ Comparison manyTextsRow(bool encrypt, int keys, int count, int length, double ma
                   const AllocationCounter counter(state);
                   for (auto _ : state) {
                       if (encrypt) {
-                          const QList<TextResult> results = encryptByteArrays(key, samples->plaintexts);
+                          const QVector<TextResult> results = encryptByteArrays(key, samples->plaintexts);
                           benchmark::DoNotOptimize(results.size());
                       } else {
-                          const QList<BytesResult> results = decryptByteArrays(key, samples->ciphertexts);
+                          const QVector<BytesResult> results = decryptByteArrays(key, samples->ciphertexts);
                           benchmark::DoNotOptimize(results.size());
                       }
                   }

@@ -64,14 +64,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ivs.append(iv);
     }
 
-    const QList<textdes::BytesResult> opened = withIvs
+    const QVector<textdes::BytesResult> opened = withIvs
         ? textdes::decryptByteArrays(key, ciphertexts, ivs, options)
         : textdes::decryptByteArrays(key, ciphertexts, options);
     QStringList texts;
     for (const QByteArray& ciphertext : ciphertexts)
         texts.append(QString::fromLatin1(ciphertext));
-    const QList<textdes::TextResult> asTexts = withIvs ? textdes::decryptTexts(key, texts, ivs, options)
-                                                       : textdes::decryptTexts(key, texts, options);
+    const QVector<textdes::TextResult> asTexts = withIvs ? textdes::decryptTexts(key, texts, ivs, options)
+                                                         : textdes::decryptTexts(key, texts, options);
     FUZZ_CHECK(opened.size() == ciphertexts.size() && asTexts.size() == texts.size());
     for (int i = 0; i < ciphertexts.size(); ++i) {
         const textdes::Key own = withIvs ? textdes::Key::fromBytes(keyBytes, ivs[i]) : key;

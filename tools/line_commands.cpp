@@ -9,9 +9,25 @@
 #include <cstring>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace tool {
 
 namespace {
+
+// A batch allocates and frees about a MiB of results and buffers; glibc
+// would give the freed top of its heap back each time (past 128 KiB), or
+// map and unmap a buffer of its own, and every batch would fault the same
+// pages in again. Setting the one turns off the other's own adjustment.
+void keepFreedMemory()
+{
+#ifdef __GLIBC__
+    mallopt(M_TRIM_THRESHOLD, 32 << 20);
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+#endif
+}
 
 // Where a line's result comes from: an empty line has none, a line the
 // tool refused has its message, and the others are results of the batch.
@@ -89,6 +105,7 @@ public:
         // encrypt-file leaves its OUT; a pipe may wait without end.
         , m_interrupts(m_in.isRegularFile() && m_out.replaces())
     {
+        keepFreedMemory();
         m_bytes.reserve(1 << 20);
     }
 
@@ -166,12 +183,16 @@ void encryptLines(const Invocation& invocation)
     QByteArrayList plaintexts;
     std::vector<int> sources;
     while (run.next(lines)) {
-        plaintexts.clear();
         sources.assign(lines.ends.size(), emptyLine);
+        // Every line taken as it was read: the lines themselves are the list.
+        bool asRead = !convert;
+        int taken = 0;
         for (int i = 0; i < lines.size(); ++i) {
             const QByteArray& line = lines.texts[i];
-            if (line.isEmpty())
+            if (line.isEmpty()) {
+                asRead = false;
                 continue;
+            }
             if (convert) {
                 const std::optional<QByteArray> text = utf8FromInput(line, invocation.inputEncoding);
                 if (!text) {
@@ -179,16 +200,21 @@ void encryptLines(const Invocation& invocation)
                     continue;
                 }
                 plaintexts.append(*text);
-            } else if (isUtf8(line)) {
-                plaintexts.append(line);
-            } else {
+            } else if (!isUtf8(line)) {
                 sources[i] = refusedLine;
+                asRead = false;
                 continue;
             }
-            sources[i] = static_cast<int>(plaintexts.size() - 1);
+            sources[i] = taken++;
         }
-        const QList<textdes::TextResult> ciphertexts
-            = textdes::encryptByteArrays(invocation.key, plaintexts, invocation.options);
+        if (!convert && !asRead)
+            for (int i = 0; i < lines.size(); ++i)
+                if (sources[i] >= 0)
+                    plaintexts.append(lines.texts[i]);
+        const QVector<textdes::TextResult> ciphertexts = textdes::encryptByteArrays(
+            invocation.key, asRead ? lines.texts : plaintexts, invocation.options);
+        // Before the next read, which points the lines' texts at new lines.
+        plaintexts.clear();
         QByteArray& out = run.bytes();
         for (int i = 0; i < lines.size(); ++i) {
             if (sources[i] == refusedLine) {
@@ -217,16 +243,20 @@ void decryptLines(const Invocation& invocation)
     QByteArrayList ciphertexts;
     std::vector<int> sources;
     while (run.next(lines)) {
-        ciphertexts.clear();
         sources.assign(lines.ends.size(), emptyLine);
+        int taken = 0;
         for (int i = 0; i < lines.size(); ++i) {
-            if (lines.texts[i].isEmpty())
-                continue;
-            sources[i] = static_cast<int>(ciphertexts.size());
-            ciphertexts.append(lines.texts[i]);
+            if (!lines.texts[i].isEmpty())
+                sources[i] = taken++;
         }
-        const QList<textdes::BytesResult> plaintexts
-            = textdes::decryptByteArrays(invocation.key, ciphertexts, invocation.options);
+        const bool asRead = taken == lines.size();
+        if (!asRead)
+            for (int i = 0; i < lines.size(); ++i)
+                if (sources[i] >= 0)
+                    ciphertexts.append(lines.texts[i]);
+        const QVector<textdes::BytesResult> plaintexts = textdes::decryptByteArrays(
+            invocation.key, asRead ? lines.texts : ciphertexts, invocation.options);
+        ciphertexts.clear();
         QByteArray& out = run.bytes();
         for (int i = 0; i < lines.size(); ++i) {
             if (sources[i] != emptyLine) {
@@ -235,7 +265,9 @@ void decryptLines(const Invocation& invocation)
                     run.resultFailed(i, plaintext.status, plaintext.errorString);
                 else if (!isUtf8(plaintext.bytes))
                     run.resultFailed(i, textdes::Status::NotUtf8, QString());
-                else if (plaintext.bytes.contains('\n'))
+                else if (std::memchr(plaintext.bytes.constData(), '\n',
+                                     static_cast<std::size_t>(plaintext.bytes.size()))
+                         != nullptr)
                     run.lineFailed(i,
                                    QStringLiteral("its plaintext holds a line break, which would make it "
                                                   "two lines: decrypt it without --each-line"));

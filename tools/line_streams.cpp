@@ -71,6 +71,8 @@ LineReader::LineReader(const QString& in)
     : m_name(in)
     , m_standard(in == standardName)
 {
+    // Reserved, so that a batch that empties the buffer does not free it.
+    m_buffer.reserve(2 * readSize);
     if (m_standard) {
         if (standardInputClosed())
             readFailed(systemReason(EBADF));
@@ -130,32 +132,50 @@ qint64 LineReader::readSome(char* data, qint64 size)
 
 bool LineReader::next(Lines& lines)
 {
-    lines.texts.clear();
     lines.ends.clear();
+    int count = 0;
+    // The last batch's texts, and those a shorter batch left over, point
+    // their headers at the new lines where no copy shares them, so that a
+    // line costs no allocation of its own.
+    const auto take = [&](const char* begin, qsizetype size, LineEnd end) {
+        if (count == lines.texts.size() && !m_spareTexts.isEmpty()) {
+            lines.texts.append(m_spareTexts.last());
+            m_spareTexts.removeLast();
+        }
+        if (count < lines.texts.size())
+            lines.texts[count].setRawData(begin, static_cast<uint>(size));
+        else
+            lines.texts.append(QByteArray::fromRawData(begin, static_cast<int>(size)));
+        lines.ends.push_back(end);
+        ++count;
+    };
+    const auto handed = [&] {
+        while (lines.texts.size() > count) {
+            m_spareTexts.append(lines.texts.last());
+            lines.texts.removeLast();
+        }
+        return count > 0;
+    };
     for (;;) {
         const char* data = m_buffer.constData();
-        while (lines.size() < batchLines && m_start < m_buffer.size()) {
+        while (count < batchLines && m_start < m_buffer.size()) {
             const char* begin = data + m_start;
             const auto* end = static_cast<const char*>(
                 std::memchr(begin, '\n', static_cast<std::size_t>(m_buffer.size() - m_start)));
             if (end == nullptr)
                 break;
             const bool crlf = end > begin && end[-1] == '\r';
-            lines.texts.append(
-                QByteArray::fromRawData(begin, static_cast<int>(end - begin - (crlf ? 1 : 0))));
-            lines.ends.push_back(crlf ? LineEnd::CrLf : LineEnd::Lf);
+            take(begin, end - begin - (crlf ? 1 : 0), crlf ? LineEnd::CrLf : LineEnd::Lf);
             m_start = end + 1 - data;
         }
-        if (lines.size() > 0)
-            return true;
+        if (count > 0)
+            return handed();
         if (m_ended) {
-            if (m_start == m_buffer.size())
-                return false;
-            lines.texts.append(
-                QByteArray::fromRawData(data + m_start, static_cast<int>(m_buffer.size() - m_start)));
-            lines.ends.push_back(LineEnd::None);
-            m_start = m_buffer.size();
-            return true;
+            if (m_start < m_buffer.size()) {
+                take(data + m_start, m_buffer.size() - m_start, LineEnd::None);
+                m_start = m_buffer.size();
+            }
+            return handed();
         }
         // What is left is the start of a line: kept, and read on after it.
         m_buffer.remove(0, m_start);

@@ -25,7 +25,8 @@ struct Invocation;
 enum class LineEnd : char { None, Lf, CrLf };
 
 // Lines of the input, each text without its line end. The texts point into
-// the reader's buffer: they hold until its next read.
+// the reader's buffer: they hold until its next read, which points them at
+// the next lines in place where no copy shares them.
 struct Lines {
     QByteArrayList texts;
     std::vector<LineEnd> ends;
@@ -64,7 +65,8 @@ private:
     std::unique_ptr<StandardInput> m_standardInput;
 #endif
     QByteArray m_buffer;
-    qsizetype m_start = 0; // of the first line not handed out
+    QByteArrayList m_spareTexts; // headers of lines a longer batch had
+    qsizetype m_start = 0;       // of the first line not handed out
     bool m_ended = false;
 };
 

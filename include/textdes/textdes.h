@@ -42,9 +42,9 @@
 
 #include <QByteArray>
 #include <QByteArrayList>
-#include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <QtGlobal>
 
 #include <memory>
@@ -244,17 +244,17 @@ struct FileResult {
 ///
 /// @code
 /// const textdes::Key key = textdes::Key::fromText("8bytekey", "initvect");
-/// const QList<textdes::TextResult> sealed = textdes::encryptTexts(key, {"Hello", "", "World"});
+/// const QVector<textdes::TextResult> sealed = textdes::encryptTexts(key, {"Hello", "", "World"});
 /// QStringList ciphertexts; // sealed[0].text is "8SoGNgjKSVI=", as encryptText(key, "Hello") gives
 /// for (const textdes::TextResult& one : sealed)
 ///     ciphertexts.append(one.text);
 /// ciphertexts.append("not Base64!");
-/// const QList<textdes::TextResult> opened = textdes::decryptTexts(key, ciphertexts);
+/// const QVector<textdes::TextResult> opened = textdes::decryptTexts(key, ciphertexts);
 /// for (const textdes::TextResult& one : opened) // "Hello", "", "World", then Status::NotBase64
 ///     qInfo() << one.text << one.errorString;
 /// @endcode
-[[nodiscard]] TEXTDES_EXPORT QList<TextResult> encryptTexts(const Key& key, const QStringList& plaintexts,
-                                                            const Options& options = {});
+[[nodiscard]] TEXTDES_EXPORT QVector<TextResult> encryptTexts(const Key& key, const QStringList& plaintexts,
+                                                              const Options& options = {});
 /// Many texts under one key, each from the IV at its index in `ivs` rather
 /// than the key's: 8 bytes each, CBC only, for a protocol that stores an IV
 /// beside each ciphertext (the ciphertexts do not hold them; decrypt with
@@ -270,51 +270,51 @@ struct FileResult {
 /// @code
 /// const textdes::Key key = textdes::Key::fromBytes(QByteArray::fromHex("38627974656b6579"), QByteArray(8,
 /// 0)); const QByteArrayList ivs{QByteArray::fromHex("0001020304050607"),
-/// QByteArray::fromHex("08090a0b0c0d0e0f")}; const QList<textdes::TextResult> sealed =
-/// textdes::encryptTexts(key, {"first", "second"}, ivs); const QList<textdes::TextResult> opened =
+/// QByteArray::fromHex("08090a0b0c0d0e0f")}; const QVector<textdes::TextResult> sealed =
+/// textdes::encryptTexts(key, {"first", "second"}, ivs); const QVector<textdes::TextResult> opened =
 /// textdes::decryptTexts(key, {sealed[0].text, sealed[1].text}, ivs);
 /// @endcode
-[[nodiscard]] TEXTDES_EXPORT QList<TextResult> encryptTexts(const Key& key, const QStringList& plaintexts,
-                                                            const QByteArrayList& ivs,
-                                                            const Options& options = {});
+[[nodiscard]] TEXTDES_EXPORT QVector<TextResult> encryptTexts(const Key& key, const QStringList& plaintexts,
+                                                              const QByteArrayList& ivs,
+                                                              const Options& options = {});
 /// Many byte arrays under one key, each as encryptBytes encrypts it (see
 /// encryptTexts).
-[[nodiscard]] TEXTDES_EXPORT QList<TextResult>
+[[nodiscard]] TEXTDES_EXPORT QVector<TextResult>
 encryptByteArrays(const Key& key, const QByteArrayList& plaintexts, const Options& options = {});
 /// Many byte arrays under one key, each from its own IV (see encryptTexts).
-[[nodiscard]] TEXTDES_EXPORT QList<TextResult> encryptByteArrays(const Key& key,
-                                                                 const QByteArrayList& plaintexts,
-                                                                 const QByteArrayList& ivs,
-                                                                 const Options& options = {});
+[[nodiscard]] TEXTDES_EXPORT QVector<TextResult> encryptByteArrays(const Key& key,
+                                                                   const QByteArrayList& plaintexts,
+                                                                   const QByteArrayList& ivs,
+                                                                   const Options& options = {});
 /// Many ciphertexts under one key, each as decryptText decrypts it, its
 /// result the one decryptText gives for it: a damaged element (not Base64,
 /// no whole blocks, bad padding, empty) fails alone, the others are
 /// decrypted (see encryptTexts).
-[[nodiscard]] TEXTDES_EXPORT QList<TextResult> decryptTexts(const Key& key, const QStringList& ciphertexts,
-                                                            const Options& options = {});
+[[nodiscard]] TEXTDES_EXPORT QVector<TextResult> decryptTexts(const Key& key, const QStringList& ciphertexts,
+                                                              const Options& options = {});
 /// Many ciphertexts under one key, each from its own IV (see encryptTexts).
-[[nodiscard]] TEXTDES_EXPORT QList<TextResult> decryptTexts(const Key& key, const QStringList& ciphertexts,
-                                                            const QByteArrayList& ivs,
-                                                            const Options& options = {});
+[[nodiscard]] TEXTDES_EXPORT QVector<TextResult> decryptTexts(const Key& key, const QStringList& ciphertexts,
+                                                              const QByteArrayList& ivs,
+                                                              const Options& options = {});
 /// Many ciphertexts under one key, each as decryptBytes decrypts it (see
 /// decryptTexts).
-[[nodiscard]] TEXTDES_EXPORT QList<BytesResult>
+[[nodiscard]] TEXTDES_EXPORT QVector<BytesResult>
 decryptToByteArrays(const Key& key, const QStringList& ciphertexts, const Options& options = {});
 /// Many ciphertexts under one key, each from its own IV (see encryptTexts).
-[[nodiscard]] TEXTDES_EXPORT QList<BytesResult> decryptToByteArrays(const Key& key,
-                                                                    const QStringList& ciphertexts,
-                                                                    const QByteArrayList& ivs,
-                                                                    const Options& options = {});
+[[nodiscard]] TEXTDES_EXPORT QVector<BytesResult> decryptToByteArrays(const Key& key,
+                                                                      const QStringList& ciphertexts,
+                                                                      const QByteArrayList& ivs,
+                                                                      const Options& options = {});
 /// Many ciphertexts held as bytes under one key, each as decryptFromBytes
 /// decrypts it (see decryptTexts).
-[[nodiscard]] TEXTDES_EXPORT QList<BytesResult>
+[[nodiscard]] TEXTDES_EXPORT QVector<BytesResult>
 decryptByteArrays(const Key& key, const QByteArrayList& ciphertexts, const Options& options = {});
 /// Many ciphertexts held as bytes under one key, each from its own IV (see
 /// encryptTexts).
-[[nodiscard]] TEXTDES_EXPORT QList<BytesResult> decryptByteArrays(const Key& key,
-                                                                  const QByteArrayList& ciphertexts,
-                                                                  const QByteArrayList& ivs,
-                                                                  const Options& options = {});
+[[nodiscard]] TEXTDES_EXPORT QVector<BytesResult> decryptByteArrays(const Key& key,
+                                                                    const QByteArrayList& ciphertexts,
+                                                                    const QByteArrayList& ivs,
+                                                                    const Options& options = {});
 
 /// Writes the Base64 ciphertext of the bytes of the file at `inPath` to
 /// `outPath`, with no line break, or the ciphertext in options.encoding.

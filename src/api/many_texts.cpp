@@ -32,30 +32,19 @@ constexpr std::size_t pieceSize = std::size_t(4) << 20;
 constexpr int ivSize = 8;
 
 template <typename Result, typename List, typename One>
-QList<Result> each(const List& inputs, One one)
+QVector<Result> each(const List& inputs, One one)
 {
-    QList<Result> results;
+    QVector<Result> results;
     results.reserve(inputs.size());
     for (const auto& input : inputs)
         results.append(one(input));
     return results;
 }
 
-// `count` copies of a result; Qt 5's QList has no constructor for them.
 template <typename Result>
-QList<Result> filled(qsizetype count, const Result& result = Result())
+QVector<Result> allFailed(qsizetype count, Status status, const QString& errorString)
 {
-    QList<Result> results;
-    results.reserve(count);
-    for (qsizetype i = 0; i < count; ++i)
-        results.append(result);
-    return results;
-}
-
-template <typename Result>
-QList<Result> allFailed(qsizetype count, Status status, const QString& errorString)
-{
-    return filled(count, failure<Result>(status, errorString));
+    return QVector<Result>(count, failure<Result>(status, errorString));
 }
 
 // Each element's IV: the key's for all, or the caller's one each.
@@ -113,11 +102,11 @@ public:
         , m_access(access)
         , m_cipherOptions(cipherOptions(options))
         , m_encoding(textEncoding(options.encoding))
-        , m_results(filled<TextResult>(plaintexts.count()))
+        , m_results(plaintexts.count())
     {
     }
 
-    QList<TextResult> run()
+    QVector<TextResult> run()
     {
         for (qsizetype i = 0; i < m_plaintexts.count(); ++i) {
             if (const std::optional<QString> refused = m_ivs.refused(i)) {
@@ -172,7 +161,7 @@ private:
     const KeyAccess& m_access;
     CipherOptions m_cipherOptions;
     TextEncoding m_encoding;
-    QList<TextResult> m_results;
+    QVector<TextResult> m_results;
     std::vector<qsizetype> m_waiting;
     std::vector<BatchMessage> m_messages;
     std::size_t m_waitingBytes = 0;
@@ -210,8 +199,8 @@ struct BytePlaintexts {
 // What encryptText or encryptBytes gives for each element, the batch taken
 // where the key allows one: a key of bytes that can be used.
 template <typename Plaintexts, typename One>
-QList<TextResult> encryptedList(const Key& key, const Plaintexts& plaintexts, const QByteArrayList* ivs,
-                                const Options& options, One one)
+QVector<TextResult> encryptedList(const Key& key, const Plaintexts& plaintexts, const QByteArrayList* ivs,
+                                  const Options& options, One one)
 {
     if (key.status() != Status::Ok)
         return each<TextResult>(plaintexts.list, one);
@@ -237,11 +226,11 @@ public:
         , m_access(access)
         , m_cipherOptions(cipherOptions(options))
         , m_encoding(textEncoding(options.encoding))
-        , m_results(filled<Result>(ciphertexts.count()))
+        , m_results(ciphertexts.count())
     {
     }
 
-    QList<Result> run()
+    QVector<Result> run()
     {
         for (qsizetype i = 0; i < m_ciphertexts.count(); ++i) {
             if (const std::optional<QString> refused = m_ivs.refused(i)) {
@@ -252,9 +241,8 @@ public:
                 m_results[i] = std::move(*refused);
                 continue;
             }
-            const QByteArray text = m_ciphertexts.text(i);
-            Outcome<ByteVector> decoded = decodeChecked(
-                text.constData(), static_cast<std::size_t>(text.size()), Salted::Refused, m_encoding);
+            const auto text = m_ciphertexts.text(i);
+            Outcome<ByteVector> decoded = decodeChecked(text.data, text.size, Salted::Refused, m_encoding);
             if (decoded.ok() && decoded.value.size() > maximumInputLength)
                 decoded = Outcome<ByteVector>::failed(Status::InputTooLarge);
             if (!decoded.ok()) {
@@ -264,7 +252,7 @@ public:
             m_waitingBytes += decoded.value.size();
             m_waiting.push_back(i);
             m_messages.push_back({decoded.value.size(), m_ivs.at(i)});
-            m_decoded.push_back(std::move(decoded.value));
+            m_decoded.insert(m_decoded.end(), decoded.value.begin(), decoded.value.end());
             if (m_waitingBytes >= pieceSize)
                 flush();
         }
@@ -278,10 +266,8 @@ private:
         if (m_waiting.empty())
             return;
         CheckedBatch batch(CipherDirection::Decrypt, m_cipherOptions, m_messages);
-        for (std::size_t j = 0; j < m_waiting.size(); ++j) {
-            std::copy(m_decoded[j].begin(), m_decoded[j].end(), batch.data(j));
-            release(m_decoded[j]);
-        }
+        for (std::size_t j = 0, at = 0; j < m_waiting.size(); at += m_messages[j].size, ++j)
+            std::copy_n(m_decoded.data() + at, m_messages[j].size, batch.data(j));
         batch.run(m_access.keyBytes.data(), m_access.keyBytes.size());
         for (std::size_t j = 0; j < m_waiting.size(); ++j) {
             Result& result = m_results[m_waiting[j]];
@@ -314,11 +300,19 @@ private:
     const KeyAccess& m_access;
     CipherOptions m_cipherOptions;
     TextEncoding m_encoding;
-    QList<Result> m_results;
+    QVector<Result> m_results;
     std::vector<qsizetype> m_waiting;
     std::vector<BatchMessage> m_messages;
-    std::vector<ByteVector> m_decoded;
+    ByteVector m_decoded; // the waiting ciphertexts, one after another
     std::size_t m_waitingBytes = 0;
+};
+
+// A ciphertext's characters as decodeChecked reads them, in `held` where
+// they had to be made.
+struct CiphertextText {
+    QByteArray held;
+    const char* data = nullptr;
+    std::size_t size = 0;
 };
 
 // Ciphertexts as decryptBytes and decryptText take them: texts, trimmed,
@@ -336,7 +330,13 @@ struct TextCiphertexts {
             return failure<Result>(Status::NotUtf16, notUtf16Text(NamedText::Ciphertext, *lone));
         return std::nullopt;
     }
-    QByteArray text(qsizetype i) const { return list.at(i).trimmed().toUtf8(); }
+    CiphertextText text(qsizetype i) const
+    {
+        CiphertextText text{list.at(i).trimmed().toUtf8()};
+        text.data = text.held.constData();
+        text.size = static_cast<std::size_t>(text.held.size());
+        return text;
+    }
 };
 
 // Ciphertexts as decryptFromBytes takes them: raw, or a text's bytes trimmed.
@@ -349,15 +349,26 @@ struct ByteCiphertexts {
     {
         return std::nullopt;
     }
-    QByteArray text(qsizetype i) const
+    // Trimmed as QByteArray::trimmed does it, without the copy it makes
+    // of a text it trims.
+    CiphertextText text(qsizetype i) const
     {
-        return encoding == Encoding::Raw ? list.at(i) : list.at(i).trimmed();
+        const char* begin = list.at(i).constData();
+        const char* end = begin + list.at(i).size();
+        if (encoding != Encoding::Raw) {
+            const auto space = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+            while (begin < end && space(*begin))
+                ++begin;
+            while (end > begin && space(end[-1]))
+                --end;
+        }
+        return {QByteArray(), begin, static_cast<std::size_t>(end - begin)};
     }
 };
 
 template <typename Result, typename Ciphertexts, typename One>
-QList<Result> decryptedList(const Key& key, const Ciphertexts& ciphertexts, const QByteArrayList* ivs,
-                            const Options& options, One one)
+QVector<Result> decryptedList(const Key& key, const Ciphertexts& ciphertexts, const QByteArrayList* ivs,
+                              const Options& options, One one)
 {
     if (key.status() != Status::Ok)
         return each<Result>(ciphertexts.list, one);
@@ -373,68 +384,70 @@ QList<Result> decryptedList(const Key& key, const Ciphertexts& ciphertexts, cons
 
 } // namespace
 
-QList<TextResult> encryptTexts(const Key& key, const QStringList& plaintexts, const Options& options)
+QVector<TextResult> encryptTexts(const Key& key, const QStringList& plaintexts, const Options& options)
 {
     return encryptedList(key, TextPlaintexts{plaintexts}, nullptr, options,
                          [&](const QString& text) { return encryptText(key, text, options); });
 }
 
-QList<TextResult> encryptTexts(const Key& key, const QStringList& plaintexts, const QByteArrayList& ivs,
-                               const Options& options)
+QVector<TextResult> encryptTexts(const Key& key, const QStringList& plaintexts, const QByteArrayList& ivs,
+                                 const Options& options)
 {
     return encryptedList(key, TextPlaintexts{plaintexts}, &ivs, options,
                          [&](const QString& text) { return encryptText(key, text, options); });
 }
 
-QList<TextResult> encryptByteArrays(const Key& key, const QByteArrayList& plaintexts, const Options& options)
+QVector<TextResult> encryptByteArrays(const Key& key, const QByteArrayList& plaintexts,
+                                      const Options& options)
 {
     return encryptedList(key, BytePlaintexts{plaintexts}, nullptr, options,
                          [&](const QByteArray& bytes) { return encryptBytes(key, bytes, options); });
 }
 
-QList<TextResult> encryptByteArrays(const Key& key, const QByteArrayList& plaintexts,
-                                    const QByteArrayList& ivs, const Options& options)
+QVector<TextResult> encryptByteArrays(const Key& key, const QByteArrayList& plaintexts,
+                                      const QByteArrayList& ivs, const Options& options)
 {
     return encryptedList(key, BytePlaintexts{plaintexts}, &ivs, options,
                          [&](const QByteArray& bytes) { return encryptBytes(key, bytes, options); });
 }
 
-QList<TextResult> decryptTexts(const Key& key, const QStringList& ciphertexts, const Options& options)
+QVector<TextResult> decryptTexts(const Key& key, const QStringList& ciphertexts, const Options& options)
 {
     return decryptedList<TextResult>(key, TextCiphertexts{ciphertexts, options.encoding}, nullptr, options,
                                      [&](const QString& text) { return decryptText(key, text, options); });
 }
 
-QList<TextResult> decryptTexts(const Key& key, const QStringList& ciphertexts, const QByteArrayList& ivs,
-                               const Options& options)
+QVector<TextResult> decryptTexts(const Key& key, const QStringList& ciphertexts, const QByteArrayList& ivs,
+                                 const Options& options)
 {
     return decryptedList<TextResult>(key, TextCiphertexts{ciphertexts, options.encoding}, &ivs, options,
                                      [&](const QString& text) { return decryptText(key, text, options); });
 }
 
-QList<BytesResult> decryptToByteArrays(const Key& key, const QStringList& ciphertexts, const Options& options)
+QVector<BytesResult> decryptToByteArrays(const Key& key, const QStringList& ciphertexts,
+                                         const Options& options)
 {
     return decryptedList<BytesResult>(key, TextCiphertexts{ciphertexts, options.encoding}, nullptr, options,
                                       [&](const QString& text) { return decryptBytes(key, text, options); });
 }
 
-QList<BytesResult> decryptToByteArrays(const Key& key, const QStringList& ciphertexts,
-                                       const QByteArrayList& ivs, const Options& options)
+QVector<BytesResult> decryptToByteArrays(const Key& key, const QStringList& ciphertexts,
+                                         const QByteArrayList& ivs, const Options& options)
 {
     return decryptedList<BytesResult>(key, TextCiphertexts{ciphertexts, options.encoding}, &ivs, options,
                                       [&](const QString& text) { return decryptBytes(key, text, options); });
 }
 
-QList<BytesResult> decryptByteArrays(const Key& key, const QByteArrayList& ciphertexts,
-                                     const Options& options)
+QVector<BytesResult> decryptByteArrays(const Key& key, const QByteArrayList& ciphertexts,
+                                       const Options& options)
 {
     return decryptedList<BytesResult>(
         key, ByteCiphertexts{ciphertexts, options.encoding}, nullptr, options,
         [&](const QByteArray& bytes) { return decryptFromBytes(key, bytes, options); });
 }
 
-QList<BytesResult> decryptByteArrays(const Key& key, const QByteArrayList& ciphertexts,
-                                     const QByteArrayList& ivs, const Options& options)
+QVector<BytesResult> decryptByteArrays(const Key& key, const QByteArrayList& ciphertexts,
+                                       const QByteArrayList& ivs, const Options& options)
 {
     return decryptedList<BytesResult>(
         key, ByteCiphertexts{ciphertexts, options.encoding}, &ivs, options,

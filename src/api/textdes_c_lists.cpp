@@ -152,7 +152,7 @@ textdes_status encryptedList(const textdes_key* key, const textdes_options* opti
     textdes::Options listed = *chosen;
     if (raw)
         listed.encoding = textdes::Encoding::Hex;
-    const QList<textdes::TextResult> sealed = ivs
+    const QVector<textdes::TextResult> sealed = ivs
         ? textdes::encryptByteArrays(key->key, taken, takenIvs, listed)
         : textdes::encryptByteArrays(key->key, taken, listed);
     for (std::size_t j = 0; j < indices.size(); ++j) {
@@ -184,8 +184,9 @@ textdes_status decryptedList(const textdes_key* key, const textdes_options* opti
     std::vector<std::size_t> indices;
     checkElements(elements, count, ciphertexts, sizes, ivs, taken, takenIvs, indices,
                   [](const char*, std::size_t) { return TEXTDES_OK; });
-    QList<textdes::BytesResult> opened = ivs ? textdes::decryptByteArrays(key->key, taken, takenIvs, *chosen)
-                                             : textdes::decryptByteArrays(key->key, taken, *chosen);
+    QVector<textdes::BytesResult> opened = ivs
+        ? textdes::decryptByteArrays(key->key, taken, takenIvs, *chosen)
+        : textdes::decryptByteArrays(key->key, taken, *chosen);
     for (std::size_t j = 0; j < indices.size(); ++j) {
         Element& element = elements[indices[j]];
         textdes::BytesResult& one = opened[static_cast<int>(j)];

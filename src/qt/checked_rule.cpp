@@ -137,6 +137,9 @@ Outcome<> base64Failure(const Base64Decoding& decoding, TextEncoding encoding)
                                          .arg(character(decoding.position), shownByte(decoding.character)));
         }
     }
+    // Translated only for a message: a text that decodes costs no string.
+    if (decoding.error == Base64Error::None)
+        return {};
     const QString alphabet
         = encoding == TextEncoding::Base64Url ? Messages::tr("URL-safe Base64") : Messages::tr("Base64");
     switch (decoding.error) {

@@ -22,6 +22,8 @@
 
 #include <random>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -40,6 +42,22 @@ using textdes::testing::opensslBase64;
 using textdes::testing::opensslBase64Lines;
 using textdes::testing::opensslCipher;
 using ByteVector = textdes::ByteVector;
+
+// The results come in one array: Qt 5's QList would allocate each result
+// on its own, a cost a line of `encrypt --each-line`.
+static_assert(
+    std::is_same_v<decltype(textdes::encryptByteArrays(std::declval<const Key&>(), QByteArrayList())),
+                   QVector<TextResult>>);
+static_assert(std::is_same_v<decltype(textdes::encryptTexts(std::declval<const Key&>(), QStringList())),
+                             QVector<TextResult>>);
+static_assert(std::is_same_v<decltype(textdes::decryptTexts(std::declval<const Key&>(), QStringList())),
+                             QVector<TextResult>>);
+static_assert(
+    std::is_same_v<decltype(textdes::decryptByteArrays(std::declval<const Key&>(), QByteArrayList())),
+                   QVector<BytesResult>>);
+static_assert(
+    std::is_same_v<decltype(textdes::decryptToByteArrays(std::declval<const Key&>(), QStringList())),
+                   QVector<BytesResult>>);
 
 const QByteArray key8 = QByteArray::fromHex("0123456789abcdef");
 const QByteArray key16 = QByteArray::fromHex("0123456789abcdeffedcba9876543210");
@@ -192,7 +210,7 @@ TEST(ManyTextsTest, EachElementIsOpenSslsCiphertextInEveryModePaddingAndEncoding
                 for (const Encoding encoding : textEncodings) {
                     const Options options{mode, padding, encoding};
                     const QByteArrayList plaintexts = randomPlaintexts(12, padding);
-                    const QList<TextResult> sealed = textdes::encryptByteArrays(key, plaintexts, options);
+                    const QVector<TextResult> sealed = textdes::encryptByteArrays(key, plaintexts, options);
                     ASSERT_EQ(sealed.size(), plaintexts.size());
                     for (int i = 0; i < plaintexts.size(); ++i) {
                         const std::string at = where(cipher, options, i);
@@ -244,8 +262,8 @@ TEST(ManyTextsTest, EachOpenSslCiphertextDecryptsInEveryModePaddingAndEncoding)
                                                : encoded(ciphertext, encoding).toLatin1());
                         texts.append(QString::fromLatin1(ciphertexts.back()));
                     }
-                    const QList<BytesResult> opened = textdes::decryptByteArrays(key, ciphertexts, options);
-                    const QList<BytesResult> fromTexts = textdes::decryptToByteArrays(key, texts, options);
+                    const QVector<BytesResult> opened = textdes::decryptByteArrays(key, ciphertexts, options);
+                    const QVector<BytesResult> fromTexts = textdes::decryptToByteArrays(key, texts, options);
                     ASSERT_EQ(opened.size(), plaintexts.size());
                     ASSERT_EQ(fromTexts.size(), plaintexts.size());
                     for (int i = 0; i < plaintexts.size(); ++i) {
@@ -293,7 +311,7 @@ TEST(ManyTextsTest, TextsAreTheirUtf8sCiphertextsAndComeBackAsText)
         for (int i = 0; i < 20; ++i)
             plaintexts.append(randomText(static_cast<int>(random()() % 60)));
         plaintexts.append(QStringLiteral("\uFEFFa leading byte-order mark stays"));
-        const QList<TextResult> sealed = textdes::encryptTexts(key, plaintexts);
+        const QVector<TextResult> sealed = textdes::encryptTexts(key, plaintexts);
         QStringList ciphertexts;
         for (int i = 0; i < plaintexts.size(); ++i) {
             ASSERT_TRUE(sealed[i]) << i;
@@ -304,7 +322,7 @@ TEST(ManyTextsTest, TextsAreTheirUtf8sCiphertextsAndComeBackAsText)
                 << i;
             ciphertexts.append(sealed[i].text);
         }
-        const QList<TextResult> opened = textdes::decryptTexts(key, ciphertexts);
+        const QVector<TextResult> opened = textdes::decryptTexts(key, ciphertexts);
         ASSERT_EQ(opened.size(), plaintexts.size());
         for (int i = 0; i < plaintexts.size(); ++i)
             EXPECT_EQ(opened[i].text, plaintexts[i]) << i;
@@ -340,14 +358,16 @@ TEST(ManyTextsTest, DamagedElementsFailAloneAsTheOneTextFunctionSays)
         {QStringLiteral("8SoG") + QChar(0xD800) + QStringLiteral("gjKSVI="), Status::NotUtf16, {}},
         {sealed("\xff\xfe not UTF-8"), Status::Ok, "\xff\xfe not UTF-8"},
         {QStringLiteral("  ") + sealed("trimmed") + QStringLiteral("\n"), Status::Ok, "trimmed"},
+        {QStringLiteral("\v\f\r") + sealed("all spaces") + QStringLiteral("\t \r\n"), Status::Ok,
+         "all spaces"},
         {sealed({}), Status::Ok, {}},
         {sealed("last"), Status::Ok, "last"},
     };
     QStringList ciphertexts;
     for (const Row& row : rows)
         ciphertexts.append(row.ciphertext);
-    const QList<BytesResult> bytes = textdes::decryptToByteArrays(key, ciphertexts);
-    const QList<TextResult> texts = textdes::decryptTexts(key, ciphertexts);
+    const QVector<BytesResult> bytes = textdes::decryptToByteArrays(key, ciphertexts);
+    const QVector<TextResult> texts = textdes::decryptTexts(key, ciphertexts);
     ASSERT_EQ(bytes.size(), static_cast<int>(rows.size()));
     ASSERT_EQ(texts.size(), static_cast<int>(rows.size()));
     for (std::size_t i = 0; i < rows.size(); ++i) {
@@ -367,14 +387,15 @@ TEST(ManyTextsTest, DamagedElementsFailAloneAsTheOneTextFunctionSays)
     QByteArrayList asBytes;
     for (const Row& row : rows)
         asBytes.append(row.ciphertext.toUtf8());
-    const QList<BytesResult> fromBytes = textdes::decryptByteArrays(key, asBytes);
+    const QVector<BytesResult> fromBytes = textdes::decryptByteArrays(key, asBytes);
     for (int i = 0; i < asBytes.size(); ++i)
         expectSame(fromBytes[i], textdes::decryptFromBytes(key, asBytes[i]),
                    "bytes row " + std::to_string(i));
     const Options raw{Mode::CBC, Padding::PKCS5, Encoding::Raw};
     const QByteArrayList rawCiphertexts{QByteArray(), QByteArray(12, 'r'),
-                                        arrayOf(decoded(sealed("raw"), Encoding::Base64))};
-    const QList<BytesResult> fromRaw = textdes::decryptByteArrays(key, rawCiphertexts, raw);
+                                        arrayOf(decoded(sealed("raw"), Encoding::Base64)),
+                                        QByteArray(" \t") + QByteArray(14, 'r')}; // raw is not trimmed
+    const QVector<BytesResult> fromRaw = textdes::decryptByteArrays(key, rawCiphertexts, raw);
     EXPECT_EQ(fromRaw[0].status, Status::EmptyCiphertext);
     EXPECT_EQ(fromRaw[1].status, Status::NotWholeBlocks);
     EXPECT_EQ(fromRaw[2].bytes, "raw");
@@ -392,7 +413,7 @@ TEST(ManyTextsTest, PlaintextsTheOneTextFunctionRefusesAreRefusedAlone)
     const QStringList texts{QStringLiteral("before"), QStringLiteral("lone ") + QChar(0xDC00),
                             QChar(0xD83D) + QStringLiteral("high"),
                             QStringLiteral("\U0001F600 a pair is fine"), QStringLiteral("after")};
-    const QList<TextResult> sealed = textdes::encryptTexts(key, texts);
+    const QVector<TextResult> sealed = textdes::encryptTexts(key, texts);
     ASSERT_EQ(sealed.size(), texts.size());
     for (int i = 0; i < texts.size(); ++i)
         expectSame(sealed[i], textdes::encryptText(key, texts[i]), "text " + std::to_string(i));
@@ -405,11 +426,11 @@ TEST(ManyTextsTest, PlaintextsTheOneTextFunctionRefusesAreRefusedAlone)
     // Without padding, the elements of no whole blocks; raw bytes as text.
     const Options none{Mode::ECB, Padding::None};
     const QByteArrayList blocks{"8 bytes!", "seven b", {}, "sixteen bytes!!!"};
-    const QList<TextResult> unpadded = textdes::encryptByteArrays(key, blocks, none);
+    const QVector<TextResult> unpadded = textdes::encryptByteArrays(key, blocks, none);
     for (int i = 0; i < blocks.size(); ++i)
         expectSame(unpadded[i], textdes::encryptBytes(key, blocks[i], none), "block " + std::to_string(i));
     EXPECT_EQ(unpadded[1].status, Status::PlaintextNotWholeBlocks);
-    const QList<TextResult> raw
+    const QVector<TextResult> raw
         = textdes::encryptByteArrays(key, blocks, {Mode::CBC, Padding::PKCS5, Encoding::Raw});
     for (const TextResult& one : raw)
         EXPECT_EQ(one.status, Status::EncodingNotText);
@@ -422,9 +443,9 @@ TEST(ManyTextsTest, AKeyThatCannotBeUsedFailsEveryElement)
     for (const Key& key :
          {Key::fromBytes(QByteArray(7, 'k'), keyIv), Key::fromBytes(key8, QByteArray(4, 'i')),
           Key::fromText(QStringLiteral("key") + QChar(0xD800), QStringLiteral("initvect"))}) {
-        const QList<TextResult> sealed = textdes::encryptTexts(key, texts);
-        const QList<BytesResult> opened = textdes::decryptByteArrays(key, bytes);
-        const QList<TextResult> withIvs = textdes::encryptByteArrays(key, bytes, {QByteArray(8, 'a')});
+        const QVector<TextResult> sealed = textdes::encryptTexts(key, texts);
+        const QVector<BytesResult> opened = textdes::decryptByteArrays(key, bytes);
+        const QVector<TextResult> withIvs = textdes::encryptByteArrays(key, bytes, {QByteArray(8, 'a')});
         ASSERT_EQ(sealed.size(), 2);
         ASSERT_EQ(opened.size(), 2);
         ASSERT_EQ(withIvs.size(), 2);
@@ -449,7 +470,7 @@ TEST(ManyTextsTest, EachElementStartsFromItsOwnIv)
         for (int i = 0; i < plaintexts.size(); ++i)
             ivs.append(randomBytes(8));
         ivs[3] = keyIv; // the key's own, as any other
-        const QList<TextResult> sealed = textdes::encryptByteArrays(key, plaintexts, ivs);
+        const QVector<TextResult> sealed = textdes::encryptByteArrays(key, plaintexts, ivs);
         QStringList texts;
         QByteArrayList ciphertexts;
         for (int i = 0; i < plaintexts.size(); ++i) {
@@ -463,19 +484,19 @@ TEST(ManyTextsTest, EachElementStartsFromItsOwnIv)
             texts.append(sealed[i].text);
             ciphertexts.append(sealed[i].text.toLatin1());
         }
-        const QList<BytesResult> opened = textdes::decryptByteArrays(key, ciphertexts, ivs);
-        const QList<BytesResult> fromTexts = textdes::decryptToByteArrays(key, texts, ivs);
+        const QVector<BytesResult> opened = textdes::decryptByteArrays(key, ciphertexts, ivs);
+        const QVector<BytesResult> fromTexts = textdes::decryptToByteArrays(key, texts, ivs);
         for (int i = 0; i < plaintexts.size(); ++i) {
             EXPECT_EQ(opened[i].bytes, plaintexts[i]) << i;
             EXPECT_EQ(fromTexts[i].bytes, plaintexts[i]) << i;
         }
         // The key's IV on all of them deciphers only the element that had it.
-        const QList<BytesResult> keysIv = textdes::decryptByteArrays(key, ciphertexts);
+        const QVector<BytesResult> keysIv = textdes::decryptByteArrays(key, ciphertexts);
         EXPECT_EQ(keysIv[3].bytes, plaintexts[3]);
         const QStringList words{QStringLiteral("caf\u00E9"), QStringLiteral("na\u00EFve")};
         const QByteArrayList twoIvs{ivs[0], ivs[1]};
-        const QList<TextResult> wordsSealed = textdes::encryptTexts(key, words, twoIvs);
-        const QList<TextResult> wordsOpened
+        const QVector<TextResult> wordsSealed = textdes::encryptTexts(key, words, twoIvs);
+        const QVector<TextResult> wordsOpened
             = textdes::decryptTexts(key, {wordsSealed[0].text, wordsSealed[1].text}, twoIvs);
         EXPECT_EQ(wordsOpened[0].text, words[0]);
         EXPECT_EQ(wordsOpened[1].text, words[1]);
@@ -521,7 +542,7 @@ TEST(ManyTextsTest, IvsThatDoNotFitSayWhatToChange)
              "or make the key with Key::fromBytes")},
     };
     for (const Row& row : rows) {
-        for (const QList<TextResult>& results :
+        for (const QVector<TextResult>& results :
              {textdes::encryptByteArrays(row.key, three, row.ivs, row.options),
               textdes::decryptTexts(row.key, {"AAAAAAAAAAA=", "x", "y"}, row.ivs, row.options)}) {
             ASSERT_EQ(results.size(), 3) << row.name;
@@ -538,12 +559,12 @@ TEST(ManyTextsTest, IvsThatDoNotFitSayWhatToChange)
               "2 IVs for 1 element: give one IV of 8 bytes for each element");
     // An IV of another length fails its element alone.
     const QByteArrayList mixed{eight[0], QByteArray(7, 'v'), QByteArray(9, 'v')};
-    const QList<TextResult> sealed = textdes::encryptByteArrays(key, three, mixed);
+    const QVector<TextResult> sealed = textdes::encryptByteArrays(key, three, mixed);
     EXPECT_TRUE(sealed[0]);
     EXPECT_EQ(sealed[1].status, Status::IvLength);
     EXPECT_EQ(sealed[1].errorString, "the IV at index 1 is 7 bytes long: give each element an IV of 8 bytes");
     EXPECT_EQ(sealed[2].errorString, "the IV at index 2 is 9 bytes long: give each element an IV of 8 bytes");
-    const QList<BytesResult> opened
+    const QVector<BytesResult> opened
         = textdes::decryptByteArrays(key, {sealed[0].text.toLatin1(), "", ""}, mixed);
     EXPECT_EQ(opened[0].bytes, "a");
     EXPECT_EQ(opened[1].status, Status::IvLength);
@@ -556,7 +577,7 @@ TEST(ManyTextsTest, PassphraseElementsHaveSaltsOfTheirOwnThatOpenSslDerivesFrom)
     const Key key = Key::fromPassphrase("secret", 24, options);
     const QStringList plaintexts{QStringLiteral("one"), QStringLiteral("two"), QString(),
                                  QStringLiteral("four")};
-    const QList<TextResult> sealed = textdes::encryptTexts(key, plaintexts);
+    const QVector<TextResult> sealed = textdes::encryptTexts(key, plaintexts);
     QStringList ciphertexts;
     QByteArrayList salts;
     for (int i = 0; i < plaintexts.size(); ++i) {
@@ -576,7 +597,7 @@ TEST(ManyTextsTest, PassphraseElementsHaveSaltsOfTheirOwnThatOpenSslDerivesFrom)
     }
     EXPECT_EQ(QSet<QByteArray>(salts.begin(), salts.end()).size(), salts.size());
     ciphertexts.append(QStringLiteral("8SoGNgjKSVI=")); // no salt
-    const QList<TextResult> opened = textdes::decryptTexts(key, ciphertexts);
+    const QVector<TextResult> opened = textdes::decryptTexts(key, ciphertexts);
     for (int i = 0; i < plaintexts.size(); ++i)
         EXPECT_EQ(opened[i].text, plaintexts[i]) << i;
     expectSame(opened.back(), textdes::decryptText(key, ciphertexts.back()), "no salt");
@@ -590,7 +611,7 @@ TEST(ManyTextsTest, LongListsGoInPiecesAndComeOutWhole)
     for (int i = 0; i < 1500; ++i)
         plaintexts.append(randomBytes(4096 + i % 9));
     plaintexts.insert(700, randomBytes(5 << 20));
-    const QList<TextResult> sealed = textdes::encryptByteArrays(key, plaintexts);
+    const QVector<TextResult> sealed = textdes::encryptByteArrays(key, plaintexts);
     ASSERT_EQ(sealed.size(), plaintexts.size());
     QByteArrayList ciphertexts;
     for (int i = 0; i < plaintexts.size(); ++i) {
@@ -602,7 +623,7 @@ TEST(ManyTextsTest, LongListsGoInPiecesAndComeOutWhole)
         ciphertexts.append(sealed[i].text.toLatin1());
     }
     ciphertexts[1000][5] = '*';
-    const QList<BytesResult> opened = textdes::decryptByteArrays(key, ciphertexts);
+    const QVector<BytesResult> opened = textdes::decryptByteArrays(key, ciphertexts);
     ASSERT_EQ(opened.size(), plaintexts.size());
     for (int i = 0; i < plaintexts.size(); ++i) {
         if (i == 1000) {

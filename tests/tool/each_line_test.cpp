@@ -114,7 +114,8 @@ TEST_F(OpensslRoundTripTest, EachLineWithAPassphraseHasASaltOfItsOwn)
 
 // The lines, their ciphertexts by libcrypto and the line ends, many more
 // than a batch of the tool's and longer than its read buffer: lines of 0 to
-// 200 bytes, some CR LF, and one line of 600 KB that spans reads.
+// 200 bytes, some CR LF, and one line of 600 KB that spans reads. The first
+// batches have no empty line, so that the tool hands them over as read.
 struct ManyLines {
     QByteArray plaintext;
     QByteArray ciphertext;
@@ -127,7 +128,8 @@ ManyLines manyLines()
     const ByteVector iv = fromHex(ivHex);
     ManyLines many;
     for (int i = 0; i < 12000; ++i) {
-        const int length = i == 6000 ? 600000 : static_cast<int>(random() % 201);
+        const int shortest = i < 8192 ? 1 : 0;
+        const int length = i == 6000 ? 600000 : shortest + static_cast<int>(random() % (201 - shortest));
         QByteArray line(length, '\0');
         for (char& c : line)
             c = static_cast<char>('!' + random() % 94);
