@@ -55,11 +55,11 @@ bool concernsEveryLine(textdes::Status status)
 void refuseLinelessFormats(const textdes::Options& options)
 {
     if (options.encoding == textdes::Encoding::Raw)
-        usageError(QStringLiteral("--each-line puts one ciphertext on each line, and --format raw is bytes, "
+        usageError(QStringLiteral("--each-line keeps one ciphertext on each line, and --format raw is bytes, "
                                   "which make no lines: give --format base64, base64url or hex, or "
-                                  "encrypt-file the file whole"));
+                                  "encrypt-file or decrypt-file the file whole"));
     if (options.encoding == textdes::Encoding::Base64Lines)
-        usageError(QStringLiteral("--each-line puts one ciphertext on each line, and base64-lines (-a) "
+        usageError(QStringLiteral("--each-line keeps one ciphertext on each line, and base64-lines (-a) "
                                   "breaks a ciphertext over lines: give --format base64 (or -a -A)"));
 }
 

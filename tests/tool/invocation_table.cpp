@@ -779,13 +779,15 @@ const std::vector<Invocation> invocations = {
         .exits(1),
     row("EachLineRefusesRawBytes")
         .with({"--format", "raw", "encrypt", "--each-line"})
-        .says(usage("--each-line puts one ciphertext on each line, and --format raw is bytes, which make no "
-                    "lines: give --format base64, base64url or hex, or encrypt-file the file whole"))
+        .says(usage("--each-line keeps one ciphertext on each line, and --format raw is bytes, which make no "
+                    "lines: give --format base64, base64url or hex, or encrypt-file or decrypt-file the file "
+                    "whole"))
         .exits(2),
     row("EachLineRefusesBase64InLines")
         .with({"-a", "decrypt", "--each-line"})
-        .says(usage("--each-line puts one ciphertext on each line, and base64-lines (-a) breaks a ciphertext "
-                    "over lines: give --format base64 (or -a -A)"))
+        .says(
+            usage("--each-line keeps one ciphertext on each line, and base64-lines (-a) breaks a ciphertext "
+                  "over lines: give --format base64 (or -a -A)"))
         .exits(2),
     row("EachLineTakesNoText")
         .with({"encrypt", "--each-line", "Hello"})
