@@ -64,7 +64,7 @@ std::string joinedResults(const Results& results)
 
 } // namespace
 
-Comparison manyTextsRow(bool encrypt, int keys, int count, int length, double mark)
+Comparison manyTextsRow(bool encrypt, int keys, int count, int length, double mark, bool againstOneText)
 {
     const auto samples = listSamples(keys, count, length, 60 + static_cast<unsigned>(keys * 7 + length));
     const ByteVector keyBytes = keyBytesOf(keys);
@@ -74,7 +74,7 @@ Comparison manyTextsRow(bool encrypt, int keys, int count, int length, double ma
     const std::string row = std::string(encrypt ? "encryptByteArrays, " : "decryptByteArrays, ")
         + std::to_string(count) + " x "
         + (length % 1024 == 0 ? std::to_string(length / 1024) + " KiB" : std::to_string(length) + " B")
-        + (keys == 1 ? ", DES" : ", 3DES");
+        + (keys == 1 ? ", DES" : ", 3DES") + (againstOneText ? ", vs one text a call" : "");
     const auto list = [=] {
         return encrypt ? joinedResults(encryptByteArrays(key, samples->plaintexts))
                        : joinedResults(decryptByteArrays(key, samples->ciphertexts));
@@ -156,7 +156,9 @@ Comparison manyTextsRow(bool encrypt, int keys, int count, int length, double ma
                      }
                      return joined(parts);
                  }};
-    return {row, mark, ours, {openssl, oneAtATime}};
+    if (againstOneText)
+        return {row, mark, ours, {oneAtATime}};
+    return {row, mark, ours, {openssl}};
 }
 
 void sayMultiBufferPeer()

@@ -74,9 +74,10 @@ Comparison chainRow(bool encrypt, int keys, std::size_t count, std::size_t block
 void printProcessor();
 
 // encryptByteArrays or decryptByteArrays on `count` texts of `length`
-// bytes a call, against OpenSSL's EVP and Base64 and textdes's one-text
-// function, each one text at a time.
-Comparison manyTextsRow(bool encrypt, int keys, int count, int length, double mark);
+// bytes a call, against OpenSSL's EVP and Base64 one text at a time, or
+// (`againstOneText`) against textdes's own one-text function in a loop.
+Comparison manyTextsRow(bool encrypt, int keys, int count, int length, double mark,
+                        bool againstOneText = false);
 
 // The one line for Intel's multi-buffer library, which is not linked.
 void sayMultiBufferPeer();

@@ -102,6 +102,13 @@ int main(int argc, char** argv)
             tables.comparisons.push_back(manyTextsRow(encrypt, keys, 1000, 4096, longMark));
         }
     }
+    // The same lists against textdes's one-text function a text at a time.
+    for (const int keys : {1, 3}) {
+        for (const bool encrypt : {true, false}) {
+            tables.comparisons.push_back(manyTextsRow(encrypt, keys, 10000, 64, 0.0, true));
+            tables.comparisons.push_back(manyTextsRow(encrypt, keys, 1000, 4096, 0.0, true));
+        }
+    }
     sayMultiBufferPeer();
 
     // The long texts without the peers' copies, which only the 1 MiB rows need.
