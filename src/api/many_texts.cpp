@@ -29,6 +29,11 @@ namespace {
 // this many bytes, so that the memory a call takes beyond its results does
 // not grow with the list.
 constexpr std::size_t pieceSize = std::size_t(4) << 20;
+// Decryption gathers the blocks of all its chains into full batches, so it
+// needs no more than a few batches' worth a call; a piece this small stays in
+// the caches and in the heap malloc keeps, where one of 4 MiB would be mapped
+// and its pages faulted anew on every call.
+constexpr std::size_t decryptionPieceSize = std::size_t(256) << 10;
 constexpr int ivSize = 8;
 
 template <typename Result, typename List, typename One>
@@ -253,7 +258,7 @@ public:
             m_waiting.push_back(i);
             m_messages.push_back({decoded.value.size(), m_ivs.at(i)});
             m_decoded.insert(m_decoded.end(), decoded.value.begin(), decoded.value.end());
-            if (m_waitingBytes >= pieceSize)
+            if (m_waitingBytes >= decryptionPieceSize)
                 flush();
         }
         flush();
