@@ -5,8 +5,9 @@
 // The schedule of the last key a thread used, kept for its next call: a
 // program that makes many short calls under one key then builds the subkeys
 // once. The key's bytes are compared in constant time, and a schedule is
-// wiped when another key replaces it and at thread exit (a thread_local's
-// destructor). blocks.cpp keeps one per transform and direction.
+// wiped when another key replaces it and when it is destroyed, at thread
+// exit. blocks.cpp keeps one per transform and direction, and frees them
+// when the thread ends.
 
 #include "core/cipher/cipher_types.h"
 #include "core/cipher/triple_des.h"
