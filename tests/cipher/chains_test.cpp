@@ -5,6 +5,7 @@
 // step, runs that span the staging, on every lane width this processor has.
 #include "core/cipher/bitsliced.h"
 #include "core/cipher/chains.h"
+#include "support/forced_lanes.h"
 #include "support/hex.h"
 #include "support/openssl_oracle.h"
 
@@ -112,42 +113,20 @@ void checkAgainstOpenSsl(const std::vector<std::size_t>& lengths, std::mt19937& 
     }
 }
 
-const char* name(SlicedTransform::Lanes lanes)
-{
-    switch (lanes) {
-    case SlicedTransform::Lanes::Sse2:
-        return "Sse2";
-    case SlicedTransform::Lanes::Avx2:
-        return "Avx2";
-    case SlicedTransform::Lanes::Avx512:
-        return "Avx512";
-    }
-    return "?";
-}
-
 // Each lane width forced in turn, the processor's own choice again after.
-class ChainsTest : public ::testing::TestWithParam<SlicedTransform::Lanes> {
+class ChainsTest : public testing::ForcedLanesTest {
 protected:
     void SetUp() override
     {
         if constexpr (SlicedTransform::available) {
-            m_chosen = SlicedTransform::lanes();
-            if (!SlicedTransform::useLanes(GetParam()))
-                GTEST_SKIP() << "this build or processor has no " << name(GetParam());
+            if (!forceLanes())
+                GTEST_SKIP() << "this build or processor has no " << testing::laneName(GetParam());
         } else if (GetParam() != SlicedTransform::Lanes::Sse2) {
             GTEST_SKIP() << "no bitsliced transform here; the table transform runs once";
         }
     }
-    void TearDown() override
-    {
-        if constexpr (SlicedTransform::available)
-            SlicedTransform::useLanes(m_chosen);
-    }
 
     std::mt19937 m_random{20270101};
-
-private:
-    SlicedTransform::Lanes m_chosen{};
 };
 
 // Around every lane width as many chains of random lengths, so that lanes
@@ -184,12 +163,7 @@ TEST_P(ChainsTest, LongChainsAmongShortOnesMatchOpenSsl)
     checkAgainstOpenSsl(lengths, m_random);
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, ChainsTest,
-                         ::testing::Values(SlicedTransform::Lanes::Sse2, SlicedTransform::Lanes::Avx2,
-                                           SlicedTransform::Lanes::Avx512),
-                         [](const ::testing::TestParamInfo<SlicedTransform::Lanes>& info) {
-                             return std::string(name(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Widths, ChainsTest, testing::everyLaneWidth(), testing::laneTestName);
 
 // No chains, or only empty ones (whose data and IV are never read), change
 // nothing.

@@ -11,6 +11,7 @@
 #include "core/cipher/ecb.h"
 #include "core/cipher/fast_transform.h"
 #include "core/cipher/triple_des.h"
+#include "support/forced_lanes.h"
 #include "support/hex.h"
 #include "support/reference_engine.h"
 
@@ -123,39 +124,16 @@ TYPED_TEST(BlocksOnTheirOwnTest, MatchTheReferenceEngine)
         GTEST_SKIP() << "no bitsliced transform on this processor";
 }
 
-// Each lane width on one machine: SSE2's, which every x86-64 processor has,
-// and AVX2's and AVX-512's where this one has them.
-const char* name(SlicedTransform::Lanes lanes)
-{
-    switch (lanes) {
-    case SlicedTransform::Lanes::Sse2:
-        return "Sse2";
-    case SlicedTransform::Lanes::Avx2:
-        return "Avx2";
-    case SlicedTransform::Lanes::Avx512:
-        return "Avx512";
-    }
-    return "?";
-}
-
-class SlicedLanesTest : public ::testing::TestWithParam<SlicedTransform::Lanes> {
+// Each lane width on one machine.
+class SlicedLanesTest : public testing::ForcedLanesTest {
 protected:
     void SetUp() override
     {
         if constexpr (!SlicedTransform::available)
             GTEST_SKIP() << "no bitsliced transform on this processor";
-        m_chosen = SlicedTransform::lanes();
-        if (!SlicedTransform::useLanes(GetParam()))
-            GTEST_SKIP() << "this build or processor has no " << name(GetParam());
+        if (!forceLanes())
+            GTEST_SKIP() << "this build or processor has no " << testing::laneName(GetParam());
     }
-    void TearDown() override
-    {
-        if constexpr (SlicedTransform::available)
-            SlicedTransform::useLanes(m_chosen);
-    }
-
-private:
-    SlicedTransform::Lanes m_chosen{};
 };
 
 TEST_P(SlicedLanesTest, MatchTheReferenceEngine)
@@ -166,12 +144,7 @@ TEST_P(SlicedLanesTest, MatchTheReferenceEngine)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Widths, SlicedLanesTest,
-                         ::testing::Values(SlicedTransform::Lanes::Sse2, SlicedTransform::Lanes::Avx2,
-                                           SlicedTransform::Lanes::Avx512),
-                         [](const ::testing::TestParamInfo<SlicedTransform::Lanes>& info) {
-                             return std::string(name(info.param));
-                         });
+INSTANTIATE_TEST_SUITE_P(Widths, SlicedLanesTest, testing::everyLaneWidth(), testing::laneTestName);
 
 template <typename Transform>
 class ChainedBlocksTest : public ::testing::Test {
