@@ -5,6 +5,8 @@
 #include "commands_p.h"
 #include "line_streams.h"
 
+#include "core/text/utf8_check.h"
+
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -63,22 +65,9 @@ void refuseLinelessFormats(const textdes::Options& options)
                                   "breaks a ciphertext over lines: give --format base64 (or -a -A)"));
 }
 
-// Most lines are ASCII: eight bytes at a time up to the first that is not,
-// a character's start, from which the check goes on.
 bool isUtf8(const QByteArray& bytes)
 {
-    const char* data = bytes.constData();
-    const auto size = static_cast<std::size_t>(bytes.size());
-    std::size_t ascii = 0;
-    for (std::uint64_t word = 0; ascii + 8 <= size; ascii += 8) {
-        std::memcpy(&word, data + ascii, 8);
-        if ((word & 0x8080808080808080U) != 0)
-            break;
-    }
-    while (ascii < size && static_cast<unsigned char>(data[ascii]) < 0x80)
-        ++ascii;
-    Utf8Check check;
-    return ascii == size || (check.add(data + ascii, size - ascii) && check.finish());
+    return textdes::isUtf8(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
 // A ciphertext's characters, all ASCII, as bytes, without a copy of its own.
