@@ -29,16 +29,22 @@ constexpr void storeBlock(std::uint64_t word, std::uint8_t* bytes)
     bytes[7] = static_cast<std::uint8_t>(word);
 }
 
-// The 8 bytes at `target` XOR those at `other`; byte order does not matter
-// to XOR, so there is no swap.
+// The 8 bytes at `a` XOR those at `b` into `target`, which may be either;
+// byte order does not matter to XOR, so there is no swap.
+inline void xorBlocks(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b)
+{
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+    std::memcpy(&x, a, 8);
+    std::memcpy(&y, b, 8);
+    x ^= y;
+    std::memcpy(target, &x, 8);
+}
+
+// The 8 bytes at `target` XOR those at `other`.
 inline void xorBlock(std::uint8_t* target, const std::uint8_t* other)
 {
-    std::uint64_t a = 0;
-    std::uint64_t b = 0;
-    std::memcpy(&a, target, 8);
-    std::memcpy(&b, other, 8);
-    a ^= b;
-    std::memcpy(target, &a, 8);
+    xorBlocks(target, target, other);
 }
 
 } // namespace textdes

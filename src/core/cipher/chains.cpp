@@ -87,17 +87,6 @@ private:
     std::size_t m_unkeyedTableBelow = stagedBlocks + 1;
 };
 
-// XOR of two blocks into a third, which may be either.
-inline void xorBlocks(std::uint8_t* target, const std::uint8_t* a, const std::uint8_t* b)
-{
-    std::uint64_t x = 0;
-    std::uint64_t y = 0;
-    std::memcpy(&x, a, 8);
-    std::memcpy(&y, b, 8);
-    x ^= y;
-    std::memcpy(target, &x, 8);
-}
-
 // `blocks` whole blocks, a block at a time: runs are short (a text's few
 // blocks), where an inlined string move starts slower than the copy takes.
 inline void copyBlocks(std::uint8_t* target, const std::uint8_t* source, std::size_t blocks)
